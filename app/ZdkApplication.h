@@ -1,0 +1,23 @@
+#pragma once
+#include <QApplication>
+
+// The application object of every program: the last net for exceptions.
+// None crosses the event loop: it is caught here and shown in the default
+// exception box, and the program goes on. An unattended run shows nothing
+// and only logs.
+class TZdkApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TZdkApplication(int &argc, char **argv);
+    bool notify(QObject *pReceiver, QEvent *pEvent) override;
+
+    // No dialog at all (scheduled runs); failures are only traced.
+    static void SetUnattended(bool pValue);
+    static bool Unattended();
+    // Shows the default exception box for the exception being handled (or logs it).
+    static void HandleException(const QString &pMessage);
+    // Tests answer the box through this seam instead of a modal dialog.
+    static void SetExceptionBoxHook(void (*pHook)(const QString &));
+};

@@ -1,0 +1,10 @@
+#pragma once
+#include <QMainWindow>
+
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(QWidget *pParent = nullptr);
+};

@@ -1,0 +1,31 @@
+# zdk_add_test(NAME name SOURCES ... LIBS ... [WEBENGINE] [GUI])
+# Each test runs offscreen with private home and XDG folders, so no test
+# ever touches the user's real settings.
+function(zdk_add_test)
+    cmake_parse_arguments(T "WEBENGINE;GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE zdk_common Qt6::Test ${T_LIBS})
+    target_compile_definitions(${T_NAME} PRIVATE
+        ZDK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+        ZDK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    set(home ${CMAKE_CURRENT_BINARY_DIR}/testhome/${T_NAME})
+    add_test(NAME ${T_NAME}
+        COMMAND ${CMAKE_COMMAND} -E env
+            --unset=SESSION_MANAGER
+            HOME=${home}
+            XDG_CONFIG_HOME=${home}/config
+            XDG_DATA_HOME=${home}/data
+            XDG_STATE_HOME=${home}/state
+            XDG_CACHE_HOME=${home}/cache
+            XDG_RUNTIME_DIR=${home}/runtime
+            XDG_DOCUMENTS_DIR=${home}/Documents
+            QT_QPA_PLATFORM=offscreen
+            $<$<BOOL:${T_WEBENGINE}>:QTWEBENGINE_DISABLE_SANDBOX=1>
+            ${CMAKE_COMMAND} -DHOME=${home} -P ${PROJECT_SOURCE_DIR}/cmake/ZdkTestRun.cmake
+            $<TARGET_FILE:${T_NAME}>)
+    if(T_TIMEOUT)
+        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    else()
+        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300)
+    endif()
+endfunction()

@@ -1,0 +1,9 @@
+#include "platform/Progress.h"
+
+#include <QCoreApplication>
+
+void PumpEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

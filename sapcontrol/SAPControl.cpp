@@ -1,0 +1,1 @@
+#include "sapcontrol/SAPControl.h"

@@ -1,0 +1,2 @@
+#pragma once
+// Client model of the SAP control SOAP web service.

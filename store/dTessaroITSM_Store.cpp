@@ -1,0 +1,2 @@
+// Store connection, statement factory and SQL log.
+#include "core/dTessaroITSM.h"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the suite needs. Idempotent; root or sudo.
+set -euo pipefail
+PKGS=(
+    build-essential cmake pkg-config git
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev qt6-webengine-dev
+    qt6-tools-dev qt6-tools-dev-tools libgl-dev
+    libqscintilla2-qt6-dev libxlsxwriter-dev libzip-dev libssl-dev openssl ca-certificates
+    libcurl4-openssl-dev libsqlite3-dev nlohmann-json3-dev libsimpleini-dev libcpp-httplib-dev
+    xvfb xauth python3 python3-aiosmtpd
+)
+missing=()
+for p in "${PKGS[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
