@@ -43,6 +43,8 @@ public:
     static QString HostedDomain();
 
     // ---- service side (token, REST road, calls) ----------------------------
+    // Switches the module to pInst: folders, token, parameters, database, environments.
+    void SetInstance(const tyTessaroItsmInstance &pInst);
 
     // ---- store side (connection, statements, schema, saves) ----------------
 

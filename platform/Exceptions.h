@@ -32,6 +32,8 @@ ZDK_EXCEPTION(EInvalidCast, EZdkError)
 ZDK_EXCEPTION(ERangeError, EZdkError)
 // A file that cannot be read or written.
 ZDK_EXCEPTION(EFileError, EZdkError)
+// No HTTP answer at all: connection refused, name unknown, TLS refused, time-out.
+ZDK_EXCEPTION(ETransportError, EZdkError)
 // The store: statement preparation or execution, connection.
 ZDK_EXCEPTION(EDatabaseError, EZdkError)
 
