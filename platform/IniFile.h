@@ -1,0 +1,49 @@
+#pragma once
+// INI files with the semantics of the Windows profile routines, on SimpleIni:
+// sections and keys compared without case, values trimmed and one pair of
+// surrounding quotes stripped on read, values written raw, every write on disk
+// at once. UTF-8. Several objects on one file see each other's writes.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class IniFile
+{
+public:
+    explicit IniFile(const QString &pPath);
+    ~IniFile();
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
+
+    QString fileName() const;
+
+    QString readString(const QString &pSection, const QString &pKey, const QString &pDefault = {}) const;
+    int readInteger(const QString &pSection, const QString &pKey, int pDefault) const;
+    bool readBool(const QString &pSection, const QString &pKey, bool pDefault) const;
+
+    // Each write raises EFileError when the file cannot be written.
+    void writeString(const QString &pSection, const QString &pKey, const QString &pValue);
+    void writeInteger(const QString &pSection, const QString &pKey, int pValue);
+    void writeBool(const QString &pSection, const QString &pKey, bool pValue);
+
+    // A section exists when it holds at least one key.
+    bool sectionExists(const QString &pSection) const;
+    bool valueExists(const QString &pSection, const QString &pKey) const;
+    QStringList readSection(const QString &pSection) const;
+    QStringList readSections() const;
+    void eraseSection(const QString &pSection);
+    void deleteKey(const QString &pSection, const QString &pKey);
+
+    // The value exactly as stored (untrimmed quotes kept), null when absent.
+    QString readRaw(const QString &pSection, const QString &pKey) const;
+
+private:
+    struct TData;
+    void refresh() const;
+    void load() const;
+    void save();
+
+    QString FPath;
+    std::unique_ptr<TData> FData;
+};

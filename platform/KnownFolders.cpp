@@ -1,0 +1,66 @@
+#include "platform/KnownFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString withSlash(QString pPath)
+{
+    if (!pPath.endsWith(QLatin1Char('/')))
+        pPath += QLatin1Char('/');
+    return pPath;
+}
+
+const QFileDevice::Permissions kPrivateDir =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+} // namespace
+
+namespace KnownFolders {
+
+QString settingsFolderPath()
+{
+    // GenericConfigLocation, not AppConfigLocation: the four programs share one folder.
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+           + QStringLiteral("Zendrak/zdkTessaroITSM/");
+}
+
+QString settingsFolder()
+{
+    const QString folder = settingsFolderPath();
+    const QString parent = QFileInfo(folder + QStringLiteral("..")).absoluteFilePath();
+    const bool parentExisted = QFileInfo::exists(parent);
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, kPrivateDir);
+        if (!parentExisted)
+            QFile::setPermissions(QDir::cleanPath(parent), kPrivateDir);
+    }
+    return folder;
+}
+
+QString documentsFolder()
+{
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+QString tempFolder()
+{
+    return withSlash(QDir::tempPath());
+}
+
+void makePrivate(const QString &pFile)
+{
+    QFile::setPermissions(pFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool isInSettingsFolder(const QString &pFile)
+{
+    const QString folder = QDir::cleanPath(settingsFolderPath()) + QLatin1Char('/');
+    return QDir::cleanPath(QFileInfo(pFile).absoluteFilePath()).startsWith(folder);
+}
+
+} // namespace KnownFolders

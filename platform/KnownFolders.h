@@ -1,0 +1,16 @@
+#pragma once
+// The folders the programs of the suite share. Every folder ends with '/'.
+#include <QString>
+
+namespace KnownFolders {
+// The per-user settings folder shared by the programs: created 0700 when missing.
+QString settingsFolder();
+// The same path without creating anything (for tests of membership).
+QString settingsFolderPath();
+QString documentsFolder();
+QString tempFolder();
+// Owner read and write only (0600).
+void makePrivate(const QString &pFile);
+// True when pFile lies in the settings folder or below it.
+bool isInSettingsFolder(const QString &pFile);
+} // namespace KnownFolders
