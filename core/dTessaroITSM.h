@@ -3,6 +3,7 @@
 // the current instance's local store. Its members are defined in one source
 // file per area (core/ for the service side, store/ for the SQLite side).
 #include "core/uTypes.h"
+#include "store/TDbStore.h"
 
 #include <QObject>
 #include <QString>
@@ -47,6 +48,21 @@ public:
     void SetInstance(const tyTessaroItsmInstance &pInst);
 
     // ---- store side (connection, statements, schema, saves) ----------------
+    // Opens pFile as the store (closing any other; a missing file is created),
+    // then creates the missing tables and re-creates the views.
+    void Db_Open(const QString &pFile);
+    void Db_Close();
+    bool Db_IsOpen() const { return FStore.IsOpen(); }
+    TDbStore &Db_Store() { return FStore; }
+    // Qt connection name of the open store, for Qt models over it (empty when closed).
+    QString Db_ConnectionName() const { return FStore.ConnectionName(); }
+    // Statement factory: the caller owns what it gets; every run passes the SQL log.
+    std::unique_ptr<TDbStatement> DB_CreateCommand();
+    std::unique_ptr<TDbStatement> DB_CreateQuery();
+    // Runs one statement text without parameters.
+    void DB_ExecuteSQL(const QString &pSQL);
+    void Db_CreateTables();
+    void Db_CreateViews();
 
 protected:
     void DataModuleCreate();
@@ -70,6 +86,10 @@ protected:
     // ---- service side fields -----------------------------------------------
 
     // ---- store side fields -------------------------------------------------
+    // Closes the store when the module goes.
+    TDbStore FStore;
+    // The SQL log: counts, traces and writes the text of each statement run.
+    void Db_LogStatement(const QString &pSQL);
 };
 
 // The program's single data module.

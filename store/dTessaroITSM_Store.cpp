@@ -1,2 +1,73 @@
 // Store connection, statement factory and SQL log.
+#include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace {
+
+// 32 upper-case hexadecimal digits, unique among the module's statements.
+QString NewStatementId()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
+
+} // namespace
+
+void TTessaroITSM::Db_Open(const QString &pFile)
+{
+    TDebugMethod lTrace(QStringLiteral("TTessaroITSM.Db_Open"));
+    SendDebug(pFile);
+    FStore.Open(pFile);
+    Db_CreateTables();
+    Db_CreateViews();
+    lTrace.exit();
+}
+
+void TTessaroITSM::Db_Close()
+{
+    FStore.Close();
+}
+
+std::unique_ptr<TDbStatement> TTessaroITSM::DB_CreateCommand()
+{
+    return std::make_unique<TDbStatement>(&FStore, TDbStatement::tyKind::Command,
+                                          QStringLiteral("Command_") + NewStatementId(),
+                                          [this](const QString &pSQL) { Db_LogStatement(pSQL); });
+}
+
+std::unique_ptr<TDbStatement> TTessaroITSM::DB_CreateQuery()
+{
+    return std::make_unique<TDbStatement>(&FStore, TDbStatement::tyKind::Query,
+                                          QStringLiteral("Query_") + NewStatementId(),
+                                          [this](const QString &pSQL) { Db_LogStatement(pSQL); });
+}
+
+void TTessaroITSM::DB_ExecuteSQL(const QString &pSQL)
+{
+    std::unique_ptr<TDbStatement> lCommand = DB_CreateCommand();
+    lCommand->SetSQL(pSQL);
+    lCommand->Execute();
+}
+
+void TTessaroITSM::Db_LogStatement(const QString &pSQL)
+{
+    if (!FSaveQueries)
+        return;
+    // The number is spent even when the file cannot be written.
+    ++FNoSQL;
+    SendQueryNumber(FNoSQL);
+    const QString lFile = FSQLPath + QString::number(FNoSQL) + QStringLiteral(".sql");
+    QFile lOut(lFile);
+    if (!lOut.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(lFile, lOut.errorString()));
+    static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\n|\r"));
+    QByteArray lText;
+    for (const QString &lLine : pSQL.split(kLineBreak))
+        lText += lLine.toUtf8() + '\n';
+    if (lOut.write(lText) != lText.size() || !lOut.flush())
+        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(lFile, lOut.errorString()));
+}

@@ -1,0 +1,73 @@
+#include "store/TDbSave.h"
+
+#include "core/DbugIntf.h"
+
+namespace {
+
+QString Quoted(const QString &pName)
+{
+    QString lName = pName;
+    return QLatin1Char('"') + lName.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+TDbSaveRun::TDbSaveRun(TTessaroITSM &pDm, const QString &pMethod, IProgressBar *pProgressBar)
+    : FDm(pDm), FMethod((SendMethodEnter(pMethod), pMethod)), FProgressBar(pProgressBar),
+      FTransaction(pDm.Db_Store())
+{
+}
+
+TDbSaveRun::~TDbSaveRun() = default;
+
+QString TDbSaveRun::InsertSQL(const QString &pTable, const QStringList &pColumns)
+{
+    QStringList lNames;
+    QStringList lMarkers;
+    for (const QString &lColumn : pColumns) {
+        lNames << Quoted(lColumn);
+        lMarkers << QLatin1Char(':') + lColumn;
+    }
+    return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+        .arg(Quoted(pTable), lNames.join(QStringLiteral(", ")), lMarkers.join(QStringLiteral(", ")));
+}
+
+TDbStatement &TDbSaveRun::Command(const QString &pTable, const QStringList &pColumns)
+{
+    FCommands.push_back(FDm.DB_CreateCommand());
+    FCommands.back()->SetSQL(InsertSQL(pTable, pColumns));
+    return *FCommands.back();
+}
+
+void TDbSaveRun::Truncate(const QStringList &pTables)
+{
+    for (const QString &lTable : pTables)
+        FDm.DB_ExecuteSQL(QStringLiteral("DELETE FROM ") + Quoted(lTable));
+}
+
+void TDbSaveRun::Start(qsizetype pCount)
+{
+    if (!FProgressBar)
+        return;
+    // An empty list still shows and hides the bar; its range stays valid.
+    FProgressBar->setRange(0, int(qMax<qsizetype>(pCount - 1, 0)));
+    FProgressBar->setPosition(FProgressBar->minimum());
+    FProgressBar->setVisible(true);
+}
+
+void TDbSaveRun::Position(qsizetype pIndex)
+{
+    if (FProgressBar)
+        FProgressBar->setPosition(int(pIndex));
+}
+
+void TDbSaveRun::Finish(const QStringList &pAfterSQL)
+{
+    for (const QString &lSQL : pAfterSQL)
+        FDm.DB_ExecuteSQL(lSQL);
+    FTransaction.Commit();
+    if (FProgressBar)
+        FProgressBar->setVisible(false);
+    FCommands.clear();
+    SendMethodExit(FMethod);
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The one way records are saved into the store. A save routine describes its
+// tables (name, columns, how a record fills a row or its child rows) and hands
+// its list to Db_SaveRecords, which does the rest in one transaction:
+// entry trace, one INSERT OR REPLACE command per table (":column" parameters),
+// truncation, progress bar, binding and executing per record (every parameter
+// not bound for a row is NULL), event pump per record, clean-up statements,
+// exit trace. On an error the rows written so far are committed and the error
+// goes on to the caller; the bar stays visible and no exit trace is sent.
+//
+//   tySavePlan<tyDepartment> lPlan;
+//   lPlan.Method = QStringLiteral("TTessaroITSM.DB_SaveDepartments");
+//   lPlan.TruncateTables = {QStringLiteral("Department")};
+//   lPlan.Tables.push_back({QStringLiteral("Department"), lColumns,
+//       [](TDbStatement &c, const tyDepartment &d) { c.BindInteger("id", d.id); ... }, {}});
+//   Db_SaveRecords(*this, lPlan, pDepartments, pProgressBar, pTruncate);
+#include "core/dTessaroITSM.h"
+#include "platform/Progress.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+template <class R>
+struct tySaveTable
+{
+    QString Table;
+    QStringList Columns;
+    // One row per record: bind its columns; the helper executes.
+    std::function<void(TDbStatement &, const R &)> Row;
+    // Or any number of rows per record (child rows): bind, then Execute() each row.
+    std::function<void(TDbStatement &, const R &)> Rows;
+};
+
+template <class R>
+struct tySavePlan
+{
+    QString Method;                         // trace name, "TTessaroITSM.Db_Save..."
+    std::vector<tySaveTable<R>> Tables;     // written for each record in this order
+    QStringList TruncateTables;             // emptied in this order when truncating
+    std::function<void()> Truncate;         // replaces the whole-table deletes when set
+    std::function<bool(const R &)> Skip;    // records left out whole: no row, no pump
+    std::function<void(const R &)> BeforeRecord; // runs before the record's rows
+    QStringList AfterSQL;                   // clean-up statements after the loop
+    bool AdvanceProgress = true;            // bar position follows the record index
+    bool PumpPerRecord = true;              // PumpEvents() after each record's rows
+};
+
+// The fixed steps of a save, shared by every plan.
+class TDbSaveRun
+{
+public:
+    // Traces the entry and begins the transaction (or joins a running one).
+    TDbSaveRun(TTessaroITSM &pDm, const QString &pMethod, IProgressBar *pProgressBar);
+    TDbSaveRun(const TDbSaveRun &) = delete;
+    TDbSaveRun &operator=(const TDbSaveRun &) = delete;
+    ~TDbSaveRun();
+
+    // "INSERT OR REPLACE INTO table (columns) VALUES (:columns)"; owned by the run.
+    TDbStatement &Command(const QString &pTable, const QStringList &pColumns);
+    // DELETE FROM each table, in order.
+    void Truncate(const QStringList &pTables);
+    // Range 0..count-1, position 0, visible.
+    void Start(qsizetype pCount);
+    void Position(qsizetype pIndex);
+    // Clean-up statements, bar hidden, commit, exit trace.
+    void Finish(const QStringList &pAfterSQL);
+
+    static QString InsertSQL(const QString &pTable, const QStringList &pColumns);
+
+private:
+    TTessaroITSM &FDm;
+    QString FMethod;
+    IProgressBar *FProgressBar;
+    TDbTransaction FTransaction;
+    std::vector<std::unique_ptr<TDbStatement>> FCommands;
+};
+
+template <class C, class R = typename C::value_type>
+void Db_SaveRecords(TTessaroITSM &pDm, const tySavePlan<R> &pPlan, const C &pRecords, IProgressBar *pProgressBar,
+                    bool pTruncate)
+{
+    TDbSaveRun lRun(pDm, pPlan.Method, pProgressBar);
+    std::vector<TDbStatement *> lCommands;
+    lCommands.reserve(pPlan.Tables.size());
+    for (const tySaveTable<R> &lTable : pPlan.Tables)
+        lCommands.push_back(&lRun.Command(lTable.Table, lTable.Columns));
+    if (pTruncate) {
+        if (pPlan.Truncate)
+            pPlan.Truncate();
+        else
+            lRun.Truncate(pPlan.TruncateTables);
+    }
+    lRun.Start(qsizetype(std::size(pRecords)));
+    qsizetype lIndex = 0;
+    for (const R &lRecord : pRecords) {
+        if (pPlan.AdvanceProgress)
+            lRun.Position(lIndex);
+        ++lIndex;
+        if (pPlan.Skip && pPlan.Skip(lRecord))
+            continue;
+        if (pPlan.BeforeRecord)
+            pPlan.BeforeRecord(lRecord);
+        for (size_t t = 0; t < pPlan.Tables.size(); ++t) {
+            const tySaveTable<R> &lTable = pPlan.Tables[t];
+            if (lTable.Row) {
+                lTable.Row(*lCommands[t], lRecord);
+                lCommands[t]->Execute();
+            } else if (lTable.Rows) {
+                lTable.Rows(*lCommands[t], lRecord);
+            }
+        }
+        if (pPlan.PumpPerRecord)
+            PumpEvents();
+    }
+    lRun.Finish(pPlan.AfterSQL);
+}

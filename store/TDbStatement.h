@@ -1,0 +1,138 @@
+#pragma once
+// A statement on the store connection: a command or a query with named
+// parameters (":name" markers). Made by TTessaroITSM::DB_CreateCommand and
+// DB_CreateQuery; the caller owns it.
+//
+// Binding rules, the same for every caller:
+// - a value bound before an execution is used by that execution only; every
+//   marker that was not bound again is NULL at the next one;
+// - a name must match a marker of the text exactly (case included), otherwise
+//   EDatabaseError: a misspelt name never leaves a column silently NULL;
+// - texts are bound as texts, a null QString included ('' not NULL);
+// - date-times are bound as REAL day counts since 30 December 1899.
+// Every failure of the engine raises EDatabaseError with its text and the SQL.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+struct sqlite3_stmt;
+class TDbStore;
+
+// A parameter or column name: a QString or a plain literal ("id"), so callers
+// need no QStringLiteral around every name.
+class TDbName
+{
+public:
+    TDbName(const QString &pName) : FString(&pName) {}
+    TDbName(const char *pName) : FLatin(pName) {}
+    TDbName(QLatin1StringView pName) : FLatin(pName) {}
+    bool Matches(const QString &pName) const { return FString ? *FString == pName : FLatin == pName; }
+    QString ToString() const { return FString ? *FString : QString(FLatin); }
+
+private:
+    const QString *FString = nullptr;
+    QLatin1StringView FLatin;
+};
+
+class TDbStatement
+{
+public:
+    enum class tyKind { Command, Query };
+    // Called before each execution or opening with the statement text (the SQL log).
+    using tyBeforeRun = std::function<void(const QString &pSQL)>;
+
+    TDbStatement(TDbStore *pStore, tyKind pKind, const QString &pName, tyBeforeRun pBeforeRun = {});
+    ~TDbStatement();
+    TDbStatement(const TDbStatement &) = delete;
+    TDbStatement &operator=(const TDbStatement &) = delete;
+
+    // "Command_..." or "Query_..." followed by 32 hexadecimal digits.
+    const QString &Name() const { return FName; }
+    tyKind Kind() const { return FKind; }
+
+    // Sets the text and finds its markers; forgets any earlier preparation and bound values.
+    void SetSQL(const QString &pSQL);
+    const QString &SQL() const { return FSQL; }
+    // The marker names of the text without the colon, in order of first appearance.
+    QStringList ParamNames() const;
+    bool HasParam(const TDbName &pName) const { return FParamIndex.contains(pName.ToString()); }
+
+    // Values for the next execution or opening. pName is without the colon.
+    // A QVariant is bound by its type: invalid -> NULL, bool -> 0/1, integers,
+    // floating point, QString (null -> ''), QDateTime/QDate -> REAL day count,
+    // QByteArray -> blob; any other type raises EDatabaseError.
+    void Bind(const TDbName &pName, const QVariant &pValue);
+    void BindText(const TDbName &pName, const QString &pValue);
+    void BindInteger(const TDbName &pName, qint64 pValue);
+    void BindBoolean(const TDbName &pName, bool pValue);
+    void BindFloat(const TDbName &pName, double pValue);
+    void BindDateTime(const TDbName &pName, double pDayCount);
+    void BindNull(const TDbName &pName);
+
+    // Runs the text (every statement of it, rows read and dropped), then
+    // forgets the bound values.
+    void Execute();
+    // Number of rows the last statement executed changed.
+    int RowsAffected() const { return FRowsAffected; }
+
+    // Query side: Open runs the text up to its last statement and stands before
+    // that statement's first row; Next moves to the next row and says whether there is one.
+    void Open();
+    bool Next();
+    bool Active() const { return FActive; }
+    int ColumnCount() const;
+    QString ColumnName(int pIndex) const;
+    // Values of the current row: NULL -> invalid QVariant, INTEGER -> qlonglong,
+    // REAL -> double, TEXT -> QString, BLOB -> QByteArray. Column names are
+    // compared without regard to case; an unknown name or index raises.
+    QVariant Value(const TDbName &pColumn) const;
+    QVariant Value(int pIndex) const;
+    // Ends the result set (Open again runs the statement again). Safe when closed.
+    void Close();
+
+    // Called by the store when its connection closes under a living statement:
+    // the prepared form is dropped (prepared again on the next run); when the
+    // store itself goes, the statement can no longer run.
+    void Detach(bool pStoreGone);
+
+private:
+    struct tySlot
+    {
+        enum tyType : unsigned char { Null, Integer, Float, Text, Blob } Type = Null;
+        qint64 Int = 0;
+        double Real = 0;
+        QString Str;
+        QByteArray Bytes;
+    };
+
+    tySlot &SlotFor(const TDbName &pName);
+    void Prepare();
+    void Finalize();
+    void BindSlots(size_t pStmt, bool pCopy);
+    void ClearSlots();
+    void StepToEnd(sqlite3_stmt *pStmt);
+    [[noreturn]] void Fail(const QString &pWhat, int pCode) const;
+    void RequireRow() const;
+
+    TDbStore *FStore;
+    tyKind FKind;
+    QString FName;
+    tyBeforeRun FBeforeRun;
+    QString FSQL;
+    QStringList FParams;
+    QHash<QString, int> FParamIndex;
+    std::vector<tySlot> FSlots;
+    // Rows are usually bound in marker order: try the next marker before the hash.
+    int FNextGuess = 0;
+    // Prepared statements of the text, and per statement its marker -> slot map.
+    std::vector<sqlite3_stmt *> FStmts;
+    std::vector<std::vector<int>> FStmtSlots;
+    bool FActive = false;
+    bool FOnRow = false;
+    bool FEof = false;
+    QHash<QString, int> FColumns; // lower-case name -> index
+    int FRowsAffected = 0;
+};

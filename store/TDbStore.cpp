@@ -1,0 +1,140 @@
+#include "store/TDbStore.h"
+
+#include "core/DbugIntf.h"
+#include "platform/Exceptions.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+#include <sqlite3.h>
+
+TDbStore::~TDbStore()
+{
+    Close();
+    const QSet<TDbStatement *> lLive = FLive;
+    for (TDbStatement *lStatement : lLive)
+        lStatement->Detach(true);
+    FLive.clear();
+}
+
+void TDbStore::Open(const QString &pFile)
+{
+    Close();
+    const QString lName = QStringLiteral("zdkStore_") + QUuid::createUuid().toString(QUuid::Id128);
+    QString lError;
+    {
+        QSqlDatabase lDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lName);
+        lDb.setDatabaseName(pFile);
+        if (!lDb.open()) {
+            lError = lDb.lastError().text();
+        } else {
+            // The driver hands out its engine handle; statements run on it directly.
+            const QVariant lHandle = lDb.driver()->handle();
+            if (lHandle.isValid() && qstrcmp(lHandle.typeName(), "sqlite3*") == 0)
+                FHandle = *static_cast<sqlite3 *const *>(lHandle.constData());
+            if (!FHandle) {
+                lError = QStringLiteral("the SQLite driver gave no engine handle");
+                lDb.close();
+            }
+        }
+    }
+    if (!FHandle) {
+        QSqlDatabase::removeDatabase(lName);
+        throw EDatabaseError(QStringLiteral("Cannot open the database \"%1\": %2").arg(pFile, lError));
+    }
+    FConnectionName = lName;
+    FFile = pFile;
+    try {
+        // The programs share the file: readers never wait for a writer, a
+        // writer waits for another instead of failing at once.
+        sqlite3_busy_timeout(FHandle, BusyTimeoutMs);
+        ExecDirect(QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyTimeoutMs));
+        ExecDirect(QStringLiteral("PRAGMA journal_mode = WAL"));
+        ExecDirect(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TDbStore::Close()
+{
+    for (TDbStatement *lStatement : std::as_const(FLive))
+        lStatement->Detach(false);
+    FHandle = nullptr;
+    FFile.clear();
+    if (FConnectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase lDb = QSqlDatabase::database(FConnectionName, false);
+        if (lDb.isOpen())
+            lDb.close();
+    }
+    QSqlDatabase::removeDatabase(FConnectionName);
+    FConnectionName.clear();
+}
+
+sqlite3 *TDbStore::Handle() const
+{
+    if (!FHandle)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    return FHandle;
+}
+
+void TDbStore::ExecDirect(const QString &pSQL)
+{
+    char *lErr = nullptr;
+    const int lRc = sqlite3_exec(Handle(), pSQL.toUtf8().constData(), nullptr, nullptr, &lErr);
+    if (lRc != SQLITE_OK) {
+        const QString lMsg = lErr ? QString::fromUtf8(lErr) : QString::fromUtf8(sqlite3_errstr(lRc));
+        sqlite3_free(lErr);
+        throw EDatabaseError(lMsg + QStringLiteral("\n") + pSQL);
+    }
+}
+
+bool TDbStore::InTransaction() const
+{
+    return FHandle && sqlite3_get_autocommit(FHandle) == 0;
+}
+
+TDbTransaction::TDbTransaction(TDbStore &pStore) : FStore(pStore)
+{
+    if (!FStore.InTransaction()) {
+        // IMMEDIATE: wait for the write lock now (busy time-out) rather than fail mid-way.
+        FStore.ExecDirect(QStringLiteral("BEGIN IMMEDIATE"));
+        FOwns = true;
+    }
+}
+
+TDbTransaction::~TDbTransaction()
+{
+    if (!FOwns)
+        return;
+    try {
+        Commit();
+    } catch (const EZdkError &e) {
+        SendDebugError(QStringLiteral("TDbTransaction: ") + e.message());
+    } catch (...) {
+    }
+}
+
+void TDbTransaction::Commit()
+{
+    if (!FOwns)
+        return;
+    FOwns = false;
+    if (!FStore.InTransaction())
+        return; // the engine already ended it (closed connection, rollback on a fatal error)
+    try {
+        FStore.ExecDirect(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Leave no transaction open behind a failed commit.
+        try {
+            if (FStore.InTransaction())
+                FStore.ExecDirect(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        throw;
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The store connection of the data module: one SQLite file opened through
+// QSQLITE, whose engine handle the statements use directly. Closing (also at
+// destruction) first releases the statements still alive, so the file is
+// never left open behind a forgotten statement.
+#include "store/TDbStatement.h"
+
+#include <QSet>
+#include <QString>
+
+struct sqlite3;
+
+class TDbStore
+{
+public:
+    TDbStore() = default;
+    ~TDbStore();
+    TDbStore(const TDbStore &) = delete;
+    TDbStore &operator=(const TDbStore &) = delete;
+
+    // Closes what is open, opens (creating when missing) pFile and sets WAL,
+    // synchronous NORMAL and the busy time-out. Raises EDatabaseError.
+    void Open(const QString &pFile);
+    void Close();
+    bool IsOpen() const { return FHandle != nullptr; }
+    const QString &FileName() const { return FFile; }
+    // The Qt connection name, for Qt models that read the store (empty when closed).
+    const QString &ConnectionName() const { return FConnectionName; }
+    // The engine handle; raises EDatabaseError when the store is closed.
+    sqlite3 *Handle() const;
+
+    // Runs pSQL outside the SQL log (pragmas, transaction control).
+    void ExecDirect(const QString &pSQL);
+    bool InTransaction() const;
+
+    void Register(TDbStatement *pStatement) { FLive.insert(pStatement); }
+    void Unregister(TDbStatement *pStatement) { FLive.remove(pStatement); }
+
+    static constexpr int BusyTimeoutMs = 10000;
+
+private:
+    QString FConnectionName;
+    QString FFile;
+    sqlite3 *FHandle = nullptr;
+    QSet<TDbStatement *> FLive;
+};
+
+// One transaction around a save. Begins only when none is running, so a
+// routine called inside another's transaction joins it. Leaving the scope
+// commits, also when an exception leaves it: what was written stays, as each
+// row committed on its own would.
+class TDbTransaction
+{
+public:
+    explicit TDbTransaction(TDbStore &pStore);
+    ~TDbTransaction();
+    TDbTransaction(const TDbTransaction &) = delete;
+    TDbTransaction &operator=(const TDbTransaction &) = delete;
+    // Commits now and raises EDatabaseError when that fails.
+    void Commit();
+    bool Owns() const { return FOwns; }
+
+private:
+    TDbStore &FStore;
+    bool FOwns = false;
+};
