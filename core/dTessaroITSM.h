@@ -47,6 +47,58 @@ public:
     // Switches the module to pInst: folders, token, parameters, database, environments.
     void SetInstance(const tyTessaroItsmInstance &pInst);
 
+    // Service timestamp text -> day count (0 for empty text); no time-zone conversion.
+    static double RestTimestamp2DateTime(const QString &pText);
+
+    // Access token. TryGetToken tries the password grant (when user name and
+    // password are known), then the client-credentials grant; transport failures raise.
+    tyToken TryGetToken(const QString &pUrl, const QString &pClientId, const QString &pClientSecret,
+                        const QString &pUserName, const QString &pPassword);
+    tyToken GetToken();
+    tyToken GetToken(const tyTessaroItsmInstance &pInst);
+    // The cached token of the instance database; a value that cannot be
+    // unprotected reads as no cached token.
+    tyToken DB_GetToken();
+    void DB_SaveToken(const tyToken &pToken);
+
+    // How the last service call ended. A failed call (no access, a status other
+    // than 200, an unusable answer, an exception) is not an empty answer: callers
+    // must not empty a table when LastCallOk() is false.
+    tyRestOutcome LastCallOutcome() const { return FLastOutcome; }
+    bool LastCallOk() const { return FLastOutcome == tyRestOutcome::Ok; }
+
+    // Configuration parameters.
+    tyConfigurationParameters GetConfigurationParameters(bool pAll);
+    void Db_SaveConfigurationParameters(const tyConfigurationParameters &pConf, IProgressBar *pProgressBar,
+                                        bool pTruncate);
+    tyConfigurationParameter DB_GetConfigurationParameter(int pId);
+
+    // Favourite organisations (instance settings file).
+    tyNames Favorites_Get();
+    void Favorites_Save(const tyNames &pFav);
+    // Grid styles (global settings file); reading asks the service for the equipment statuses.
+    tyStyles Styles_Get();
+    tyStyles Styles() { return Styles_Get(); }
+    void Styles_Save(const tyStyles &pStyles);
+    void SetStyles(const tyStyles &pStyles) { Styles_Save(pStyles); }
+    static TColor Get_Color(const tyReferenceColors &pList, int pId);
+    // Environments (table Environment and instance settings file).
+    static tyEnvironments GetDefaultEnvironments();
+    tyEnvironments DB_GetEnvironments();
+    void Db_UpdateEnvironments(const tyEnvironments &pList);
+    const tyEnvironments &Environments() const { return FEnvironments; }
+    void SetEnvironments(const tyEnvironments &pList) { Db_UpdateEnvironments(pList); }
+    TColor GetColorEnvironment(const QString &pEnv) const;
+
+    // Repository objects of a module, optionally of given types.
+    tyObjects GetObjects(const QString &pModule, const QString &pTypes);
+
+    // Directory.
+    tyOrganizations ListOrganizations();
+
+    // The REST road's shared routines.
+    void ManageRESTResponseStatusCodeNot200();
+
     // ---- store side (connection, statements, schema, saves) ----------------
     // Opens pFile as the store (closing any other; a missing file is created),
     // then creates the missing tables and re-creates the views.
@@ -84,6 +136,23 @@ protected:
     int FNewRowID = 0;
 
     // ---- service side fields -----------------------------------------------
+    tyEnvironments FEnvironments;
+    // One transport for every call of the road (one reused connection).
+    std::shared_ptr<THttpTransport> FRESTClient;
+    // Status and content of the last answer of the road.
+    int FRESTStatus = 0;
+    QByteArray FRESTContent;
+    tyRestOutcome FLastOutcome = tyRestOutcome::Ok;
+    // A token that ran out is renewed once before the next request.
+    bool FTokenRenewTried = false;
+
+    // The REST road: access test, request, shape checks, reading, failure and
+    // exception traces. The caller runs the paging tail and the exit trace when
+    // the result is tyRestEnd::Done.
+    tyRestEnd Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals = nullptr);
+    void AssignToken(tyHttpRequest &pRequest) const;
+    void Rest_SetOutcome(tyRestOutcome pOutcome, bool pLaterPage);
+    void Rest_RenewExpiredToken();
 
     // ---- store side fields -------------------------------------------------
     // Closes the store when the module goes.

@@ -30,6 +30,9 @@ struct tyToken
     double ValidFrom = 0; // day counts since 30 December 1899
     double ValidTo = 0;
     QString ErrorDescription;
-    QString ErrorCode;
+    int ErrorCode = 0;
     QString ErrorUri;
 };
+
+// Records and road pieces of the service side.
+#include "core/uRestRoad.h"

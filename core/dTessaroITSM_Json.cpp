@@ -1,0 +1,394 @@
+// JSON readers and service timestamps.
+#include "core/dTessaroITSM.h"
+#include "core/uJsonReaders.h"
+
+#include <QDate>
+#include <limits>
+
+namespace {
+
+const TJson *Member(const TJson &pObj, const char *pName)
+{
+    if (!pObj.is_object())
+        return nullptr;
+    auto it = pObj.find(pName);
+    return it == pObj.end() ? nullptr : &*it;
+}
+
+QString NumberText(const TJson &pValue)
+{
+    if (pValue.is_number_integer() || pValue.is_number_unsigned())
+        return QString::fromStdString(pValue.dump());
+    // a fraction: the library's shortest form
+    return QString::fromStdString(pValue.dump());
+}
+
+bool TextToInteger(const QString &pText, int &pInt)
+{
+    bool ok = false;
+    const int v = pText.toInt(&ok);
+    if (ok)
+        pInt = v;
+    return ok;
+}
+
+} // namespace
+
+bool JsonToText(const TJson &pValue, QString &pText)
+{
+    if (pValue.is_string()) {
+        pText = QString::fromStdString(pValue.get_ref<const std::string &>());
+        return true;
+    }
+    if (pValue.is_number()) {
+        pText = NumberText(pValue);
+        return true;
+    }
+    if (pValue.is_boolean()) {
+        pText = pValue.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+        return true;
+    }
+    if (pValue.is_null()) {
+        pText.clear();
+        return true;
+    }
+    return false;
+}
+
+bool JsonToInteger(const TJson &pValue, int &pInt)
+{
+    if (pValue.is_number_integer() && !pValue.is_number_unsigned()) {
+        const auto v = pValue.get<std::int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return false;
+        pInt = int(v);
+        return true;
+    }
+    if (pValue.is_number_unsigned()) {
+        const auto v = pValue.get<std::uint64_t>();
+        if (v > std::uint64_t(std::numeric_limits<int>::max()))
+            return false;
+        pInt = int(v);
+        return true;
+    }
+    if (pValue.is_string())
+        return TextToInteger(QString::fromStdString(pValue.get_ref<const std::string &>()), pInt);
+    if (pValue.is_boolean()) {
+        pInt = pValue.get<bool>() ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+bool JsonToBoolean(const TJson &pValue, bool &pBool)
+{
+    if (pValue.is_boolean()) {
+        pBool = pValue.get<bool>();
+        return true;
+    }
+    QString text;
+    if (pValue.is_string())
+        text = QString::fromStdString(pValue.get_ref<const std::string &>());
+    else if (pValue.is_number())
+        text = NumberText(pValue);
+    else
+        return false;
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (ok) {
+        pBool = d != 0;
+        return true;
+    }
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        pBool = true;
+        return true;
+    }
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        pBool = false;
+        return true;
+    }
+    return false;
+}
+
+void ParseJSON(const TJson &pObj, const char *pName, bool &pValue)
+{
+    pValue = false;
+    if (const TJson *m = Member(pObj, pName); m && !JsonToBoolean(*m, pValue))
+        pValue = false;
+}
+
+void ParseJSON(const TJson &pObj, const char *pName, int &pValue)
+{
+    pValue = -1;
+    if (const TJson *m = Member(pObj, pName); m && !JsonToInteger(*m, pValue))
+        pValue = -1;
+}
+
+void ParseJSON(const TJson &pObj, const char *pName, QString &pValue)
+{
+    pValue.clear();
+    if (const TJson *m = Member(pObj, pName); m && !JsonToText(*m, pValue))
+        pValue.clear();
+}
+
+namespace {
+
+// Record readers: every field to its default, then the members of an object.
+template <class R>
+void ReadNested(const TJson &pObj, const char *pName, R &pValue, const TJsonFields<R> &pFields)
+{
+    static const TJson cNone;
+    const TJson *m = Member(pObj, pName);
+    ReadRecord(m && m->is_object() ? *m : cNone, pValue, pFields);
+}
+
+const TJsonFields<tyReference> &ReferenceFields()
+{
+    static const TJsonFields<tyReference> f{JField("id", &tyReference::id),
+                                            JField("reference", &tyReference::reference)};
+    return f;
+}
+
+const TJsonFields<tyDescription> &DescriptionFields()
+{
+    static const TJsonFields<tyDescription> f{JField("id", &tyDescription::id),
+                                              JField("description", &tyDescription::description)};
+    return f;
+}
+
+const TJsonFields<tyNameType> &NameTypeFields()
+{
+    static const TJsonFields<tyNameType> f{JField("id", &tyNameType::id), JField("name", &tyNameType::name),
+                                           JField("type", &tyNameType::_type)};
+    return f;
+}
+
+template <class R>
+void ReadRecordList(const TJson &pObj, const char *pName, QVector<R> &pValue, const TJsonFields<R> &pFields)
+{
+    pValue.clear();
+    const TJson *m = Member(pObj, pName);
+    if (m && m->is_array())
+        ReadList(*m, pValue, pFields);
+}
+
+} // namespace
+
+void ParseJSON(const TJson &pObj, const char *pName, tyName &pValue)
+{
+    ReadNested(pObj, pName, pValue, NameFields());
+}
+
+void ParseJSON(const TJson &pObj, const char *pName, tyReference &pValue)
+{
+    ReadNested(pObj, pName, pValue, ReferenceFields());
+}
+
+void ParseJSON(const TJson &pObj, const char *pName, tyDescription &pValue)
+{
+    ReadNested(pObj, pName, pValue, DescriptionFields());
+}
+
+void ParseJSON(const TJson &pObj, const char *pName, tyNameType &pValue)
+{
+    ReadNested(pObj, pName, pValue, NameTypeFields());
+}
+
+void ParseJSON(const TJson &pObj, const char *pName, tyArrayInteger &pValue)
+{
+    pValue.clear();
+    const TJson *m = Member(pObj, pName);
+    if (!m || !m->is_array())
+        return;
+    pValue = tyArrayInteger(qsizetype(m->size()));
+    qsizetype i = 0;
+    for (const auto &el : *m) {
+        if (!JsonToInteger(el, pValue[i]))
+            throw EConvertError(QStringLiteral("'%1' n'est pas une valeur entière correcte")
+                                    .arg(QString::fromStdString(el.dump())));
+        ++i;
+    }
+}
+
+void ParseJSON(const TJson &pObj, const char *pName, tyArrayString &pValue)
+{
+    pValue.clear();
+    const TJson *m = Member(pObj, pName);
+    if (!m || !m->is_array())
+        return;
+    pValue = tyArrayString(qsizetype(m->size()));
+    qsizetype i = 0;
+    for (const auto &el : *m) {
+        if (!JsonToText(el, pValue[i]))
+            throw EConvertError(QStringLiteral("Conversion impossible en texte : %1")
+                                    .arg(QString::fromStdString(el.dump())));
+        ++i;
+    }
+}
+
+void ParseJSON(const TJson &pObj, const char *pName, tyNames &pValue)
+{
+    ReadRecordList(pObj, pName, pValue, NameFields());
+}
+
+void ParseJSON(const TJson &pObj, const char *pName, tyDescriptions &pValue)
+{
+    ReadRecordList(pObj, pName, pValue, DescriptionFields());
+}
+
+void RaiseNotAnObject()
+{
+    throw EInvalidCast(QStringLiteral("Transtypage de classe incorrect : objet JSON attendu"));
+}
+
+const TJsonFields<tyName> &NameFields()
+{
+    static const TJsonFields<tyName> f{JField("id", &tyName::id), JField("name", &tyName::name)};
+    return f;
+}
+
+const TJsonFields<tyConfigurationParameter> &ConfigurationParameterFields()
+{
+    using P = tyConfigurationParameter;
+    static const TJsonFields<P> f{JField("id", &P::id),
+                                  JField("data", &P::data),
+                                  JField("description", &P::description),
+                                  JField("value", &P::value),
+                                  JField("lastUpdateTimestamp", &P::lastUpdateTimestamp),
+                                  JField("lastUpdateUser", &P::lastUpdateUser)};
+    return f;
+}
+
+const TJsonFields<tyObject> &ObjectFields()
+{
+    using O = tyObject;
+    static const TJsonFields<O> f{JField("id", &O::id),
+                                  JField("module", &O::module),
+                                  JField("organization", &O::organization),
+                                  JField("reference", &O::_reference),
+                                  JField("subType", &O::subType),
+                                  JField("type", &O::_type)};
+    return f;
+}
+
+const TJsonFields<tyOrganization> &OrganizationListFields()
+{
+    using O = tyOrganization;
+    static const TJsonFields<O> f{JField("id", &O::id),
+                                  JField("name", &O::name),
+                                  JField("communicationModuleEnabled", &O::communicationModuleEnabled),
+                                  JField("docModuleEnabled", &O::docModuleEnabled),
+                                  JField("monitoringAndInfrastructureModuleEnabled",
+                                         &O::monitoringAndInfrastructureModuleEnabled),
+                                  JField("passwordModuleEnabled", &O::passwordModuleEnabled),
+                                  JField("ticketingModuleEnabled", &O::ticketingModuleEnabled),
+                                  JField("officeModuleEnabled", &O::officeModuleEnabled),
+                                  JField("reportingModuleEnabled", &O::reportingModuleEnabled)};
+    return f;
+}
+
+const TJsonFields<tyOrganization> &OrganizationFields()
+{
+    using O = tyOrganization;
+    static const TJsonFields<O> f{
+        JField("id", &O::id),
+        JField("name", &O::name),
+        JField("enabled", &O::enabled),
+        JField("notes", &O::notes),
+        JField("language", &O::language),
+        JField("timeZone", &O::timeZone),
+        JField("reportingModuleEnabled", &O::reportingModuleEnabled),
+        JField("ticketingModuleEnabled", &O::ticketingModuleEnabled),
+        JField("callsEnabled", &O::callsEnabled),
+        JField("incidentsEnabled", &O::incidentsEnabled),
+        JField("incidentCatalog", &O::incidentCatalog),
+        JField("requestsEnabled", &O::requestsEnabled),
+        JField("requestCatalog", &O::requestCatalog),
+        JField("changeRequestsEnabled", &O::changeRequestsEnabled),
+        JField("changeRequestCatalog", &O::changeRequestCatalog),
+        JField("problemsEnabled", &O::problemsEnabled),
+        JField("problemCatalog", &O::problemCatalog),
+        JField("releasesEnabled", &O::releasesEnabled),
+        JField("releaseCatalog", &O::releaseCatalog),
+        JField("ticketRating", &O::ticketRating),
+        JField("ticketMustBeCompletedAfterDays", &O::ticketMustBeCompletedAfterDays),
+        JField("monitoringAndInfrastructureModuleEnabled", &O::monitoringAndInfrastructureModuleEnabled),
+        JField("engineId", &O::engineId),
+        JField("autoAckExtremeAlerts", &O::autoAckExtremeAlerts),
+        JField("autoAckHighAlerts", &O::autoAckHighAlerts),
+        JField("autoAckMediumAlerts", &O::autoAckMediumAlerts),
+        JField("autoAckLowAlerts", &O::autoAckLowAlerts),
+        JField("autoAckInfoAlerts", &O::autoAckInfoAlerts),
+        JField("officeModuleEnabled", &O::officeModuleEnabled),
+        JField("docModuleEnabled", &O::docModuleEnabled),
+        JField("passwordModuleEnabled", &O::passwordModuleEnabled),
+        JField("communicationModuleEnabled", &O::communicationModuleEnabled),
+        JField("teams", &O::teams)};
+    return f;
+}
+
+bool ParseJsonText(const QByteArray &pText, TJson &pValue)
+{
+    pValue = TJson::parse(pText.constBegin(), pText.constEnd(), nullptr, false);
+    return !pValue.is_discarded();
+}
+
+QByteArray JsonBodyText(const nlohmann::ordered_json &pValue)
+{
+    // The library escapes non-ASCII as \u but keeps the short escapes (\n, \t, ...)
+    // for control characters; the service is sent \u00XX for those too.
+    const std::string raw = pValue.dump(-1, ' ', true);
+    QByteArray out;
+    out.reserve(qsizetype(raw.size()) + 16);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c != '\\' || i + 1 >= raw.size()) {
+            out.append(c);
+            continue;
+        }
+        const char n = raw[++i];
+        switch (n) {
+        case 'b': out.append("\\u0008"); break;
+        case 't': out.append("\\u0009"); break;
+        case 'n': out.append("\\u000a"); break;
+        case 'f': out.append("\\u000c"); break;
+        case 'r': out.append("\\u000d"); break;
+        default:
+            out.append(c);
+            out.append(n);
+        }
+    }
+    return out;
+}
+
+// Service timestamps are read by fixed positions; no time-zone conversion.
+double TTessaroITSM::RestTimestamp2DateTime(const QString &pText)
+{
+    if (pText.isEmpty())
+        return 0;
+    auto part = [&pText](int pPos, int pLen, int pDefault) {
+        bool ok = false;
+        const int v = pText.mid(pPos - 1, pLen).toInt(&ok);
+        if (!ok)
+            return pDefault;
+        if (v < 0 || v > 65535)
+            throw ERangeError(QStringLiteral("Erreur d'étendue : %1").arg(pText));
+        return v;
+    };
+    const int year = part(1, 4, 1899);
+    const int month = part(6, 2, 1);
+    const int day = part(9, 2, 1);
+    const int hour = part(12, 2, 0);
+    const int minute = part(15, 2, 0);
+    const int second = part(18, 2, 0);
+    const int msec = part(21, 3, 0);
+    // Out-of-range months and days carry over into the next year or month.
+    const QDate first(year, 1, 1);
+    if (!first.isValid())
+        throw EConvertError(QStringLiteral("Date incorrecte : %1").arg(pText));
+    const QDate date = first.addMonths(month - 1).addDays(day - 1);
+    const double days = double(QDate(1899, 12, 30).daysTo(date));
+    const double time = (double(hour) * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / 86400000.0;
+    // Before 30 December 1899 the day count is negative and the time of day still counts forward.
+    return days < 0 ? days - time : days + time;
+}

@@ -1,0 +1,244 @@
+// The REST road every service call follows.
+#include "core/DbugIntf.h"
+#include "core/dTessaroITSM.h"
+#include "core/uJsonReaders.h"
+#include "platform/Exceptions.h"
+#include "platform/HttpTransport.h"
+
+#include <QUrl>
+
+namespace {
+
+const QString cStatusTrace = QStringLiteral("RESTResponse.StatusCode");
+
+QString StatusMessage(int pStatus)
+{
+    return QStringLiteral("Le service a répondu avec le statut HTTP %1.").arg(pStatus);
+}
+
+} // namespace
+
+QString UrlValue(const QString &pValue)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(pValue));
+}
+
+QByteArray FormValue(const QString &pValue)
+{
+    QByteArray v = QUrl::toPercentEncoding(pValue, QByteArrayLiteral(" "));
+    v.replace(' ', '+');
+    return v;
+}
+
+QByteArray PageRequestBody(int pWirePage, int pPageSize)
+{
+    nlohmann::ordered_json page;
+    page["page"] = pWirePage;
+    page["pageSize"] = pPageSize;
+    nlohmann::ordered_json body;
+    body["pageRequest"] = page;
+    return JsonBodyText(body);
+}
+
+QByteArray SearchBeanPageBody(int pWirePage, int pPageSize)
+{
+    nlohmann::ordered_json page;
+    page["page"] = pWirePage;
+    page["pageSize"] = pPageSize;
+    nlohmann::ordered_json bean;
+    bean["pageRequest"] = page;
+    nlohmann::ordered_json body;
+    body["pageRequestWithSearchBean"] = bean;
+    return JsonBodyText(body);
+}
+
+QByteArray BeanPageBody(int pWirePage, int pPageSize, const QString &pKindKey, int pId, const QString *pSearch)
+{
+    nlohmann::ordered_json page;
+    page["page"] = pWirePage;
+    page["pageSize"] = pPageSize;
+    nlohmann::ordered_json body;
+    body["pageRequestBean"] = page;
+    body[pKindKey.toStdString()] = pId;
+    if (pSearch)
+        body["search"] = pSearch->toStdString();
+    return JsonBodyText(body);
+}
+
+QByteArray FlatPageBody(int pOrganizationId, int pWirePage, int pPageSize, const QString &pSearch)
+{
+    nlohmann::ordered_json body;
+    body["organizationId"] = pOrganizationId;
+    body["page"] = pWirePage;
+    body["pageSize"] = pPageSize;
+    if (!pSearch.isEmpty())
+        body["search"] = pSearch.toStdString();
+    nlohmann::ordered_json sort;
+    sort["column"] = "assignedUser";
+    sort["dir"] = "ASC";
+    body["sort"] = nlohmann::ordered_json::array({sort});
+    return JsonBodyText(body);
+}
+
+void TTessaroITSM::AssignToken(tyHttpRequest &pRequest) const
+{
+    pRequest.Body.clear();
+    pRequest.Headers.clear();
+    pRequest.Headers.append({QByteArrayLiteral("Authorization"),
+                             QByteArrayLiteral("Bearer ") + FTessaroItsmToken.access_token.toUtf8()});
+    pRequest.Headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+}
+
+void TTessaroITSM::ManageRESTResponseStatusCodeNot200()
+{
+    QString message;
+    QString stacktrace;
+    TJson value;
+    if (ParseJsonText(FRESTContent, value)) {
+        if (!value.is_object())
+            RaiseNotAnObject();
+        ParseJSON(value, "errorMessage", message);
+        ParseJSON(value, "stacktrace", stacktrace);
+    }
+    SendDebugError(QStringLiteral("errorMessage: ") + message);
+    SendDebug(QStringLiteral("stacktrace: ") + stacktrace);
+}
+
+void TTessaroITSM::Rest_SetOutcome(tyRestOutcome pOutcome, bool pLaterPage)
+{
+    // The first failure of a call, over all its pages, is the one reported; a
+    // first page has reset the outcome before it started.
+    Q_UNUSED(pLaterPage);
+    if (FLastOutcome == tyRestOutcome::Ok)
+        FLastOutcome = pOutcome;
+}
+
+void TTessaroITSM::Rest_RenewExpiredToken()
+{
+    if (FTokenRenewTried || !FTessaroItsmToken.Success || NowDayCount() < FTessaroItsmToken.ValidTo)
+        return;
+    // One attempt per token: when the service refuses, the calls fail with its
+    // status instead of asking for a token before every request.
+    FTokenRenewTried = true;
+    SendDebugWarning(QStringLiteral("Jeton expiré : renouvellement."));
+    const tyToken token = GetToken();
+    if (!token.Success)
+        return;
+    FTessaroItsmToken = token;
+    FTokenRenewTried = false;
+    if (FWithoutDatabase || FFichDb.isEmpty())
+        return;
+    try {
+        DB_SaveToken(FTessaroItsmToken);
+    } catch (const EZdkError &e) {
+        // The token in use is good; only the cache could not follow.
+        SendDebugError(QStringLiteral("DB_SaveToken : ") + e.message());
+    }
+}
+
+tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals)
+{
+    if (pTotals)
+        *pTotals = tyRestTotals();
+    if (!pCall.LaterPage)
+        FLastOutcome = tyRestOutcome::Ok;
+    // 1. access test
+    if (!FApiAccessOk) {
+        Rest_SetOutcome(tyRestOutcome::NoAccess, pCall.LaterPage);
+        return tyRestEnd::NoAccess;
+    }
+    // 2. request set-up
+    SendMethodEnter(pCall.EntryName.isEmpty() ? pCall.Name : pCall.EntryName);
+    if (pCall.TraceArguments)
+        pCall.TraceArguments();
+    tyHttpRequest request;
+    request.Method = pCall.Method;
+    request.Url = BaseURL() + pCall.Path;
+    SendDebug(QString::fromLatin1(pCall.Method) + QLatin1Char(' ') + request.Url);
+    FRESTStatus = 0;
+    FRESTContent.clear();
+
+    // A shape check that fails ends the call with its text as the exit.
+    auto endCall = [&](const QString &pText, tyRestOutcome pOutcome) {
+        SendMethodExitError(pText);
+        Rest_SetOutcome(pOutcome, pCall.LaterPage);
+        return tyRestEnd::Ended;
+    };
+    const tyRestChecks &ck = pCall.Checks;
+
+    try {
+        Rest_RenewExpiredToken();
+        AssignToken(request);
+        // 3. body
+        if (pCall.HasBody)
+            request.Body = pCall.Body;
+        // 4. execute
+        if (!FRESTClient)
+            FRESTClient = std::make_shared<THttpTransport>();
+        const tyHttpResponse response = FRESTClient->Execute(request);
+        FRESTStatus = response.Status;
+        FRESTContent = response.Body;
+        if (response.Status >= 500)
+            throw ERESTError(StatusMessage(response.Status), response.Status);
+        // 5. status trace
+        SendInteger(cStatusTrace, response.Status);
+        if (response.Status != 200)
+            Rest_SetOutcome(tyRestOutcome::Status, pCall.LaterPage);
+        if (response.Status == 200 || !pCall.TestStatus) {
+            // 6. answer reading
+            if (!ck.EmptyBody.isEmpty() && FRESTContent.trimmed().isEmpty())
+                return endCall(ck.EmptyBody, tyRestOutcome::Unusable);
+            TJson value;
+            if (!ParseJsonText(FRESTContent, value)) {
+                const QString &text = ck.NotJson.isEmpty() ? ck.WrongKind : ck.NotJson;
+                if (!text.isEmpty())
+                    return endCall(text, tyRestOutcome::Unusable);
+                throw EConvertError(QStringLiteral("Réponse JSON invalide."));
+            }
+            const bool kindOk = ck.Kind == tyJsonKind::Array ? value.is_array() : value.is_object();
+            if (!kindOk) {
+                if (!ck.WrongKind.isEmpty())
+                    return endCall(ck.WrongKind, tyRestOutcome::Unusable);
+                throw EInvalidCast(ck.Kind == tyJsonKind::Array
+                                       ? QStringLiteral("Transtypage de classe incorrect : tableau JSON attendu")
+                                       : QStringLiteral("Transtypage de classe incorrect : objet JSON attendu"));
+            }
+            const TJson *items = &value;
+            static const TJson cNoItems = TJson::array();
+            if (ck.Kind == tyJsonKind::Page) {
+                if (pCall.ReadTotals && pTotals) {
+                    ParseJSON(value, "totalNumberOfPages", pTotals->Pages);
+                    ParseJSON(value, "totalNumberOfElements", pTotals->Elements);
+                    pTotals->Read = true;
+                }
+                auto content = value.find("content");
+                if (content == value.end() || !content->is_array()) {
+                    if (!ck.NoContent.isEmpty())
+                        return endCall(ck.NoContent, tyRestOutcome::Unusable);
+                    items = &cNoItems;
+                } else {
+                    items = &*content;
+                }
+            }
+            if (ck.Kind != tyJsonKind::Object) {
+                if (items->empty() && !ck.EmptyList.isEmpty())
+                    return endCall(ck.EmptyList, tyRestOutcome::Ok); // the service has nothing: an empty answer
+                if (!ck.CountTrace.isEmpty())
+                    SendInteger(ck.CountTrace, int(items->size()));
+            }
+            if (pCall.Read)
+                pCall.Read(*items);
+        } else {
+            // 7. failure trace
+            ManageRESTResponseStatusCodeNot200();
+        }
+    } catch (const EZdkError &e) {
+        // 8. exception trace
+        SendDebugError(QStringLiteral("Erreur API : ") + e.message());
+        Rest_SetOutcome(tyRestOutcome::Exception, pCall.LaterPage);
+    } catch (const nlohmann::json::exception &e) {
+        SendDebugError(QStringLiteral("Erreur API : ") + QString::fromUtf8(e.what()));
+        Rest_SetOutcome(tyRestOutcome::Exception, pCall.LaterPage);
+    }
+    return tyRestEnd::Done;
+}

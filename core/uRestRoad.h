@@ -1,0 +1,98 @@
+#pragma once
+// The pieces every service call hands to the one REST road of the data module
+// (TTessaroITSM::Rest_Road): what to send, what to check on a status-200
+// answer with the texts to trace, and how to read it.
+#include "core/uTypesService.h"
+#include "platform/HttpTransport.h"
+#include "platform/Progress.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+
+// What a status-200 answer must be.
+enum class tyJsonKind {
+    Array,  // a JSON array of objects
+    Object, // one JSON object
+    Page,   // an object with "content" (array) and the paging totals
+};
+
+// The shape checks of a call, in the order they are made. An empty text means
+// the call does not make that check; the fault then raises where it shows and
+// ends in the exception trace.
+struct tyRestChecks
+{
+    QString EmptyBody;  // the trimmed content is empty
+    QString NotJson;    // the content does not parse (empty: WrongKind's text covers it)
+    tyJsonKind Kind = tyJsonKind::Array;
+    QString WrongKind;  // the value is not of Kind
+    QString NoContent;  // Page: no "content" array (empty: the page gives no records)
+    QString EmptyList;  // the array has no element (empty: an empty list is read as such)
+    QString CountTrace; // identifier of the element-count trace (SendInteger), empty: none
+};
+
+// "totalNumberOfPages" and "totalNumberOfElements" of a first page.
+struct tyRestTotals
+{
+    bool Read = false;
+    int Pages = -1;
+    int Elements = -1;
+};
+
+struct tyRestCall
+{
+    QString Name;      // class-qualified, for the exit traces: "TTessaroITSM.ListOrganizations"
+    QString EntryName; // entry trace when it differs from Name ("... (Page 2)")
+    std::function<void()> TraceArguments; // traces after the entry (arguments of the call)
+    QByteArray Method = "GET";
+    QString Path;      // after the base URL, starting with "/api/"; values already encoded
+    bool HasBody = false;
+    QByteArray Body;   // JSON text, "application/json"
+    bool TestStatus = true; // false: the answer is read whatever its status (below 500)
+    bool LaterPage = false; // a page after the first: the outcome of the whole call is kept
+    bool ReadTotals = false; // first page of a paged call
+    tyRestChecks Checks;
+    // Reads the array (Array, Page) or the object (Object) once the checks passed.
+    std::function<void(const nlohmann::json &)> Read;
+};
+
+// How the road ended the call for its caller.
+enum class tyRestEnd {
+    NoAccess, // API access off: nothing was sent or traced
+    Ended,    // a shape check ended the call: no exit trace, no further pages
+    Done,     // the caller runs the paging tail and traces the exit
+};
+
+// The page bodies, exactly as the service expects them (member order kept,
+// every character below 32 and above 127 as a \u escape).
+QByteArray PageRequestBody(int pWirePage, int pPageSize);
+QByteArray SearchBeanPageBody(int pWirePage, int pPageSize);
+QByteArray BeanPageBody(int pWirePage, int pPageSize, const QString &pKindKey, int pId, const QString *pSearch);
+QByteArray FlatPageBody(int pOrganizationId, int pWirePage, int pPageSize, const QString &pSearch);
+
+// The paging tail of a first page: fetches pages 2 to the total page count and
+// appends them, then cuts to the total element count. Nothing happens when the
+// first page's totals were not read.
+template <class R, class F>
+void Rest_PagingTail(const tyRestTotals &pTotals, QVector<R> &pResult, F pFetchPage)
+{
+    if (!pTotals.Read)
+        return;
+    for (int q = 2; q <= pTotals.Pages; ++q) {
+        const QVector<R> page = pFetchPage(q);
+        for (const R &r : page)
+            pResult.append(r);
+    }
+    if (pTotals.Elements >= 0 && pResult.size() > pTotals.Elements)
+        pResult.resize(pTotals.Elements);
+}
+
+// Percent-encodes a value put into a URL query or path (UTF-8; letters, digits
+// and "-._~" stay as they are).
+QString UrlValue(const QString &pValue);
+// application/x-www-form-urlencoded value: blanks as "+", the rest percent-encoded.
+QByteArray FormValue(const QString &pValue);
+
+// The current local date and time as a day count since 30 December 1899.
+double NowDayCount();
