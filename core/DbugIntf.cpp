@@ -35,26 +35,34 @@ TSink &Sink()
     return s;
 }
 
-void SaveLines(const std::deque<QString> &pLines, const QString &pFileName)
+bool WriteLines(const std::deque<QString> &pLines, const QString &pTarget)
 {
-    QString target = pFileName;
-    QFileInfo fi(pFileName);
-    if (!QFileInfo(fi.absolutePath()).isWritable()) {
-        QDir().mkpath(DbugFallbackLogFolder());
-        target = DbugFallbackLogFolder() + fi.fileName();
-    }
-    QFile f(target);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
+    QFile f(pTarget);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
     QTextStream out(&f);
     for (const QString &line : pLines)
         out << line << '\n';
+    out.flush();
+    return out.status() == QTextStream::Ok && f.error() == QFileDevice::NoError;
+}
+
+void SaveLines(const std::deque<QString> &pLines, const QString &pFileName)
+{
+    // The program's own folder first; where it cannot be written, the state folder.
+    const QFileInfo fi(pFileName);
+    if (QFileInfo(fi.absolutePath()).isWritable() && WriteLines(pLines, fi.absoluteFilePath()))
+        return;
+    QDir().mkpath(DbugFallbackLogFolder());
+    WriteLines(pLines, DbugFallbackLogFolder() + fi.fileName());
 }
 
 void Deliver(const tyDebugMessage &pMessage)
 {
     TSink &s = Sink();
     tyDebugCapture hook;
+    std::deque<QString> toSave;
+    QString saveName;
     {
         QMutexLocker lock(&s.Lock);
         hook = s.Hook;
@@ -69,7 +77,8 @@ void Deliver(const tyDebugMessage &pMessage)
             if (s.AwaitSaveName) {
                 // The viewer's protocol: the text after a save command names the file.
                 s.AwaitSaveName = false;
-                SaveLines(s.Lines, pMessage.Text.trimmed());
+                toSave = s.Lines;
+                saveName = pMessage.Text.trimmed();
             } else {
                 s.Lines.push_back(pMessage.Text);
                 if (s.Lines.size() > kMaxLines)
@@ -77,6 +86,9 @@ void Deliver(const tyDebugMessage &pMessage)
             }
         }
     }
+    // The file is written outside the lock: other threads keep tracing meanwhile.
+    if (!saveName.isEmpty())
+        SaveLines(toSave, saveName);
     if (pMessage.Command == 4)
         qCDebug(lcTrace).noquote() << pMessage.Text;
     if (hook)
@@ -140,7 +152,8 @@ void SendBoolean(const QString &pIdentifier, bool pValue)
 
 void SendInteger(const QString &pIdentifier, int32_t pValue)
 {
-    SendDebugEx(QStringLiteral("%1 = %2").arg(pIdentifier).arg(pValue), mtCustom);
+    // One pass: an identifier holding "%2" must not swallow the value.
+    SendDebugEx(QStringLiteral("%1 = %2").arg(pIdentifier, QString::number(pValue)), mtCustom);
 }
 
 void SendQueryNumber(int32_t pValue) { SendInteger(QString(QChar(0x0002)) + QStringLiteral("SQL Log"), pValue); }
