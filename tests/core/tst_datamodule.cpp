@@ -1,0 +1,136 @@
+#include "core/DbugIntf.h"
+#include "core/dTessaroITSM.h"
+#include "platform/Exceptions.h"
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+class TestDataModule : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void SetDomain(const QString &pDomain)
+    {
+        IniFile ini(TTessaroITSM::GlobalIniFile());
+        if (pDomain.isNull())
+            ini.deleteKey(QStringLiteral("Service"), QStringLiteral("HostedDomain"));
+        else
+            ini.writeString(QStringLiteral("Service"), QStringLiteral("HostedDomain"), pDomain);
+    }
+
+private slots:
+    void cleanup() { SetDomain(QString()); }
+
+    void creation();
+    void baseUrl_data();
+    void baseUrl();
+    void currentInstanceUrl();
+    void files();
+    void unsafeInstanceIds_data();
+    void unsafeInstanceIds();
+};
+
+void TestDataModule::creation()
+{
+    QStringList lines;
+    DbugSetCaptureHook([&](const tyDebugMessage &m) { lines << m.Text; });
+    {
+        TTessaroITSM dm;
+        QVERIFY(!dm.ApiAccessOk());
+        QVERIFY(!dm.WithoutDatabase());
+        QVERIFY(!dm.SaveQueries());
+        QVERIFY(dm.IniFile_Global().isEmpty());
+        QVERIFY(dm.IniFile_Instance().isEmpty());
+        QVERIFY(!dm.Instance().SaaS);
+        QVERIFY(dm.Instance().Instance.isEmpty());
+        QCOMPARE(dm.BaseURL(), QStringLiteral("https://")); // before any switch
+        dm.Db_SetWithoutDatabase(true);
+        QVERIFY(dm.WithoutDatabase());
+    }
+    DbugSetCaptureHook({});
+    const QChar nbsp(0x00A0);
+    QVERIFY(lines.contains(QStringLiteral("Entering") + nbsp + QStringLiteral("TTessaroITSM.DataModuleCreate")));
+    QVERIFY(lines.contains(QStringLiteral("Exiting") + nbsp + QStringLiteral("TTessaroITSM.DataModuleDestroy")));
+    // Creating the module makes no folder.
+    QVERIFY(!QFileInfo::exists(TTessaroITSM::QueriesFolder()));
+}
+
+void TestDataModule::baseUrl_data()
+{
+    QTest::addColumn<bool>("saas");
+    QTest::addColumn<QString>("instance");
+    QTest::addColumn<QString>("domain"); // null: no setting
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("SaaS, default domain") << true << "acme" << QString() << "https://acme.tessaroitsm.com";
+    QTest::newRow("SaaS, domain setting") << true << "acme" << "itsm.example.net" << "https://acme.itsm.example.net";
+    QTest::newRow("SaaS, quoted setting") << true << "acme" << "\"example.org\"" << "https://acme.example.org";
+    QTest::newRow("SaaS, empty setting") << true << "acme" << "" << "https://acme.tessaroitsm.com";
+    QTest::newRow("self-hosted with port") << false << "itsm.corp.local:8443" << "x.example" << "https://itsm.corp.local:8443";
+    QTest::newRow("self-hosted, nothing trimmed") << false << " host " << QString() << "https:// host ";
+    QTest::newRow("SaaS, empty name") << true << "" << QString() << "https://.tessaroitsm.com";
+}
+
+void TestDataModule::baseUrl()
+{
+    QFETCH(bool, saas);
+    QFETCH(QString, instance);
+    QFETCH(QString, domain);
+    QFETCH(QString, expected);
+    SetDomain(domain);
+    TTessaroITSM dm;
+    tyTessaroItsmInstance inst;
+    inst.SaaS = saas;
+    inst.Instance = instance;
+    QCOMPARE(dm.GetTessaroItsmUrl(inst), expected);
+}
+
+void TestDataModule::currentInstanceUrl()
+{
+    // The domain is read when the address is built, not once at start.
+    TTessaroITSM dm;
+    tyTessaroItsmInstance inst;
+    inst.SaaS = true;
+    inst.Instance = QStringLiteral("acme");
+    QCOMPARE(dm.GetTessaroItsmUrl(inst), QStringLiteral("https://acme.tessaroitsm.com"));
+    SetDomain(QStringLiteral("eu.example.com"));
+    QCOMPARE(dm.GetTessaroItsmUrl(inst), QStringLiteral("https://acme.eu.example.com"));
+    QCOMPARE(TTessaroITSM::HostedDomain(), QStringLiteral("eu.example.com"));
+}
+
+void TestDataModule::files()
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Zendrak/zdkTessaroITSM/");
+    QCOMPARE(TTessaroITSM::ConfigFolder(), config);
+    QVERIFY(QFileInfo(config).isDir());
+    QCOMPARE(QFile::permissions(config) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QCOMPARE(TTessaroITSM::QueriesFolder(), QDir::homePath() + QStringLiteral("/Documents/Zendrak/zdkTessaroITSM/Queries/"));
+    QCOMPARE(TTessaroITSM::GlobalIniFile(), config + QStringLiteral("TessaroITSM.ini"));
+    const QString db = TTessaroITSM::DatabaseFileFor(QStringLiteral("AcMe-Prod_01"));
+    QCOMPARE(db, config + QStringLiteral("acme-prod_01.sqlite"));
+    QCOMPARE(TTessaroITSM::InstanceIniFileFor(db), config + QStringLiteral("acme-prod_01.ini"));
+    QCOMPARE(TTessaroITSM::InstanceIniFileFor(QStringLiteral("/a.b/c.d.sqlite")), QStringLiteral("/a.b/c.d.ini"));
+    QCOMPARE(TTessaroITSM::InstanceIniFileFor(QStringLiteral("/a.b/noext")), QStringLiteral("/a.b/noext.ini"));
+}
+
+void TestDataModule::unsafeInstanceIds_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("parent folder") << "../../etc/passwd";
+    QTest::newRow("slash") << "a/b";
+    QTest::newRow("backslash") << "a\\b";
+    QTest::newRow("dot dot") << "..";
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << "  ";
+}
+
+void TestDataModule::unsafeInstanceIds()
+{
+    QFETCH(QString, id);
+    QVERIFY_THROWS_EXCEPTION(EConvertError, TTessaroITSM::DatabaseFileFor(id));
+}
+
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "tst_datamodule.moc"
