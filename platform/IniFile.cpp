@@ -79,7 +79,7 @@ QString IniFile::fileName() const
     return FPath;
 }
 
-void IniFile::load() const
+bool IniFile::load() const
 {
     FData->Ini.Reset();
     QFileInfo fi(FPath);
@@ -87,12 +87,21 @@ void IniFile::load() const
     FData->Size = fi.exists() ? fi.size() : -1;
     FData->Modified = fi.exists() ? fi.fileTime(QFileDevice::FileModificationTime) : QDateTime();
     if (!FData->Existed)
-        return;
+        return true;
     QFile f(FPath);
     if (!f.open(QIODevice::ReadOnly))
-        return;
+        return false;
     const QByteArray bytes = f.readAll();
-    FData->Ini.LoadData(bytes.constData(), size_t(bytes.size()));
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    return FData->Ini.LoadData(bytes.constData(), size_t(bytes.size())) >= 0;
+}
+
+void IniFile::loadForWrite()
+{
+    // Writing over a file that could not be read would lose everything else in it.
+    if (!load())
+        throw EFileError(QStringLiteral("Cannot read the settings file %1").arg(FPath));
 }
 
 void IniFile::refresh() const
@@ -176,8 +185,13 @@ bool IniFile::readBool(const QString &pSection, const QString &pKey, bool pDefau
 
 void IniFile::writeString(const QString &pSection, const QString &pKey, const QString &pValue)
 {
+    // A line break would cut the entry in two on the next read.
+    const auto breaks = [](const QString &t) { return t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')); };
+    if (breaks(pSection) || breaks(pKey) || breaks(pValue) || pKey.contains(QLatin1Char('=')))
+        throw EConvertError(QStringLiteral("Cannot write [%1] %2 to %3: line break or '=' in the name or value")
+                                .arg(pSection, pKey, FPath));
     // Read what is on disk now, so a write of another object is not undone.
-    load();
+    loadForWrite();
     FData->Ini.SetValue(u8(pSection).constData(), u8(pKey).constData(), u8(pValue).constData());
     save();
 }
@@ -231,14 +245,14 @@ QStringList IniFile::readSections() const
 
 void IniFile::eraseSection(const QString &pSection)
 {
-    load();
+    loadForWrite();
     if (FData->Ini.Delete(u8(pSection).constData(), nullptr))
         save();
 }
 
 void IniFile::deleteKey(const QString &pSection, const QString &pKey)
 {
-    load();
+    loadForWrite();
     if (FData->Ini.Delete(u8(pSection).constData(), u8(pKey).constData()))
         save();
 }

@@ -22,7 +22,8 @@ public:
     int readInteger(const QString &pSection, const QString &pKey, int pDefault) const;
     bool readBool(const QString &pSection, const QString &pKey, bool pDefault) const;
 
-    // Each write raises EFileError when the file cannot be written.
+    // Each write raises EFileError when the file cannot be read or written, and
+    // EConvertError for a line break in a name or value or '=' in a key.
     void writeString(const QString &pSection, const QString &pKey, const QString &pValue);
     void writeInteger(const QString &pSection, const QString &pKey, int pValue);
     void writeBool(const QString &pSection, const QString &pKey, bool pValue);
@@ -41,7 +42,8 @@ public:
 private:
     struct TData;
     void refresh() const;
-    void load() const;
+    bool load() const;
+    void loadForWrite();
     void save();
 
     QString FPath;

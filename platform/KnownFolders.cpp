@@ -31,13 +31,13 @@ QString settingsFolderPath()
 QString settingsFolder()
 {
     const QString folder = settingsFolderPath();
-    const QString parent = QFileInfo(folder + QStringLiteral("..")).absoluteFilePath();
+    const QString parent = QDir::cleanPath(folder + QStringLiteral(".."));
     const bool parentExisted = QFileInfo::exists(parent);
     if (!QFileInfo::exists(folder)) {
         QDir().mkpath(folder);
         QFile::setPermissions(folder, kPrivateDir);
         if (!parentExisted)
-            QFile::setPermissions(QDir::cleanPath(parent), kPrivateDir);
+            QFile::setPermissions(parent, kPrivateDir);
     }
     return folder;
 }

@@ -42,6 +42,8 @@ private slots:
     void sectionsAndKeys();
     void eraseSectionAndDeleteKey();
     void fileModes();
+    void badNamesRejected_data();
+    void badNamesRejected();
     void knownFolders();
 };
 
@@ -252,6 +254,29 @@ void TestIniFile::fileModes()
     // A folder that cannot be made is a clear error, not a silent loss.
     QVERIFY_THROWS_EXCEPTION(EFileError, IniFile(QStringLiteral("/proc/no/such/x.ini"))
                                              .writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
+}
+
+void TestIniFile::badNamesRejected_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("line feed in value") << "S" << "K" << "a\nInjected=1";
+    QTest::newRow("carriage return in value") << "S" << "K" << "a\rb";
+    QTest::newRow("line feed in section") << "S]\n[T" << "K" << "v";
+    QTest::newRow("equals in key") << "S" << "K=X" << "v";
+}
+
+void TestIniFile::badNamesRejected()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QString path = copyFixture(QStringLiteral("profile.ini"));
+    const QByteArray before = fileBytes(path);
+    IniFile ini(path);
+    QVERIFY_THROWS_EXCEPTION(EConvertError, ini.writeString(section, key, value));
+    QCOMPARE(fileBytes(path), before);
 }
 
 void TestIniFile::knownFolders()
