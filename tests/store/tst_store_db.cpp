@@ -1,0 +1,485 @@
+// Store connection, statements and their binding rules, SQL log, schema.
+#include "core/DbugIntf.h"
+#include "core/dTessaroITSM.h"
+#include "platform/Exceptions.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString Typeof(TTessaroITSM &pDm, const QString &pSQL)
+{
+    auto lQuery = pDm.DB_CreateQuery();
+    lQuery->SetSQL(pSQL);
+    lQuery->Open();
+    if (!lQuery->Next())
+        return QStringLiteral("<no row>");
+    return lQuery->Value(0).toString();
+}
+
+QList<QVariantList> Rows(TTessaroITSM &pDm, const QString &pSQL)
+{
+    QList<QVariantList> lRows;
+    auto lQuery = pDm.DB_CreateQuery();
+    lQuery->SetSQL(pSQL);
+    lQuery->Open();
+    while (lQuery->Next()) {
+        QVariantList lRow;
+        for (int i = 0; i < lQuery->ColumnCount(); ++i)
+            lRow << lQuery->Value(i);
+        lRows << lRow;
+    }
+    return lRows;
+}
+
+QString ReadFile(const QString &pPath)
+{
+    QFile lFile(pPath);
+    if (!lFile.open(QIODevice::ReadOnly))
+        return QStringLiteral("<missing>");
+    return QString::fromUtf8(lFile.readAll());
+}
+
+} // namespace
+
+class TestStoreDb : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<TTessaroITSM> FDm;
+    QString DbFile() const { return FDir.filePath(QStringLiteral("instance.sqlite")); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(FDir.isValid());
+        QFile::remove(DbFile());
+        FDm = std::make_unique<TTessaroITSM>();
+        FDm->Db_Open(DbFile());
+        FDm->DB_ExecuteSQL(QStringLiteral("CREATE TABLE T (a INTEGER, b TEXT, d DATETIME, r REAL)"));
+    }
+    void cleanup()
+    {
+        DbugSetCaptureHook({});
+        FDm.reset();
+    }
+
+    // A value bound for one row never reaches the next one.
+    void valueOfRowBeforeIsNotKept()
+    {
+        auto lCmd = FDm->DB_CreateCommand();
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a, b, r) VALUES (:a, :b, :r)"));
+        lCmd->BindInteger("a", 1);
+        lCmd->BindText("b", QStringLiteral("one"));
+        lCmd->BindFloat("r", 1.5);
+        lCmd->Execute();
+        lCmd->BindInteger("a", 2);
+        lCmd->Execute();
+        const auto lRows = Rows(*FDm, QStringLiteral("SELECT a, b IS NULL, r IS NULL FROM T ORDER BY a"));
+        QCOMPARE(lRows.size(), 2);
+        QCOMPARE(lRows[1][0].toInt(), 2);
+        QCOMPARE(lRows[1][1].toInt(), 1);
+        QCOMPARE(lRows[1][2].toInt(), 1);
+    }
+
+    void dateTimeIsStoredAsReal_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<double>("days");
+        QTest::newRow("QDateTime") << QStringLiteral("d") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(12, 0)))
+                                   << 45293.5;
+        QTest::newRow("QDate") << QStringLiteral("r") << QVariant(QDate(1899, 12, 31)) << 1.0;
+        QTest::newRow("day zero") << QStringLiteral("d") << QVariant(QDateTime(QDate(1899, 12, 30), QTime(6, 0)))
+                                  << 0.25;
+        QTest::newRow("day count") << QStringLiteral("r") << QVariant(2.0) << 2.0;
+    }
+    void dateTimeIsStoredAsReal()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(double, days);
+        auto lCmd = FDm->DB_CreateCommand();
+        // A whole day count in a DATETIME column would read back as an integer (numeric affinity).
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a, %1) VALUES (1, :v)").arg(column));
+        lCmd->Bind("v", value);
+        lCmd->Execute();
+        QCOMPARE(Typeof(*FDm, QStringLiteral("SELECT typeof(%1) FROM T").arg(column)), QStringLiteral("real"));
+        auto lQuery = FDm->DB_CreateQuery();
+        lQuery->SetSQL(QStringLiteral("SELECT %1 FROM T").arg(column.toUpper()));
+        lQuery->Open();
+        QVERIFY(lQuery->Next());
+        QCOMPARE(lQuery->Value(column).toDouble(), days);
+    }
+
+    void unknownParameterNameRaises_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("other case") << QStringLiteral("B");
+        QTest::newRow("misspelt") << QStringLiteral("bb");
+        QTest::newRow("with colon") << QStringLiteral(":b");
+        QTest::newRow("inside a literal") << QStringLiteral("x");
+    }
+    void unknownParameterNameRaises()
+    {
+        QFETCH(QString, name);
+        auto lCmd = FDm->DB_CreateCommand();
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a, b) VALUES (1, :b || ':x')"));
+        QCOMPARE(lCmd->ParamNames(), QStringList{QStringLiteral("b")});
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lCmd->BindText(name, QStringLiteral("v")));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lCmd->Bind(name, 5));
+    }
+
+    void emptyTextStaysEmptyText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("null QString") << QVariant(QString()) << QStringLiteral("text");
+        QTest::newRow("empty QString") << QVariant(QStringLiteral("")) << QStringLiteral("text");
+        QTest::newRow("invalid variant") << QVariant() << QStringLiteral("null");
+    }
+    void emptyTextStaysEmptyText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, type);
+        auto lCmd = FDm->DB_CreateCommand();
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a, b) VALUES (1, :b)"));
+        lCmd->Bind("b", value);
+        lCmd->Execute();
+        QCOMPARE(Typeof(*FDm, QStringLiteral("SELECT typeof(b) FROM T")), type);
+        // The typed binder agrees for texts.
+        lCmd->BindText("b", QString());
+        lCmd->Execute();
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT count(*) FROM T WHERE b = ''"))[0][0].toInt(),
+                 type == QStringLiteral("text") ? 2 : 1);
+    }
+
+    void storeErrorsRaise_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("query");
+        QTest::newRow("syntax") << QStringLiteral("INSERT INTO T VALUES (") << false;
+        QTest::newRow("missing table") << QStringLiteral("SELECT * FROM Nowhere") << true;
+        QTest::newRow("missing column") << QStringLiteral("UPDATE T SET zz = 1") << false;
+        QTest::newRow("key conflict") << QStringLiteral("INSERT INTO Environment (Id, Name) VALUES (1, 'a'), (1, 'b')")
+                                      << false;
+    }
+    void storeErrorsRaise()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, query);
+        auto lStatement = query ? FDm->DB_CreateQuery() : FDm->DB_CreateCommand();
+        lStatement->SetSQL(sql);
+        try {
+            query ? lStatement->Open() : lStatement->Execute();
+            QFAIL("no exception");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains(sql), qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->DB_ExecuteSQL(sql));
+    }
+
+    void closedStoreRaises()
+    {
+        auto lQuery = FDm->DB_CreateQuery();
+        lQuery->SetSQL(QStringLiteral("SELECT 1"));
+        FDm->Db_Close();
+        QVERIFY(!FDm->Db_IsOpen());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lQuery->Open());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->DB_ExecuteSQL(QStringLiteral("SELECT 1")));
+        // A statement that outlived a close runs again once the store is back.
+        FDm->Db_Open(DbFile());
+        lQuery->Open();
+        QVERIFY(lQuery->Next());
+        QCOMPARE(lQuery->Value(0).toInt(), 1);
+    }
+
+    void unopenableFileRaises()
+    {
+        QFile lJunk(FDir.filePath(QStringLiteral("junk.sqlite")));
+        QVERIFY(lJunk.open(QIODevice::WriteOnly));
+        lJunk.write(QByteArray(4096, 'x'));
+        lJunk.close();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->Db_Open(lJunk.fileName()));
+        QVERIFY(!FDm->Db_IsOpen());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->Db_Open(FDir.filePath(QStringLiteral("no/such/dir/x.sqlite"))));
+    }
+
+    void connectionSettings()
+    {
+        QCOMPARE(Typeof(*FDm, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+        QCOMPARE(Typeof(*FDm, QStringLiteral("PRAGMA synchronous")), QStringLiteral("1"));
+        QVERIFY(Typeof(*FDm, QStringLiteral("PRAGMA busy_timeout")).toInt() > 0);
+    }
+
+    void queryReadsValuesByType()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO T (a, b, r) VALUES (7, 'x', 2.5)"));
+        auto lQuery = FDm->DB_CreateQuery();
+        lQuery->SetSQL(QStringLiteral("SELECT a, b, r, d FROM T WHERE a = :a"));
+        lQuery->BindInteger("a", 7);
+        lQuery->Open();
+        QVERIFY(lQuery->Next());
+        QCOMPARE(lQuery->Value("A").typeId(), int(QMetaType::LongLong));
+        QCOMPARE(lQuery->Value("b"), QVariant(QStringLiteral("x")));
+        QCOMPARE(lQuery->Value("r").toDouble(), 2.5);
+        QVERIFY(!lQuery->Value("d").isValid());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lQuery->Value("nope"));
+        QVERIFY(!lQuery->Next());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lQuery->Value(0));
+        // Reopened without binding: the marker is NULL, so no row.
+        lQuery->Close();
+        lQuery->Open();
+        QVERIFY(!lQuery->Next());
+    }
+
+    void statementNames()
+    {
+        auto lCmd1 = FDm->DB_CreateCommand();
+        auto lCmd2 = FDm->DB_CreateCommand();
+        auto lQuery = FDm->DB_CreateQuery();
+        const QRegularExpression lCommand(QStringLiteral("^Command_[0-9A-F]{32}$"));
+        QVERIFY(lCommand.match(lCmd1->Name()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^Query_[0-9A-F]{32}$")).match(lQuery->Name()).hasMatch());
+        QVERIFY(lCmd1->Name() != lCmd2->Name());
+        lCmd1.reset();
+        lCmd2->SetSQL(QStringLiteral("INSERT INTO T (a) VALUES (1)"));
+        lCmd2->Execute();
+        QCOMPARE(lCmd2->RowsAffected(), 1);
+    }
+
+    void sqlLog()
+    {
+        const QString lLogDir = FDir.filePath(QStringLiteral("Queries")) + QLatin1Char('/');
+        QDir().mkpath(lLogDir);
+        QStringList lNumbers;
+        DbugSetCaptureHook([&](const tyDebugMessage &pMsg) {
+            if (pMsg.Text.contains(QStringLiteral("SQL Log")))
+                lNumbers << pMsg.Text.section(QStringLiteral(" = "), 1);
+        });
+        FDm->SetQueriesPath(lLogDir);
+
+        // Off: nothing counted, nothing written.
+        FDm->DB_ExecuteSQL(QStringLiteral("SELECT 1"));
+        QVERIFY(lNumbers.isEmpty());
+        QVERIFY(QDir(lLogDir).isEmpty());
+
+        FDm->SetSaveQueries(true);
+        auto lCmd = FDm->DB_CreateCommand();
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a, b)\nVALUES (:a, :b)"));
+        lCmd->BindInteger("a", 1);
+        lCmd->Execute();                                  // 1: command execution
+        FDm->DB_ExecuteSQL(QStringLiteral("SELECT 2"));   // 2: through a command
+        auto lQuery = FDm->DB_CreateQuery();
+        lQuery->SetSQL(QStringLiteral("SELECT a FROM T"));
+        lQuery->Open();                                   // 3: query opening
+        lQuery->Close();
+        FDm->SetSaveQueries(false);
+        FDm->DB_ExecuteSQL(QStringLiteral("SELECT 3"));   // not logged
+        FDm->SetSaveQueries(true);
+        lQuery->SetSQL(QStringLiteral("DELETE FROM T WHERE a = 99"));
+        lQuery->Execute();                                // 4: query execution, numbering goes on
+
+        QCOMPARE(lNumbers, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                        QStringLiteral("4")}));
+        QCOMPARE(ReadFile(lLogDir + QStringLiteral("1.sql")), QStringLiteral("INSERT INTO T (a, b)\nVALUES (:a, :b)\n"));
+        QCOMPARE(ReadFile(lLogDir + QStringLiteral("2.sql")), QStringLiteral("SELECT 2\n"));
+        QCOMPARE(ReadFile(lLogDir + QStringLiteral("3.sql")), QStringLiteral("SELECT a FROM T\n"));
+        QCOMPARE(ReadFile(lLogDir + QStringLiteral("4.sql")), QStringLiteral("DELETE FROM T WHERE a = 99\n"));
+        QCOMPARE(QDir(lLogDir).entryList(QDir::Files).size(), 4);
+
+        // An unwritable log stops the statement; its number is spent all the same.
+        FDm->SetQueriesPath(FDir.filePath(QStringLiteral("missing")) + QLatin1Char('/'));
+        QVERIFY_THROWS_EXCEPTION(EFileError, FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO T (a) VALUES (5)")));
+        FDm->SetSaveQueries(false);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT count(*) FROM T WHERE a = 5"))[0][0].toInt(), 0);
+        FDm->SetSaveQueries(true);
+        FDm->SetQueriesPath(lLogDir);
+        FDm->DB_ExecuteSQL(QStringLiteral("SELECT 6"));
+        QCOMPARE(lNumbers.last(), QStringLiteral("6"));
+        QCOMPARE(ReadFile(lLogDir + QStringLiteral("6.sql")), QStringLiteral("SELECT 6\n"));
+        QVERIFY(!QFile::exists(lLogDir + QStringLiteral("5.sql")));
+    }
+};
+
+// ---------------------------------------------------------------------------
+
+class TestStoreSchema : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<TTessaroITSM> FDm;
+    QString DbFile() const { return FDir.filePath(QStringLiteral("schema.sqlite")); }
+
+    QStringList Names(const QString &pType)
+    {
+        QStringList lNames;
+        for (const auto &lRow : Rows(*FDm, QStringLiteral("SELECT name FROM sqlite_master WHERE type = '%1' "
+                                                          "AND name NOT LIKE 'sqlite_%' ORDER BY rowid")
+                                               .arg(pType)))
+            lNames << lRow[0].toString();
+        return lNames;
+    }
+    QStringList MasterSQL()
+    {
+        QStringList lSQL;
+        for (const auto &lRow : Rows(*FDm, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY rowid")))
+            lSQL << lRow[0].toString() + QLatin1Char('|') + lRow[1].toString() + QLatin1Char('|') + lRow[2].toString();
+        return lSQL;
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(DbFile());
+        FDm = std::make_unique<TTessaroITSM>();
+        FDm->Db_Open(DbFile());
+    }
+    void cleanup() { FDm.reset(); }
+
+    void newDatabaseHoldsTheSchema()
+    {
+        QFile lFixture(QStringLiteral(ZDK_TEST_DATA "/store/schema_tables.txt"));
+        QVERIFY(lFixture.open(QIODevice::ReadOnly));
+        QStringList lExpected;
+        QStringList lExpectedTables;
+        for (const QString &lLine : QString::fromUtf8(lFixture.readAll()).split(QLatin1Char('\n'))) {
+            if (lLine.isEmpty() || lLine.startsWith(QLatin1Char('#')))
+                continue;
+            lExpected << lLine;
+            const QString lTable = lLine.section(QLatin1Char('|'), 0, 0);
+            if (!lExpectedTables.contains(lTable))
+                lExpectedTables << lTable;
+        }
+        QCOMPARE(lExpectedTables.size(), 51);
+        QCOMPARE(Names(QStringLiteral("table")), lExpectedTables);
+        QStringList lActual;
+        for (const QString &lTable : lExpectedTables) {
+            for (const auto &lRow : Rows(*FDm, QStringLiteral("PRAGMA table_info(\"%1\")").arg(lTable))) {
+                const QString lDefault = lRow[4].toString();
+                lActual << QStringList{lTable, lRow[0].toString(), lRow[1].toString(), lRow[2].toString(),
+                                       lDefault, lRow[5].toString()}
+                               .join(QLatin1Char('|'));
+            }
+        }
+        QCOMPARE(lActual, lExpected);
+        QCOMPARE(Names(QStringLiteral("view")),
+                 (QStringList{QStringLiteral("vwEnvironment"), QStringLiteral("vwOperatorsOrganizations"),
+                              QStringLiteral("vwServer")}));
+        // The two defaults whose text differs from "(0)".
+        const QString lMaster = MasterSQL().join(QLatin1Char('\n'));
+        QVERIFY(lMaster.contains(QStringLiteral("\"Severity\" INTEGER DEFAULT 0,")) ||
+                lMaster.contains(QStringLiteral("\"Severity\" INTEGER DEFAULT 0)")));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT * FROM vwServer")).size(), 0);
+        auto lQuery = FDm->DB_CreateQuery();
+        lQuery->SetSQL(QStringLiteral("SELECT * FROM vwServer"));
+        lQuery->Open();
+        QCOMPARE(lQuery->ColumnCount(), 90);
+        QCOMPARE(lQuery->ColumnName(30), QStringLiteral("serialNumber"));
+        QCOMPARE(lQuery->ColumnName(89), QStringLiteral("NbActiveChecks"));
+    }
+
+    void reopeningChangesNothing()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Organizations (id, name) VALUES (5, 'Org')"));
+        FDm->DB_ExecuteSQL(QStringLiteral("ALTER TABLE Organizations ADD COLUMN handMade TEXT"));
+        FDm->DB_ExecuteSQL(QStringLiteral("UPDATE Organizations SET handMade = 'kept'"));
+        const QStringList lBefore = MasterSQL();
+        FDm->Db_Close();
+        FDm->Db_Open(DbFile());
+        QCOMPARE(MasterSQL(), lBefore);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, name, handMade FROM Organizations")),
+                 (QList<QVariantList>{{qlonglong(5), QStringLiteral("Org"), QStringLiteral("kept")}}));
+    }
+
+    void missingTableIsAddedAndViewsRecreated()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("DROP TABLE Tags"));
+        FDm->DB_ExecuteSQL(QStringLiteral("DROP VIEW vwServer"));
+        FDm->DB_ExecuteSQL(QStringLiteral("CREATE VIEW vwServer AS SELECT 1 AS old"));
+        FDm->Db_Open(DbFile());
+        QVERIFY(Names(QStringLiteral("table")).contains(QStringLiteral("Tags")));
+        auto lQuery = FDm->DB_CreateQuery();
+        lQuery->SetSQL(QStringLiteral("SELECT * FROM vwServer"));
+        lQuery->Open();
+        QCOMPARE(lQuery->ColumnCount(), 90);
+    }
+
+    void affinityOfIntegerDeclaredTextColumns()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Tags (uuid, id, name) VALUES ('12', 1, 'a'), ('SRV-3', 2, 'b')"));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT typeof(uuid) FROM Tags ORDER BY id")),
+                 (QList<QVariantList>{{QStringLiteral("integer")}, {QStringLiteral("text")}}));
+    }
+
+    void serverView()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral(
+            "INSERT INTO Equipment (uuid, id, name, serialNumber, NbChecks) VALUES "
+            "('SRV-1', 1, 'full', 'eq-serial', 4), ('SRV-2', 2, 'noconf', '', 0), ('STR-3', 3, 'storage', '', 0)"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Equipment_Accounting (uuid, serialNumber) VALUES "
+                                          "('SRV-1', 'acc-serial'), ('SRV-2', 'x'), ('STR-3', 'y')"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Equipment_Configuration (uuid, port) VALUES "
+                                          "('SRV-1', 22), ('STR-3', 23)"));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT uuid, name, serialNumber, port, NbChecks FROM vwServer")),
+                 (QList<QVariantList>{{QStringLiteral("SRV-1"), QStringLiteral("full"), QStringLiteral("acc-serial"),
+                                       qlonglong(22), qlonglong(4)}}));
+    }
+
+    void operatorsOrganizationsView()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Organizations (id, name) VALUES (1, 'B'), (2, 'A'), (3, 'C')"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Teams (id, name) VALUES (10, 'T1'), (11, 'T2')"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Organizations_Teams (organization_id, organization_name, id, "
+                                          "name) VALUES (1, 'B', 10, 'T1'), (2, 'A', 11, 'T2')"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Operators_Teams (Operator_id, Operator_firstName, "
+                                          "Operator_lastName, Team_id, Team_name) VALUES (100, 'F', 'L', 10, 'T1'), "
+                                          "(999, 'G', 'M', 11, 'T2')"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Operators (id, firstName, lastName) VALUES (100, 'F', 'L')"));
+        const QVariant lNull;
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT * FROM vwOperatorsOrganizations")),
+                 (QList<QVariantList>{
+                     {qlonglong(2), QStringLiteral("A"), lNull, lNull, lNull, lNull},
+                     {qlonglong(1), QStringLiteral("B"), qlonglong(100), QStringLiteral("-"), QStringLiteral("F"),
+                      QStringLiteral("L")},
+                     {qlonglong(3), QStringLiteral("C"), lNull, lNull, lNull, lNull}}));
+    }
+
+    void environmentView()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Environment (Id, Name) VALUES (0, 'PRD'), (1, 'DEV')"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO SAP_Systems (id, organization_id, environment_name) VALUES "
+                                          "(1, 7, 'PRD'), (2, 7, 'PRD'), (3, 7, 'QAS')"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Equipment (uuid, organization_id, environment_name) VALUES "
+                                          "('SRV-1', 7, 'PRD'), ('SRV-2', 8, 'DEV')"));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT organization_id, environment_name, Id FROM vwEnvironment "
+                                           "ORDER BY organization_id")),
+                 (QList<QVariantList>{{qlonglong(7), QStringLiteral("PRD"), qlonglong(0)},
+                                      {qlonglong(8), QStringLiteral("DEV"), qlonglong(1)}}));
+    }
+};
+
+#include "tst_store_db.moc"
+
+int main(int argc, char **argv)
+{
+    QCoreApplication lApp(argc, argv);
+    int lResult = 0;
+    {
+        TestStoreDb lTest;
+        lResult |= QTest::qExec(&lTest, argc, argv);
+    }
+    {
+        TestStoreSchema lTest;
+        lResult |= QTest::qExec(&lTest, argc, argv);
+    }
+    return lResult;
+}
