@@ -1,18 +1,18 @@
 // Store connection, statement factory and SQL log.
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "core/uTools.h"
 #include "platform/Exceptions.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QUuid>
 
 namespace {
 
 // 32 upper-case hexadecimal digits, unique among the module's statements.
 QString NewStatementId()
 {
-    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+    return GetNewGUID().remove(QLatin1Char('-'));
 }
 
 } // namespace
