@@ -9,6 +9,11 @@ function(zdk_add_test)
         ZDK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         ZDK_BINARY_DIR="${PROJECT_BINARY_DIR}")
     set(home ${CMAKE_CURRENT_BINARY_DIR}/testhome/${T_NAME})
+    set(extra_env)
+    if(T_WEBENGINE)
+        # The embedded browser refuses to start as root without this.
+        list(APPEND extra_env QTWEBENGINE_DISABLE_SANDBOX=1)
+    endif()
     add_test(NAME ${T_NAME}
         COMMAND ${CMAKE_COMMAND} -E env
             --unset=SESSION_MANAGER
@@ -20,7 +25,7 @@ function(zdk_add_test)
             XDG_RUNTIME_DIR=${home}/runtime
             XDG_DOCUMENTS_DIR=${home}/Documents
             QT_QPA_PLATFORM=offscreen
-            $<$<BOOL:${T_WEBENGINE}>:QTWEBENGINE_DISABLE_SANDBOX=1>
+            ${extra_env}
             ${CMAKE_COMMAND} -DHOME=${home} -P ${PROJECT_SOURCE_DIR}/cmake/ZdkTestRun.cmake
             $<TARGET_FILE:${T_NAME}>)
     if(T_TIMEOUT)
