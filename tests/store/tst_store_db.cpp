@@ -239,6 +239,20 @@ private slots:
         QVERIFY(!lQuery->Next());
     }
 
+    // Markers in literals and comments are not parameters; every statement of a text runs.
+    void textWithSeveralStatements()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO T (a) VALUES (1); -- :one\nINSERT INTO T (a) VALUES (2);"));
+        auto lQuery = FDm->DB_CreateQuery();
+        lQuery->SetSQL(QStringLiteral("INSERT INTO T (a, b) VALUES (:a, ':b'); SELECT count(*), max(a) FROM T /* :c */"));
+        QCOMPARE(lQuery->ParamNames(), QStringList{QStringLiteral("a")});
+        lQuery->BindInteger("a", 3);
+        lQuery->Open();
+        QVERIFY(lQuery->Next());
+        QCOMPARE(lQuery->Value(0).toInt(), 3);
+        QCOMPARE(lQuery->Value(1).toInt(), 3);
+    }
+
     void statementNames()
     {
         auto lCmd1 = FDm->DB_CreateCommand();
