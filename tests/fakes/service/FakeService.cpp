@@ -332,7 +332,7 @@ void TFakeService::addRouteSequence(const QByteArray &pMethod, const QByteArray 
     });
 }
 
-void TFakeService::addPagedRoute(const QByteArray &pMethod, const QByteArray &pTarget, const nlohmann::json &pItems,
+void TFakeService::addPagedRoute(const QByteArray &pMethod, const QByteArray &pTarget, const nlohmann::ordered_json &pItems,
                                  const tyFakePaging &pPaging)
 {
     FImpl->addRoute(pMethod, pTarget, [pItems, pPaging](const tyFakeRequest &pRequest) {
@@ -484,7 +484,7 @@ std::optional<std::pair<int, int>> TFakeService::pageOf(const QByteArray &pReque
     return std::make_pair((*lPage)["page"].get<int>(), lSize);
 }
 
-nlohmann::ordered_json TFakeService::pageAnswer(const nlohmann::json &pItems, const QByteArray &pRequestBody,
+nlohmann::ordered_json TFakeService::pageAnswer(const nlohmann::ordered_json &pItems, const QByteArray &pRequestBody,
                                         const tyFakePaging &pPaging)
 {
     const int lCount = pItems.is_array() ? static_cast<int>(pItems.size()) : 0;
@@ -500,7 +500,7 @@ nlohmann::ordered_json TFakeService::pageAnswer(const nlohmann::json &pItems, co
     lAnswer["content"] = nlohmann::ordered_json::array();
     const qint64 lFirst = static_cast<qint64>(lPage) * lSize;
     for (qint64 lIndex = lFirst; lIndex < lCount && lIndex < lFirst + lSize; ++lIndex)
-        lAnswer["content"].push_back(nlohmann::ordered_json(pItems[static_cast<size_t>(lIndex)]));
+        lAnswer["content"].push_back(pItems[static_cast<size_t>(lIndex)]);
     if (!pPaging.OmitTotalPages)
         lAnswer["totalNumberOfPages"] = pPaging.TotalPages.value_or((lCount + lSize - 1) / lSize);
     if (!pPaging.OmitTotalElements)

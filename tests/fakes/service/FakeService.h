@@ -113,7 +113,7 @@ public:
     // Slices pItems (a JSON array) by the "page" and "pageSize" of the request body
     // (any of the four page body forms) into {"content":[...],"totalNumberOfPages":P,
     // "totalNumberOfElements":E}.
-    void addPagedRoute(const QByteArray &pMethod, const QByteArray &pTarget, const nlohmann::json &pItems,
+    void addPagedRoute(const QByteArray &pMethod, const QByteArray &pTarget, const nlohmann::ordered_json &pItems,
                        const tyFakePaging &pPaging = {});
     void removeRoute(const QByteArray &pMethod, const QByteArray &pTarget);
     void clearRoutes();
@@ -143,7 +143,7 @@ public:
     static tyFakeAnswer error(int pStatus, const QString &pMessage, const QString &pStacktrace = QString());
     static QList<QPair<QString, QString>> parseForm(const QByteArray &pBody);
     // The page answer of addPagedRoute for one request body.
-    static nlohmann::ordered_json pageAnswer(const nlohmann::json &pItems, const QByteArray &pRequestBody,
+    static nlohmann::ordered_json pageAnswer(const nlohmann::ordered_json &pItems, const QByteArray &pRequestBody,
                                      const tyFakePaging &pPaging = {});
     // "page" and "pageSize" found in a page body of any form; nullopt when none.
     static std::optional<std::pair<int, int>> pageOf(const QByteArray &pRequestBody);
