@@ -1,12 +1,6 @@
 // The cached access token in the instance's store.
 #include "core/dTessaroITSM.h"
-#if __has_include("platform/DataProtection.h")
 #include "platform/DataProtection.h"
-#else
-// Until the per-user protection lands nothing can be unprotected.
-inline QByteArray ProtectData(const QByteArray &) { return QByteArray(); }
-inline bool UnprotectData(const QByteArray &, QByteArray &) { return false; }
-#endif
 
 namespace {
 
@@ -26,10 +20,10 @@ bool Unprotect(const QString &pStored, QString &pClear)
     const auto decoded = QByteArray::fromBase64Encoding(pStored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return false;
-    QByteArray clear;
-    if (!UnprotectData(*decoded, clear))
+    const std::optional<QByteArray> clear = UnprotectData(*decoded);
+    if (!clear)
         return false;
-    pClear = QString::fromUtf8(clear);
+    pClear = QString::fromUtf8(*clear);
     return true;
 }
 

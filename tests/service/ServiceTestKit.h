@@ -3,6 +3,7 @@
 // inner state a test may set (instance on the fake, token, access flag).
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "platform/Exceptions.h"
 
 #include <QDateTime>
 #include <QStringList>
