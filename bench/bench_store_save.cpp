@@ -17,23 +17,55 @@ namespace {
 constexpr int kRows = 100000;
 
 // The columns of the check table; true for the INTEGER ones.
-const std::pair<const char *, bool> kColumns[] = {
-    {"RowID", true}, {"NewRowID", true}, {"Indentation", true}, {"checkId", true}, {"GroupCheck", false},
-    {"parentId", true}, {"dependency", false}, {"dependencyType", false}, {"status", false},
-    {"displayCount", true}, {"organization_id", true}, {"organization_name", false}, {"environment_id", true},
-    {"environment_reference", false}, {"equipment_type", false}, {"equipment_id", true},
-    {"equipment_name", false}, {"NodeDescription", false}, {"EquipmentStatus", false}, {"CheckType", false},
-    {"Subject", false}, {"Details", false}, {"schedule_id", true}, {"schedule_description", false},
-    {"applications", false}, {"Notes", false}, {"firstThreshold_message", false},
-    {"firstThreshold_notification_id", true}, {"firstThreshold_notification_description", false},
-    {"firstThreshold_severity", false}, {"firstThreshold_team_id", true}, {"firstThreshold_team_name", false},
-    {"secondThreshold_message", false}, {"secondThreshold_notification_id", true},
-    {"secondThreshold_notification_description", false}, {"secondThreshold_severity", false},
-    {"secondThreshold_team_id", true}, {"secondThreshold_team_name", false}, {"actionDocument_id", true},
-    {"actionDocument_name", false}, {"escalationDocument_id", true}, {"escalationDocument_name", false},
-    {"engine_id", true}, {"engine_description", false}, {"lastResultMessage", false},
-    {"lastResultTimestamp", false}, {"lastUpdateUser", false}, {"lastUpdateTimestamp", false},
-    {"HasChildren", true}};
+const std::pair<const char *, bool> kColumns[] = {{"RowID", true},
+                                                  {"NewRowID", true},
+                                                  {"Indentation", true},
+                                                  {"checkId", true},
+                                                  {"GroupCheck", false},
+                                                  {"parentId", true},
+                                                  {"dependency", false},
+                                                  {"dependencyType", false},
+                                                  {"status", false},
+                                                  {"displayCount", true},
+                                                  {"organization_id", true},
+                                                  {"organization_name", false},
+                                                  {"environment_id", true},
+                                                  {"environment_reference", false},
+                                                  {"equipment_type", false},
+                                                  {"equipment_id", true},
+                                                  {"equipment_name", false},
+                                                  {"NodeDescription", false},
+                                                  {"EquipmentStatus", false},
+                                                  {"CheckType", false},
+                                                  {"Subject", false},
+                                                  {"Details", false},
+                                                  {"schedule_id", true},
+                                                  {"schedule_description", false},
+                                                  {"applications", false},
+                                                  {"Notes", false},
+                                                  {"firstThreshold_message", false},
+                                                  {"firstThreshold_notification_id", true},
+                                                  {"firstThreshold_notification_description", false},
+                                                  {"firstThreshold_severity", false},
+                                                  {"firstThreshold_team_id", true},
+                                                  {"firstThreshold_team_name", false},
+                                                  {"secondThreshold_message", false},
+                                                  {"secondThreshold_notification_id", true},
+                                                  {"secondThreshold_notification_description", false},
+                                                  {"secondThreshold_severity", false},
+                                                  {"secondThreshold_team_id", true},
+                                                  {"secondThreshold_team_name", false},
+                                                  {"actionDocument_id", true},
+                                                  {"actionDocument_name", false},
+                                                  {"escalationDocument_id", true},
+                                                  {"escalationDocument_name", false},
+                                                  {"engine_id", true},
+                                                  {"engine_description", false},
+                                                  {"lastResultMessage", false},
+                                                  {"lastResultTimestamp", false},
+                                                  {"lastUpdateUser", false},
+                                                  {"lastUpdateTimestamp", false},
+                                                  {"HasChildren", true}};
 constexpr int kColumnCount = int(std::size(kColumns));
 
 // One check row: a value per column, integers and texts apart.
@@ -66,7 +98,8 @@ double SaveWithHelper(TTessaroITSM &pDm, const QVector<tyBenchCheck> &pRows)
     QStringList lNames;
     for (const auto &lColumn : kColumns)
         lNames << QString::fromLatin1(lColumn.first);
-    lPlan.Tables.push_back({QStringLiteral("Checks_API"), lNames,
+    lPlan.Tables.push_back({QStringLiteral("Checks_API"),
+                            lNames,
                             [](TDbStatement &pCmd, const tyBenchCheck &pRow) {
                                 for (int c = 0; c < kColumnCount; ++c) {
                                     if (kColumns[c].second)

@@ -13,8 +13,7 @@ QString Quoted(const QString &pName)
 } // namespace
 
 TDbSaveRun::TDbSaveRun(TTessaroITSM &pDm, const QString &pMethod, IProgressBar *pProgressBar)
-    : FDm(pDm), FMethod((SendMethodEnter(pMethod), pMethod)), FProgressBar(pProgressBar),
-      FTransaction(pDm.Db_Store())
+    : FDm(pDm), FMethod((SendMethodEnter(pMethod), pMethod)), FProgressBar(pProgressBar), FTransaction(pDm.Db_Store())
 {
 }
 

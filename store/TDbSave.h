@@ -21,8 +21,7 @@
 #include <memory>
 #include <vector>
 
-template <class R>
-struct tySaveTable
+template <class R> struct tySaveTable
 {
     QString Table;
     QStringList Columns;
@@ -32,18 +31,17 @@ struct tySaveTable
     std::function<void(TDbStatement &, const R &)> Rows;
 };
 
-template <class R>
-struct tySavePlan
+template <class R> struct tySavePlan
 {
-    QString Method;                         // trace name, "TTessaroITSM.Db_Save..."
-    std::vector<tySaveTable<R>> Tables;     // written for each record in this order
-    QStringList TruncateTables;             // emptied in this order when truncating
-    std::function<void()> Truncate;         // replaces the whole-table deletes when set
-    std::function<bool(const R &)> Skip;    // records left out whole: no row, no pump
+    QString Method;                              // trace name, "TTessaroITSM.Db_Save..."
+    std::vector<tySaveTable<R>> Tables;          // written for each record in this order
+    QStringList TruncateTables;                  // emptied in this order when truncating
+    std::function<void()> Truncate;              // replaces the whole-table deletes when set
+    std::function<bool(const R &)> Skip;         // records left out whole: no row, no pump
     std::function<void(const R &)> BeforeRecord; // runs before the record's rows
-    QStringList AfterSQL;                   // clean-up statements after the loop
-    bool AdvanceProgress = true;            // bar position follows the record index
-    bool PumpPerRecord = true;              // PumpEvents() after each record's rows
+    QStringList AfterSQL;                        // clean-up statements after the loop
+    bool AdvanceProgress = true;                 // bar position follows the record index
+    bool PumpPerRecord = true;                   // PumpEvents() after each record's rows
 };
 
 // The fixed steps of a save, shared by every plan.

@@ -11,7 +11,8 @@ struct tyTableDef
 };
 
 // The two check tables (workbook and service export) share one layout.
-constexpr const char *kChecksColumns = R"("RowID" INTEGER, "NewRowID" INTEGER, "Indentation" INTEGER, "checkId" INTEGER, "GroupCheck" TEXT,
+constexpr const char *kChecksColumns =
+    R"("RowID" INTEGER, "NewRowID" INTEGER, "Indentation" INTEGER, "checkId" INTEGER, "GroupCheck" TEXT,
         "parentId" INTEGER, "dependency" TEXT, "dependencyType" TEXT, "status" TEXT, "displayCount" INTEGER,
         "organization_id" INTEGER, "organization_name" TEXT, "environment_id" INTEGER, "environment_reference"
         TEXT, "equipment_type" TEXT, "equipment_id" INTEGER, "equipment_name" TEXT, "NodeDescription" TEXT,
@@ -29,14 +30,17 @@ constexpr const char *kChecksColumns = R"("RowID" INTEGER, "NewRowID" INTEGER, "
 
 // In creation order. Existing tables are never altered: columns added by hand stay.
 const tyTableDef kTables[] = {
-    {"Application", R"("uuid" TEXT, "organization_name" TEXT, "environment_name" TEXT, "description" TEXT, "subType" TEXT,
+    {"Application",
+     R"("uuid" TEXT, "organization_name" TEXT, "environment_name" TEXT, "description" TEXT, "subType" TEXT,
         "externalReference" TEXT, "Mode" TEXT, "Connector" TEXT, "EngineName" TEXT, "monitoringEnabled" INTEGER
         DEFAULT (0), "NbChecks" INTEGER, "notes" TEXT, PRIMARY KEY ("uuid"))"},
     {"Checks", kChecksColumns},
     {"Checks_API", kChecksColumns},
-    {"ConfigurationParameter", R"("id" INTEGER, "description" TEXT, "value" TEXT, "data" TEXT, "lastUpdateTimestamp" TEXT,
+    {"ConfigurationParameter",
+     R"("id" INTEGER, "description" TEXT, "value" TEXT, "data" TEXT, "lastUpdateTimestamp" TEXT,
         "lastUpdateUser" TEXT, PRIMARY KEY ("id"))"},
-    {"DB_Databases", R"("dbServer_id" INTEGER, "dbServer_description" TEXT, "id" INTEGER, "name" TEXT, "metricsEnabled" INTEGER
+    {"DB_Databases",
+     R"("dbServer_id" INTEGER, "dbServer_description" TEXT, "id" INTEGER, "name" TEXT, "metricsEnabled" INTEGER
         DEFAULT (0), PRIMARY KEY ("dbServer_id", "name"))"},
     {"DB_Instances", R"("id" INTEGER, "uuid" TEXT, "organization_id" INTEGER, "organization_name" TEXT, "environment_id"
         INTEGER, "environment_name" TEXT, "equipment_id" INTEGER, "equipment_name" INTEGER,
@@ -57,7 +61,8 @@ const tyTableDef kTables[] = {
         TEXT, "hourFormat" INTEGER, "timeZone" TEXT, "lastConnectionTimestamp" TEXT, "lastUpdateUser" TEXT,
         "lastUpdateTimestamp" TEXT, PRIMARY KEY ("id"))"},
     {"Environment", R"("Id" INTEGER, "Name" TEXT, PRIMARY KEY ("Id"))"},
-    {"Equipment", R"("uuid" TEXT, "id" INTEGER, "organization_id" INTEGER, "organization_name" TEXT, "numberOfOrganizations"
+    {"Equipment",
+     R"("uuid" TEXT, "id" INTEGER, "organization_id" INTEGER, "organization_name" TEXT, "numberOfOrganizations"
         INTEGER, "environment_id" INTEGER, "environment_name" TEXT, "name" TEXT, "cleanName" TEXT, "description"
         TEXT, "type_id" INTEGER, "type_reference" TEXT, "subType" TEXT, "status_id" INTEGER, "status_reference"
         TEXT, "externalReference" TEXT, "os" TEXT, "SystemEdition" TEXT, "SystemVersion" TEXT, "SystemType"
@@ -72,11 +77,13 @@ const tyTableDef kTables[] = {
         INTEGER, "Electricity_InputPorts_Total" INTEGER, "Electricity_OutputPorts_Used" INTEGER,
         "Electricity_OutputPorts_Total" INTEGER, "NbChecks" INTEGER, "NbActiveChecks" INTEGER, PRIMARY KEY
         ("uuid"))"},
-    {"Equipment_Accounting", R"("uuid" TEXT, "serialNumber" TEXT, "assetReference" TEXT, "invoiceReference" TEXT, "invoiceDate" TEXT,
+    {"Equipment_Accounting",
+     R"("uuid" TEXT, "serialNumber" TEXT, "assetReference" TEXT, "invoiceReference" TEXT, "invoiceDate" TEXT,
         "orderReference" TEXT, "amortizationStart" TEXT, "amortizationDuration" INTEGER, "amortizationEnd" TEXT,
         "amortizationLast" TEXT, "invoiceAmount" INTEGER, "amortizationDoneAmount" INTEGER,
         "amortizationToGoAmount" INTEGER, "accountingNotes" TEXT, PRIMARY KEY ("uuid"))"},
-    {"Equipment_Configuration", R"("uuid" TEXT, "id" INTEGER, "inventoryEnabled" INTEGER DEFAULT (0), "lastInventoryMessage" TEXT,
+    {"Equipment_Configuration",
+     R"("uuid" TEXT, "id" INTEGER, "inventoryEnabled" INTEGER DEFAULT (0), "lastInventoryMessage" TEXT,
         "lastInventoryTimestamp" TEXT, "lastInventoryUser" TEXT, "metricsEnabled" INTEGER DEFAULT (0),
         "monitoringEnabled" INTEGER DEFAULT (0), "EngineName" TEXT, "engineId" INTEGER, "dnsName" TEXT,
         "AvailabilityCheck" TEXT, "ParentNode" TEXT, "username" TEXT, "connectionType" TEXT, "sshKey_id"
@@ -84,47 +91,63 @@ const tyTableDef kTables[] = {
         "hostSystem" TEXT, "useSsl" INTEGER DEFAULT (0), "connectionTimeout" INTEGER, "port" INTEGER,
         "ClusterOption" INTEGER DEFAULT (0), "snmpPort" INTEGER, "snmpCommunity" TEXT, "snmpVersion" INTEGER,
         "snmpAuthProtocol" TEXT, "snmpAuthUsername" TEXT, "snmpPrivacyProtocol" TEXT, PRIMARY KEY ("uuid"))"},
-    {"Equipment_IpAddresses", R"("uuid" TEXT, "IpAddress" TEXT, "Netmask" TEXT, "Gateway" TEXT, "Description" TEXT, "PublicIp" TEXT,
+    {"Equipment_IpAddresses",
+     R"("uuid" TEXT, "IpAddress" TEXT, "Netmask" TEXT, "Gateway" TEXT, "Description" TEXT, "PublicIp" TEXT,
         "Vlan" TEXT, PRIMARY KEY ("uuid", "IpAddress"))"},
-    {"Equipment_LogicalDisks", R"("uuid" TEXT, "MountPoint" TEXT, "Device" TEXT, "FileSystem" TEXT, "Capacity" TEXT, "FreeSpace" TEXT,
+    {"Equipment_LogicalDisks",
+     R"("uuid" TEXT, "MountPoint" TEXT, "Device" TEXT, "FileSystem" TEXT, "Capacity" TEXT, "FreeSpace" TEXT,
         "FreeSpacePCent" INTEGER, "UsedSpace" TEXT, "UsedSpacePCent" INTEGER, PRIMARY KEY ("uuid", "MountPoint",
         "Device"))"},
-    {"Equipment_Memory", R"("uuid" TEXT, "Type" TEXT, "Speed" INTEGER, "Capacity" INTEGER, "SlotNumber" TEXT, PRIMARY KEY ("uuid",
+    {"Equipment_Memory",
+     R"("uuid" TEXT, "Type" TEXT, "Speed" INTEGER, "Capacity" INTEGER, "SlotNumber" TEXT, PRIMARY KEY ("uuid",
         "Type", "Speed", "Capacity", "SlotNumber"))"},
-    {"Equipment_NetworkInterfaces", R"("uuid" TEXT, "Description" TEXT, "Type" TEXT, "Speed" INTEGER, "MacAddress" TEXT, "Status" TEXT,
+    {"Equipment_NetworkInterfaces",
+     R"("uuid" TEXT, "Description" TEXT, "Type" TEXT, "Speed" INTEGER, "MacAddress" TEXT, "Status" TEXT,
         "IpAddress" TEXT, "Netmask" TEXT, "Gateway" TEXT, "PublicIp" TEXT, "Vlan" TEXT, PRIMARY KEY ("uuid",
         "Description", "IpAddress"))"},
-    {"Equipment_PhysicalDisks", R"("uuid" TEXT, "Type" TEXT, "Brand" TEXT, "Model" TEXT, "SerialNumber" TEXT, "Capacity" INTEGER,
+    {"Equipment_PhysicalDisks",
+     R"("uuid" TEXT, "Type" TEXT, "Brand" TEXT, "Model" TEXT, "SerialNumber" TEXT, "Capacity" INTEGER,
         "BlockSize" INTEGER, PRIMARY KEY ("uuid", "SerialNumber"))"},
-    {"Equipment_Processors", R"("uuid" TEXT, "Type" TEXT, "ClockSpeed" INTEGER, "NumberOfCores" INTEGER, "Id" TEXT, PRIMARY KEY ("uuid",
+    {"Equipment_Processors",
+     R"("uuid" TEXT, "Type" TEXT, "ClockSpeed" INTEGER, "NumberOfCores" INTEGER, "Id" TEXT, PRIMARY KEY ("uuid",
         "Type", "ClockSpeed", "NumberOfCores", "Id"))"},
-    {"Equipment_Security", R"("uuid" TEXT, "FirewallDomain" TEXT, "FirewallPublic" TEXT, "FirewallPrivate" TEXT, "AntivirusStatus"
+    {"Equipment_Security",
+     R"("uuid" TEXT, "FirewallDomain" TEXT, "FirewallPublic" TEXT, "FirewallPrivate" TEXT, "AntivirusStatus"
         TEXT, "AntivirusLastScan" TEXT, "AntivirusLastUpdateDate" TEXT, "SystemLastUpdate" TEXT,
         "BitLockerStatusON" TEXT, "BitLockerStatusOFF" TEXT, PRIMARY KEY ("uuid"))"},
-    {"Equipment_Updates", R"("uuid" TEXT, "Name" TEXT, "Version" TEXT, "Publisher" TEXT, "Size" TEXT, "InstallationDate" TEXT,
+    {"Equipment_Updates",
+     R"("uuid" TEXT, "Name" TEXT, "Version" TEXT, "Publisher" TEXT, "Size" TEXT, "InstallationDate" TEXT,
         PRIMARY KEY ("uuid", "Name", "Version"))"},
-    {"ExceptionalMaintenanceWindow", R"("id" INTEGER, "organization_id" INTEGER, "organization_name" TEXT, "description" TEXT, "notes" TEXT,
+    {"ExceptionalMaintenanceWindow",
+     R"("id" INTEGER, "organization_id" INTEGER, "organization_name" TEXT, "description" TEXT, "notes" TEXT,
         "disengagementMode" TEXT, "creationUser" TEXT, "creationTimestamp" TEXT, "lastUpdateUser" TEXT,
         "lastUpdateTimestamp" TEXT, "timeZone" TEXT, "startDate" TEXT, "endDate" TEXT, PRIMARY KEY ("id",
         "organization_id"))"},
     {"ExceptionalMaintenanceWindow_Objects", R"("id" INTEGER, "uuid" TEXT, PRIMARY KEY ("id", "uuid"))"},
-    {"GetAccessPointList", R"("uuid" TEXT, "id" INTEGER, "Address" TEXT, "Port" INTEGER, "Protocol" TEXT, "Processname" TEXT, "Active"
+    {"GetAccessPointList",
+     R"("uuid" TEXT, "id" INTEGER, "Address" TEXT, "Port" INTEGER, "Protocol" TEXT, "Processname" TEXT, "Active"
         TEXT, PRIMARY KEY ("uuid", "Address", "Port"))"},
-    {"GetInstanceProperties", R"("uuid" TEXT, "id" INTEGER, "Property" TEXT, "Type" TEXT, "Value" TEXT, PRIMARY KEY ("uuid"))"},
+    {"GetInstanceProperties",
+     R"("uuid" TEXT, "id" INTEGER, "Property" TEXT, "Type" TEXT, "Value" TEXT, PRIMARY KEY ("uuid"))"},
     {"GetProcessList", R"("uuid" TEXT, "id" INTEGER, "PID" INTEGER, "Name" TEXT, "Description" TEXT, "TextStatus" TEXT,
         "Dispstatus" TEXT, "StartTime" TEXT, "ElapsedTime" TEXT, PRIMARY KEY ("uuid", "Name"))"},
-    {"GetSystemInstanceList", R"("uuid" TEXT, "id" INTEGER, "Hostname" TEXT, "InstanceNr" INTEGER, "httpPort" INTEGER, "httpsPort"
+    {"GetSystemInstanceList",
+     R"("uuid" TEXT, "id" INTEGER, "Hostname" TEXT, "InstanceNr" INTEGER, "httpPort" INTEGER, "httpsPort"
         INTEGER, "StartPriority" REAL, "Features" TEXT, "Dispstatus" TEXT, PRIMARY KEY ("uuid", "Hostname",
         "InstanceNr"))"},
-    {"GetVersionInfo", R"("uuid" TEXT, "id" INTEGER, "Filename" TEXT, "VersionInfo" TEXT, "Time" TEXT, PRIMARY KEY ("uuid",
+    {"GetVersionInfo",
+     R"("uuid" TEXT, "id" INTEGER, "Filename" TEXT, "VersionInfo" TEXT, "Time" TEXT, PRIMARY KEY ("uuid",
         "Filename"))"},
     {"GroupCheck", R"("groupCheckId" INTEGER, "checkId" INTEGER, PRIMARY KEY ("groupCheckId", "checkId"))"},
-    {"J2EEGetComponentList", R"("uuid" TEXT, "id" INTEGER, "Type" TEXT, "Name" TEXT, "StartupMode" TEXT, "Status" TEXT, "Color" TEXT,
+    {"J2EEGetComponentList",
+     R"("uuid" TEXT, "id" INTEGER, "Type" TEXT, "Name" TEXT, "StartupMode" TEXT, "Status" TEXT, "Color" TEXT,
         "ExpectedStatus" TEXT, PRIMARY KEY ("uuid", "Name"))"},
-    {"Locations", R"("organization_id" INTEGER, "organization_name" TEXT, "name" TEXT, "address" TEXT, "zipCode" TEXT, "City"
+    {"Locations",
+     R"("organization_id" INTEGER, "organization_name" TEXT, "name" TEXT, "address" TEXT, "zipCode" TEXT, "City"
         TEXT, "Country" TEXT, "Phone" TEXT, "Fax" TEXT, "remarks" TEXT, "NbAssignedEndUsers" INTEGER, PRIMARY
         KEY ("organization_name", "name"))"},
-    {"Objects", R"("id" INTEGER, "module" TEXT, "type" TEXT, "subType" TEXT, "organization_id" INTEGER, "organization_name"
+    {"Objects",
+     R"("id" INTEGER, "module" TEXT, "type" TEXT, "subType" TEXT, "organization_id" INTEGER, "organization_name"
         TEXT, "reference" TEXT, PRIMARY KEY ("module", "type", "id"))"},
     {"Operators", R"("OperatorType" TEXT, "description" TEXT DEFAULT ('-'), "authenticationMode" TEXT,
         "authenticationService_id" INTEGER, "authenticationService_Description" TEXT, "creationTimestamp" TEXT,
@@ -138,9 +161,11 @@ const tyTableDef kTables[] = {
         "serviceDeskOrganization_name" TEXT, "serviceDeskProfile_id" INTEGER, "serviceDeskProfile_Description"
         TEXT, "site_id" INTEGER, "site_name" TEXT, "status" TEXT, "timeZone" TEXT, "twoFactorAuthActive" INTEGER
         DEFAULT (0), PRIMARY KEY ("description", "firstName", "lastName"))"},
-    {"Operators_Teams", R"("Operator_id" INTEGER, "Operator_firstName" TEXT, "Operator_lastName" TEXT, "Team_id" INTEGER,
+    {"Operators_Teams",
+     R"("Operator_id" INTEGER, "Operator_firstName" TEXT, "Operator_lastName" TEXT, "Team_id" INTEGER,
         "Team_name" TEXT, PRIMARY KEY ("Operator_firstName", "Operator_lastName", "Team_name"))"},
-    {"Organizations", R"("id" INTEGER, "name" TEXT, "enabled" INTEGER DEFAULT (0), "notes" TEXT, "language" TEXT, "timeZone"
+    {"Organizations",
+     R"("id" INTEGER, "name" TEXT, "enabled" INTEGER DEFAULT (0), "notes" TEXT, "language" TEXT, "timeZone"
         TEXT, "reportingModuleEnabled" INTEGER DEFAULT (0), "ticketingModuleEnabled" INTEGER DEFAULT (0),
         "callsEnabled" INTEGER DEFAULT (0), "incidentsEnabled" INTEGER DEFAULT (0), "incidentCatalog_id"
         INTEGER, "incidentCatalog_name" TEXT, "requestsEnabled" INTEGER DEFAULT (0), "requestCatalog_id"
@@ -154,7 +179,8 @@ const tyTableDef kTables[] = {
         "autoAckInfoAlerts" INTEGER DEFAULT (0), "officeModuleEnabled" INTEGER DEFAULT (0), "docModuleEnabled"
         INTEGER DEFAULT (0), "passwordModuleEnabled" INTEGER DEFAULT (0), "communicationModuleEnabled" INTEGER
         DEFAULT (0), PRIMARY KEY ("id"))"},
-    {"Organizations_Teams", R"("organization_id" INTEGER, "organization_name" TEXT, "id" INTEGER, "name" TEXT, PRIMARY KEY
+    {"Organizations_Teams",
+     R"("organization_id" INTEGER, "organization_name" TEXT, "id" INTEGER, "name" TEXT, PRIMARY KEY
         ("organization_name", "name"))"},
     {"Relationships", R"("UpstreamNode_Organization_Id" INTEGER, "UpstreamNode_Organization_Name" TEXT,
         "UpstreamNode_Environment_Id" INTEGER, "UpstreamNode_Environment_Name" TEXT, "UpstreamNode_Node_Type_Id"
@@ -167,7 +193,8 @@ const tyTableDef kTables[] = {
         "DownstreamNode_Node_Type_Reference" TEXT, "DownstreamNode_Node_SubType" TEXT,
         "DownstreamNode_Node_Name" TEXT, "DownstreamNode_Node_Description" TEXT, "DownstreamNode_Uuid" TEXT,
         PRIMARY KEY ("UpstreamNode_Uuid", "Relationship", "DownstreamNode_Uuid"))"},
-    {"SAP_Components", R"("sap_id" INTEGER, "id" INTEGER, "name" TEXT, "description" TEXT, "supportPackage" TEXT, "version" TEXT,
+    {"SAP_Components",
+     R"("sap_id" INTEGER, "id" INTEGER, "name" TEXT, "description" TEXT, "supportPackage" TEXT, "version" TEXT,
         "level" TEXT, PRIMARY KEY ("sap_id", "id"))"},
     {"SAP_Instances", R"("system_id" INTEGER, "system_description" TEXT, "id" INTEGER, "description" TEXT, "type" TEXT,
         "equipment_id" INTEGER, "equipment_name" TEXT, "equipment_type" TEXT, "equipmentName" TEXT DEFAULT '',
@@ -192,7 +219,8 @@ const tyTableDef kTables[] = {
         "dbRelease" TEXT, "dbName" TEXT, "dbSize" TEXT, "dbHost" TEXT, "cleanDbHost" TEXT, "dbOwner" TEXT,
         "dbLibrary" TEXT, "supportedDatabases" TEXT, "authenticationMode" TEXT, "kind" TEXT, "tenant" TEXT,
         PRIMARY KEY ("id"))"},
-    {"SecuredData", R"("id" INTEGER, "organization_id" INTEGER, "organization_name" TEXT, "vault_id" INTEGER, "vault_name"
+    {"SecuredData",
+     R"("id" INTEGER, "organization_id" INTEGER, "organization_name" TEXT, "vault_id" INTEGER, "vault_name"
         TEXT, "type_id" INTEGER, "type_reference" TEXT, "description" TEXT, "username" TEXT,
         "passphraseProtected" INTEGER DEFAULT (0), PRIMARY KEY ("id"))"},
     {"SecuredData_Link", R"("uuid" TEXT, "id" INTEGER, PRIMARY KEY ("uuid", "id"))"},
@@ -225,15 +253,19 @@ const tyTableDef kTables[] = {
         "validationLevel_id" INTEGER, "validationLevel_level" INTEGER, "validationWorkflow_id" INTEGER,
         "validationWorkflow_description" TEXT, "waitingDate" TEXT, "waitingDelay" INTEGER, "writeAccess" INTEGER
         DEFAULT (0), PRIMARY KEY ("id"))"},
-    {"Tickets_Attachments", R"("ticket_id" INTEGER, "id" INTEGER, "auto" INTEGER DEFAULT (0), "contentType" TEXT, "dataUrl" TEXT,
+    {"Tickets_Attachments",
+     R"("ticket_id" INTEGER, "id" INTEGER, "auto" INTEGER DEFAULT (0), "contentType" TEXT, "dataUrl" TEXT,
         "description" TEXT, "extension" TEXT, "lastUpdateTimestamp" TEXT, "lastUpdateUser" TEXT, "privacy" TEXT,
         "size" INTEGER, PRIMARY KEY ("ticket_id", "id"))"},
     {"Tickets_Checks", R"("ticket_id" INTEGER, "id" INTEGER, "description" TEXT, PRIMARY KEY ("ticket_id", "id"))"},
-    {"Tickets_CustomProperties", R"("ticket_id" INTEGER, "customProperty_id" INTEGER, "customProperty_reference" TEXT, "selectedOption_id"
+    {"Tickets_CustomProperties",
+     R"("ticket_id" INTEGER, "customProperty_id" INTEGER, "customProperty_reference" TEXT, "selectedOption_id"
         INTEGER, "selectedOption_description" TEXT, PRIMARY KEY ("ticket_id", "customProperty_id"))"},
-    {"Tickets_Priority", R"("id" INTEGER, "SubType" TEXT, "reference" TEXT, "Severity" INTEGER DEFAULT 0, PRIMARY KEY ("id"))"},
+    {"Tickets_Priority",
+     R"("id" INTEGER, "SubType" TEXT, "reference" TEXT, "Severity" INTEGER DEFAULT 0, PRIMARY KEY ("id"))"},
     {"Tickets_Status", R"("id" INTEGER, "SubType" TEXT, "reference" TEXT, "Color" INTEGER, PRIMARY KEY ("id"))"},
-    {"Tickets_Tasks", R"("ticket_id" INTEGER, "id" INTEGER, "date" TEXT, "deadlineDate" TEXT, "description" TEXT, "estimatedLoad"
+    {"Tickets_Tasks",
+     R"("ticket_id" INTEGER, "id" INTEGER, "date" TEXT, "deadlineDate" TEXT, "description" TEXT, "estimatedLoad"
         INTEGER, "load" INTEGER, "notes" TEXT, "organization_id" INTEGER, "organization_name" TEXT, "status"
         TEXT, "team_id" INTEGER, "team_name" TEXT, "ticketId" INTEGER, "ticketTitle" TEXT, "ticketType" TEXT,
         "_type" TEXT, "user_id" INTEGER, "user_name" TEXT, PRIMARY KEY ("ticket_id", "id"))"},
@@ -282,8 +314,8 @@ QString ServerViewSQL()
                           "useSsl connectionTimeout port ClusterOption snmpPort snmpCommunity snmpVersion "
                           "snmpAuthProtocol snmpAuthUsername snmpPrivacyProtocol")
             << lCols("e", "NbChecks NbActiveChecks");
-    return QStringLiteral("CREATE VIEW vwServer AS SELECT\n    ") + lSelect.join(QStringLiteral(",\n    "))
-         + QStringLiteral("\nFROM Equipment e\n"
+    return QStringLiteral("CREATE VIEW vwServer AS SELECT\n    ") + lSelect.join(QStringLiteral(",\n    ")) +
+           QStringLiteral("\nFROM Equipment e\n"
                           "INNER JOIN Equipment_Accounting a ON a.uuid = e.uuid\n"
                           "INNER JOIN Equipment_Configuration c ON c.uuid = e.uuid\n"
                           "WHERE e.uuid LIKE 'SRV-%'");

@@ -244,7 +244,8 @@ private slots:
     {
         FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO T (a) VALUES (1); -- :one\nINSERT INTO T (a) VALUES (2);"));
         auto lQuery = FDm->DB_CreateQuery();
-        lQuery->SetSQL(QStringLiteral("INSERT INTO T (a, b) VALUES (:a, ':b'); SELECT count(*), max(a) FROM T /* :c */"));
+        lQuery->SetSQL(
+            QStringLiteral("INSERT INTO T (a, b) VALUES (:a, ':b'); SELECT count(*), max(a) FROM T /* :c */"));
         QCOMPARE(lQuery->ParamNames(), QStringList{QStringLiteral("a")});
         lQuery->BindInteger("a", 3);
         lQuery->Open();
@@ -288,21 +289,22 @@ private slots:
         auto lCmd = FDm->DB_CreateCommand();
         lCmd->SetSQL(QStringLiteral("INSERT INTO T (a, b)\nVALUES (:a, :b)"));
         lCmd->BindInteger("a", 1);
-        lCmd->Execute();                                  // 1: command execution
-        FDm->DB_ExecuteSQL(QStringLiteral("SELECT 2"));   // 2: through a command
+        lCmd->Execute();                                // 1: command execution
+        FDm->DB_ExecuteSQL(QStringLiteral("SELECT 2")); // 2: through a command
         auto lQuery = FDm->DB_CreateQuery();
         lQuery->SetSQL(QStringLiteral("SELECT a FROM T"));
-        lQuery->Open();                                   // 3: query opening
+        lQuery->Open(); // 3: query opening
         lQuery->Close();
         FDm->SetSaveQueries(false);
-        FDm->DB_ExecuteSQL(QStringLiteral("SELECT 3"));   // not logged
+        FDm->DB_ExecuteSQL(QStringLiteral("SELECT 3")); // not logged
         FDm->SetSaveQueries(true);
         lQuery->SetSQL(QStringLiteral("DELETE FROM T WHERE a = 99"));
-        lQuery->Execute();                                // 4: query execution, numbering goes on
+        lQuery->Execute(); // 4: query execution, numbering goes on
 
-        QCOMPARE(lNumbers, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                        QStringLiteral("4")}));
-        QCOMPARE(ReadFile(lLogDir + QStringLiteral("1.sql")), QStringLiteral("INSERT INTO T (a, b)\nVALUES (:a, :b)\n"));
+        QCOMPARE(lNumbers,
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+        QCOMPARE(ReadFile(lLogDir + QStringLiteral("1.sql")),
+                 QStringLiteral("INSERT INTO T (a, b)\nVALUES (:a, :b)\n"));
         QCOMPARE(ReadFile(lLogDir + QStringLiteral("2.sql")), QStringLiteral("SELECT 2\n"));
         QCOMPARE(ReadFile(lLogDir + QStringLiteral("3.sql")), QStringLiteral("SELECT a FROM T\n"));
         QCOMPARE(ReadFile(lLogDir + QStringLiteral("4.sql")), QStringLiteral("DELETE FROM T WHERE a = 99\n"));
@@ -379,7 +381,7 @@ private slots:
         for (const QString &lTable : lExpectedTables) {
             for (const auto &lRow : Rows(*FDm, QStringLiteral("PRAGMA table_info(\"%1\")").arg(lTable))) {
                 const QString lDefault = lRow[4].toString();
-                lActual << QStringList{lTable, lRow[0].toString(), lRow[1].toString(), lRow[2].toString(),
+                lActual << QStringList{lTable,   lRow[0].toString(), lRow[1].toString(), lRow[2].toString(),
                                        lDefault, lRow[5].toString()}
                                .join(QLatin1Char('|'));
             }
@@ -429,7 +431,8 @@ private slots:
 
     void affinityOfIntegerDeclaredTextColumns()
     {
-        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Tags (uuid, id, name) VALUES ('12', 1, 'a'), ('SRV-3', 2, 'b')"));
+        FDm->DB_ExecuteSQL(
+            QStringLiteral("INSERT INTO Tags (uuid, id, name) VALUES ('12', 1, 'a'), ('SRV-3', 2, 'b')"));
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT typeof(uuid) FROM Tags ORDER BY id")),
                  (QList<QVariantList>{{QStringLiteral("integer")}, {QStringLiteral("text")}}));
     }
@@ -460,11 +463,10 @@ private slots:
         FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Operators (id, firstName, lastName) VALUES (100, 'F', 'L')"));
         const QVariant lNull;
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT * FROM vwOperatorsOrganizations")),
-                 (QList<QVariantList>{
-                     {qlonglong(2), QStringLiteral("A"), lNull, lNull, lNull, lNull},
-                     {qlonglong(1), QStringLiteral("B"), qlonglong(100), QStringLiteral("-"), QStringLiteral("F"),
-                      QStringLiteral("L")},
-                     {qlonglong(3), QStringLiteral("C"), lNull, lNull, lNull, lNull}}));
+                 (QList<QVariantList>{{qlonglong(2), QStringLiteral("A"), lNull, lNull, lNull, lNull},
+                                      {qlonglong(1), QStringLiteral("B"), qlonglong(100), QStringLiteral("-"),
+                                       QStringLiteral("F"), QStringLiteral("L")},
+                                      {qlonglong(3), QStringLiteral("C"), lNull, lNull, lNull, lNull}}));
     }
 
     void environmentView()

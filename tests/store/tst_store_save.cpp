@@ -107,11 +107,13 @@ private slots:
         FDm->Db_Open(lFile);
         FDm->DB_ExecuteSQL(QStringLiteral("CREATE TABLE Item (id INTEGER, name TEXT, flag INTEGER DEFAULT (0), "
                                           "other TEXT, PRIMARY KEY (id))"));
-        FDm->DB_ExecuteSQL(QStringLiteral("CREATE TABLE Kid (item_id INTEGER, name TEXT, PRIMARY KEY (item_id, name))"));
+        FDm->DB_ExecuteSQL(
+            QStringLiteral("CREATE TABLE Kid (item_id INTEGER, name TEXT, PRIMARY KEY (item_id, name))"));
         // A row named "bad" fails, as a full disk or a locked file would.
         FDm->DB_ExecuteSQL(QStringLiteral("CREATE TRIGGER ItemBad BEFORE INSERT ON Item WHEN NEW.name = 'bad' "
                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Item (id, name, other) VALUES (1, 'old', 'x'), (9, 'keep', 'y')"));
+        FDm->DB_ExecuteSQL(
+            QStringLiteral("INSERT INTO Item (id, name, other) VALUES (1, 'old', 'x'), (9, 'keep', 'y')"));
         FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Kid (item_id, name) VALUES (9, 'k9')"));
         FTrace.clear();
         DbugSetCaptureHook([this](const tyDebugMessage &pMsg) {
@@ -145,8 +147,8 @@ private slots:
         QStringList lItemRows;
         // The replaced row lost the column the save does not write.
         for (const auto &lRow : Rows(*FDm, QStringLiteral("SELECT id, name, flag, other FROM Item ORDER BY id")))
-            lItemRows << QStringLiteral("%1:%2:%3:%4").arg(lRow[0].toString(), lRow[1].toString(), lRow[2].toString(),
-                                                          lRow[3].toString());
+            lItemRows << QStringLiteral("%1:%2:%3:%4")
+                             .arg(lRow[0].toString(), lRow[1].toString(), lRow[2].toString(), lRow[3].toString());
         QCOMPARE(lItemRows.join(QLatin1Char('|')), items);
         QStringList lKidRows;
         for (const auto &lRow : Rows(*FDm, QStringLiteral("SELECT item_id, name FROM Kid ORDER BY item_id, name")))
@@ -169,11 +171,10 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("advance");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("three") << 3 << true
-                               << QStringList{QStringLiteral("range 0..2"), QStringLiteral("pos 0"),
-                                              QStringLiteral("show"), QStringLiteral("pos 0"),
-                                              QStringLiteral("pos 1"), QStringLiteral("pos 2"),
-                                              QStringLiteral("hide")};
+        QTest::newRow("three") << 3 << true << QStringList{QStringLiteral("range 0..2"), QStringLiteral("pos 0"),
+                                                           QStringLiteral("show"),       QStringLiteral("pos 0"),
+                                                           QStringLiteral("pos 1"),      QStringLiteral("pos 2"),
+                                                           QStringLiteral("hide")};
         QTest::newRow("not advanced") << 2 << false
                                       << QStringList{QStringLiteral("range 0..1"), QStringLiteral("pos 0"),
                                                      QStringLiteral("show"), QStringLiteral("hide")};
