@@ -18,7 +18,7 @@ private slots:
     void untrustedCertificateFails();
     void bodyReachesFake_data();
     void bodyReachesFake();
-    void headersInRequestOrder();
+    void headersAndRawTargetSent();
     void statusAndRawBodyReturned_data();
     void statusAndRawBodyReturned();
     void compressedAnswerDecoded();
@@ -118,7 +118,7 @@ void TestTransport::bodyReachesFake()
     QCOMPARE(lLog[1].Body, QByteArray());
 }
 
-void TestTransport::headersInRequestOrder()
+void TestTransport::headersAndRawTargetSent()
 {
     FService->addRoute("GET", "/h", TFakeService::json("{}"));
     THttpTransport lTransport;
