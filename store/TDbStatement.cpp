@@ -240,12 +240,18 @@ void TDbStatement::Fail(const QString &pWhat, int pCode) const
     throw EDatabaseError(lText + QStringLiteral("\n") + FSQL);
 }
 
+void TDbStatement::RequireStore() const
+{
+    // The log hook belongs to the module that made the statement: never call it once that is gone.
+    if (!FStore)
+        throw EDatabaseError(QStringLiteral("The store this statement was made for no longer exists\n") + FSQL);
+}
+
 void TDbStatement::Prepare()
 {
     if (!FStmts.empty())
         return;
-    if (!FStore)
-        throw EDatabaseError(QStringLiteral("The store this statement was made for no longer exists\n") + FSQL);
+    RequireStore();
     sqlite3 *lDb = FStore->Handle();
     const QByteArray lUtf8 = FSQL.toUtf8();
     const char *lPos = lUtf8.constData();
@@ -367,6 +373,7 @@ void TDbStatement::Execute()
         TDbStatement *S;
         ~tyClear() { S->ClearSlots(); }
     } lClear{this};
+    RequireStore();
     if (FBeforeRun)
         FBeforeRun(FSQL);
     Prepare();
@@ -384,6 +391,7 @@ void TDbStatement::Open()
         TDbStatement *S;
         ~tyClear() { S->ClearSlots(); }
     } lClear{this};
+    RequireStore();
     if (FBeforeRun)
         FBeforeRun(FSQL);
     Prepare();

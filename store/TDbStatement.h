@@ -116,6 +116,7 @@ private:
     void StepToEnd(sqlite3_stmt *pStmt);
     [[noreturn]] void Fail(const QString &pWhat, int pCode) const;
     void RequireRow() const;
+    void RequireStore() const;
 
     TDbStore *FStore;
     tyKind FKind;

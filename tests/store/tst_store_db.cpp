@@ -200,6 +200,20 @@ private slots:
         QCOMPARE(lQuery->Value(0).toInt(), 1);
     }
 
+    // A forgotten statement neither keeps the file open nor outlives its module unsafely.
+    void statementOutlivesModule()
+    {
+        FDm->SetSaveQueries(true);
+        FDm->SetQueriesPath(FDir.filePath(QString()));
+        auto lCmd = FDm->DB_CreateCommand();
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a) VALUES (1)"));
+        FDm.reset();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lCmd->Execute());
+        lCmd.reset();
+        init();
+        QCOMPARE(Rows(*FDm, QStringLiteral("PRAGMA integrity_check"))[0][0].toString(), QStringLiteral("ok"));
+    }
+
     void unopenableFileRaises()
     {
         QFile lJunk(FDir.filePath(QStringLiteral("junk.sqlite")));
