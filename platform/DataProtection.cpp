@@ -27,8 +27,8 @@ using TCipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free
 
 QString DataFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Zendrak/zdkTessaroITSM/");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Zendrak/zdkTessaroITSM/");
 }
 
 std::optional<QByteArray> ReadKey()
@@ -102,21 +102,17 @@ QByteArray ProtectData(const QByteArray &pData)
     QByteArray lCipher(pData.size() + 16, '\0');
     int lLength = 0;
     int lFinal = 0;
-    const bool lOk
-        = lCtx && EVP_EncryptInit_ex(lCtx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-          && EVP_CIPHER_CTX_ctrl(lCtx.get(), EVP_CTRL_GCM_SET_IVLEN, cNonceSize, nullptr) == 1
-          && EVP_EncryptInit_ex(lCtx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(lKey.constData()),
-                                reinterpret_cast<const unsigned char *>(lNonce.constData()))
-                 == 1
-          && EVP_EncryptUpdate(lCtx.get(), nullptr, &lLength, reinterpret_cast<const unsigned char *>(cPurpose),
-                               static_cast<int>(sizeof cPurpose - 1))
-                 == 1
-          && EVP_EncryptUpdate(lCtx.get(), reinterpret_cast<unsigned char *>(lCipher.data()), &lLength,
-                               reinterpret_cast<const unsigned char *>(pData.constData()),
-                               static_cast<int>(pData.size()))
-                 == 1
-          && EVP_EncryptFinal_ex(lCtx.get(), reinterpret_cast<unsigned char *>(lCipher.data()) + lLength, &lFinal)
-                 == 1;
+    const bool lOk =
+        lCtx && EVP_EncryptInit_ex(lCtx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(lCtx.get(), EVP_CTRL_GCM_SET_IVLEN, cNonceSize, nullptr) == 1 &&
+        EVP_EncryptInit_ex(lCtx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(lKey.constData()),
+                           reinterpret_cast<const unsigned char *>(lNonce.constData())) == 1 &&
+        EVP_EncryptUpdate(lCtx.get(), nullptr, &lLength, reinterpret_cast<const unsigned char *>(cPurpose),
+                          static_cast<int>(sizeof cPurpose - 1)) == 1 &&
+        EVP_EncryptUpdate(lCtx.get(), reinterpret_cast<unsigned char *>(lCipher.data()), &lLength,
+                          reinterpret_cast<const unsigned char *>(pData.constData()),
+                          static_cast<int>(pData.size())) == 1 &&
+        EVP_EncryptFinal_ex(lCtx.get(), reinterpret_cast<unsigned char *>(lCipher.data()) + lLength, &lFinal) == 1;
     QByteArray lTag(cTagSize, '\0');
     if (!lOk || EVP_CIPHER_CTX_ctrl(lCtx.get(), EVP_CTRL_GCM_GET_TAG, cTagSize, lTag.data()) != 1)
         throw EFileError(QStringLiteral("Échec de la protection des données"));
@@ -139,22 +135,19 @@ std::optional<QByteArray> UnprotectData(const QByteArray &pProtected)
     QByteArray lPlain(lCipher.size() + 16, '\0');
     int lLength = 0;
     int lFinal = 0;
-    const bool lOk
-        = lCtx && EVP_DecryptInit_ex(lCtx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-          && EVP_CIPHER_CTX_ctrl(lCtx.get(), EVP_CTRL_GCM_SET_IVLEN, cNonceSize, nullptr) == 1
-          && EVP_DecryptInit_ex(lCtx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(lKey->constData()),
-                                reinterpret_cast<const unsigned char *>(lNonce.constData()))
-                 == 1
-          && EVP_DecryptUpdate(lCtx.get(), nullptr, &lLength, reinterpret_cast<const unsigned char *>(cPurpose),
-                               static_cast<int>(sizeof cPurpose - 1))
-                 == 1
-          && EVP_DecryptUpdate(lCtx.get(), reinterpret_cast<unsigned char *>(lPlain.data()), &lLength,
-                               reinterpret_cast<const unsigned char *>(lCipher.constData()),
-                               static_cast<int>(lCipher.size()))
-                 == 1
-          && EVP_CIPHER_CTX_ctrl(lCtx.get(), EVP_CTRL_GCM_SET_TAG, cTagSize, const_cast<char *>(lTag.constData())) == 1
-          // The tag check happens here: a changed byte anywhere fails.
-          && EVP_DecryptFinal_ex(lCtx.get(), reinterpret_cast<unsigned char *>(lPlain.data()) + lLength, &lFinal) == 1;
+    const bool lOk =
+        lCtx && EVP_DecryptInit_ex(lCtx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(lCtx.get(), EVP_CTRL_GCM_SET_IVLEN, cNonceSize, nullptr) == 1 &&
+        EVP_DecryptInit_ex(lCtx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(lKey->constData()),
+                           reinterpret_cast<const unsigned char *>(lNonce.constData())) == 1 &&
+        EVP_DecryptUpdate(lCtx.get(), nullptr, &lLength, reinterpret_cast<const unsigned char *>(cPurpose),
+                          static_cast<int>(sizeof cPurpose - 1)) == 1 &&
+        EVP_DecryptUpdate(lCtx.get(), reinterpret_cast<unsigned char *>(lPlain.data()), &lLength,
+                          reinterpret_cast<const unsigned char *>(lCipher.constData()),
+                          static_cast<int>(lCipher.size())) == 1 &&
+        EVP_CIPHER_CTX_ctrl(lCtx.get(), EVP_CTRL_GCM_SET_TAG, cTagSize, const_cast<char *>(lTag.constData())) == 1
+        // The tag check happens here: a changed byte anywhere fails.
+        && EVP_DecryptFinal_ex(lCtx.get(), reinterpret_cast<unsigned char *>(lPlain.data()) + lLength, &lFinal) == 1;
     if (!lOk)
         return std::nullopt;
     lPlain.truncate(lLength + lFinal);

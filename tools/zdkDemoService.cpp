@@ -155,7 +155,8 @@ tyFakeAnswer Select(const QString &pSelect, const nlohmann::ordered_json &pItems
     }
     if (pSelect == QLatin1String("moduleAndTypes")) {
         const std::string lModule = QueryValue(lQuery, QStringLiteral("module")).toStdString();
-        const QStringList lTypes = QueryValue(lQuery, QStringLiteral("types")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList lTypes =
+            QueryValue(lQuery, QStringLiteral("types")).split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const auto &lItem : pItems) {
             const QString lType = QString::fromStdString(lItem.value("type", std::string()));
             if (lItem.value("module", std::string()) == lModule && (lTypes.isEmpty() || lTypes.contains(lType)))
@@ -186,10 +187,10 @@ void LoadRoutes(TFakeService &pService, const QString &pDataDir, bool pVerbose)
     for (const auto &lRoute : lTable.at("routes")) {
         const QByteArray lMethod = QByteArray::fromStdString(lRoute.at("method").get<std::string>());
         const QByteArray lPath = QByteArray::fromStdString(lRoute.at("path").get<std::string>());
-        const nlohmann::ordered_json lItems = lRoute.contains("file")
-                                          ? ReadJson(pDataDir + QLatin1Char('/')
-                                                     + QString::fromStdString(lRoute["file"].get<std::string>()))
-                                          : lRoute.value("items", nlohmann::ordered_json::array());
+        const nlohmann::ordered_json lItems =
+            lRoute.contains("file")
+                ? ReadJson(pDataDir + QLatin1Char('/') + QString::fromStdString(lRoute["file"].get<std::string>()))
+                : lRoute.value("items", nlohmann::ordered_json::array());
         const bool lPaged = lRoute.value("paged", false);
         const QString lSelect = QString::fromStdString(lRoute.value("select", std::string()));
         pService.addRoute(lMethod, lPath, [lItems, lPaged, lSelect, pVerbose](const tyFakeRequest &pRequest) {

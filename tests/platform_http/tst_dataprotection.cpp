@@ -9,7 +9,9 @@
 namespace {
 int ModeOf(const QString &pPath)
 {
-    struct stat lStat {};
+    struct stat lStat
+    {
+    };
     return ::stat(QFile::encodeName(pPath).constData(), &lStat) == 0 ? int(lStat.st_mode & 07777) : -1;
 }
 } // namespace

@@ -17,12 +17,15 @@
 
 namespace {
 
-template <typename T, void (*Free)(T *)>
-struct TOwned
+template <typename T, void (*Free)(T *)> struct TOwned
 {
     T *p = nullptr;
     explicit TOwned(T *pPtr) : p(pPtr) {}
-    ~TOwned() { if (p) Free(p); }
+    ~TOwned()
+    {
+        if (p)
+            Free(p);
+    }
     TOwned(const TOwned &) = delete;
     TOwned &operator=(const TOwned &) = delete;
 };
@@ -66,10 +69,10 @@ X509 *MakeCert(EVP_PKEY *pKey, const QByteArray &pCn, X509 *pIssuer, EVP_PKEY *p
     X509_gmtime_adj(X509_getm_notAfter(lCert), 30L * 24 * 3600);
     X509_set_pubkey(lCert, pKey);
     X509_NAME *lName = X509_get_subject_name(lCert);
-    X509_NAME_add_entry_by_txt(lName, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>("Zendrak tests"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(lName, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>(pCn.constData()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(lName, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Zendrak tests"), -1,
+                               -1, 0);
+    X509_NAME_add_entry_by_txt(lName, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(pCn.constData()), -1,
+                               -1, 0);
     const bool lIsCa = pIssuer == nullptr;
     X509 *lIssuer = lIsCa ? lCert : pIssuer;
     X509_set_issuer_name(lCert, X509_get_subject_name(lIssuer));
@@ -128,9 +131,18 @@ TTestCa::TTestCa(const QString &pDir)
 
 TTestCa::~TTestCa() = default;
 
-QString TTestCa::caFile() const { return FDir + QStringLiteral("/ca.pem"); }
-QString TTestCa::certFile() const { return FDir + QStringLiteral("/server.pem"); }
-QString TTestCa::keyFile() const { return FDir + QStringLiteral("/server-key.pem"); }
+QString TTestCa::caFile() const
+{
+    return FDir + QStringLiteral("/ca.pem");
+}
+QString TTestCa::certFile() const
+{
+    return FDir + QStringLiteral("/server.pem");
+}
+QString TTestCa::keyFile() const
+{
+    return FDir + QStringLiteral("/server-key.pem");
+}
 
 QByteArray TTestCa::caPem() const
 {

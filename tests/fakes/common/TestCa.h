@@ -20,9 +20,9 @@ public:
     TTestCa &operator=(const TTestCa &) = delete;
 
     QString dir() const { return FDir; }
-    QString caFile() const;      // the CA certificate (PEM), what clients trust
-    QString certFile() const;    // the server certificate (PEM), signed by the CA
-    QString keyFile() const;     // the server's private key (PEM, unencrypted)
+    QString caFile() const;   // the CA certificate (PEM), what clients trust
+    QString certFile() const; // the server certificate (PEM), signed by the CA
+    QString keyFile() const;  // the server's private key (PEM, unencrypted)
     QByteArray caPem() const;
 
     // Sets SSL_CERT_FILE of this process to caFile().

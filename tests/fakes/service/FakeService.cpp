@@ -19,8 +19,14 @@
 
 namespace {
 
-QByteArray ToBytes(const std::string &pText) { return QByteArray(pText.data(), static_cast<qsizetype>(pText.size())); }
-std::string ToStd(const QByteArray &pBytes) { return std::string(pBytes.constData(), static_cast<size_t>(pBytes.size())); }
+QByteArray ToBytes(const std::string &pText)
+{
+    return QByteArray(pText.data(), static_cast<qsizetype>(pText.size()));
+}
+std::string ToStd(const QByteArray &pBytes)
+{
+    return std::string(pBytes.constData(), static_cast<size_t>(pBytes.size()));
+}
 
 // The server library reads no body for GET; the road sends JSON bodies with GET,
 // so the body is taken from the TLS stream here, before routing, and handed on.
@@ -108,8 +114,8 @@ void TFakeService::TImpl::addRoute(const QByteArray &pMethod, const QByteArray &
     lRoute.Handler = std::move(pHandler);
     std::lock_guard lLock(FMutex);
     FRoutes.removeIf([&](const TRoute &lOld) {
-        return lOld.Method == lRoute.Method && lOld.Path == lRoute.Path && lOld.HasQuery == lRoute.HasQuery
-            && lOld.Query == lRoute.Query;
+        return lOld.Method == lRoute.Method && lOld.Path == lRoute.Path && lOld.HasQuery == lRoute.HasQuery &&
+               lOld.Query == lRoute.Query;
     });
     FRoutes.append(std::move(lRoute));
 }
@@ -152,11 +158,13 @@ void TFakeService::TImpl::serve(const httplib::Request &pReq, httplib::Response 
     }
 
     tyFakeAnswer lAnswer;
-    if (!lBearer.isEmpty() && lRequest.Path != "/oauth/token" && lRequest.header("Authorization") != "Bearer " + lBearer) {
+    if (!lBearer.isEmpty() && lRequest.Path != "/oauth/token" &&
+        lRequest.header("Authorization") != "Bearer " + lBearer) {
         lAnswer = TFakeService::error(401, QStringLiteral("Unauthorized"));
     } else if (!lHandler) {
-        lAnswer = TFakeService::error(404, QStringLiteral("No route for %1 %2")
-                                               .arg(QString::fromUtf8(lRequest.Method), QString::fromUtf8(lRequest.Target)));
+        lAnswer =
+            TFakeService::error(404, QStringLiteral("No route for %1 %2")
+                                         .arg(QString::fromUtf8(lRequest.Method), QString::fromUtf8(lRequest.Target)));
     } else {
         try {
             lAnswer = lHandler(lRequest);
@@ -205,8 +213,8 @@ tyFakeAnswer TFakeService::TImpl::tokenAnswer(const tyFakeRequest &pRequest)
     const bool lClientOk = lFits(lConfig.ClientId, lToken.ClientId) && lFits(lConfig.ClientSecret, lToken.ClientSecret);
     tyFakeAnswer lAnswer;
     if (lToken.GrantType == QLatin1String("password")) {
-        lToken.Granted = lConfig.PasswordGrant && lClientOk && lFits(lConfig.Username, lToken.Username)
-                         && lFits(lConfig.Password, lToken.Password);
+        lToken.Granted = lConfig.PasswordGrant && lClientOk && lFits(lConfig.Username, lToken.Username) &&
+                         lFits(lConfig.Password, lToken.Password);
     } else if (lToken.GrantType == QLatin1String("client_credentials")) {
         lToken.Granted = lConfig.ClientCredentialsGrant && lClientOk;
     } else {
@@ -332,8 +340,8 @@ void TFakeService::addRouteSequence(const QByteArray &pMethod, const QByteArray 
     });
 }
 
-void TFakeService::addPagedRoute(const QByteArray &pMethod, const QByteArray &pTarget, const nlohmann::ordered_json &pItems,
-                                 const tyFakePaging &pPaging)
+void TFakeService::addPagedRoute(const QByteArray &pMethod, const QByteArray &pTarget,
+                                 const nlohmann::ordered_json &pItems, const tyFakePaging &pPaging)
 {
     FImpl->addRoute(pMethod, pTarget, [pItems, pPaging](const tyFakeRequest &pRequest) {
         return TFakeService::jsonValue(pageAnswer(pItems, pRequest.Body, pPaging));
@@ -348,8 +356,8 @@ void TFakeService::removeRoute(const QByteArray &pMethod, const QByteArray &pTar
     const QByteArray lMethod = pMethod.toUpper();
     std::lock_guard lLock(FImpl->FMutex);
     FImpl->FRoutes.removeIf([&](const TRoute &lRoute) {
-        return lRoute.Method == lMethod && lRoute.Path == lPath && lRoute.HasQuery == lHasQuery
-            && lRoute.Query == lQuery;
+        return lRoute.Method == lMethod && lRoute.Path == lPath && lRoute.HasQuery == lHasQuery &&
+               lRoute.Query == lQuery;
     });
 }
 
@@ -365,9 +373,8 @@ void TFakeService::enableTokenEndpoint(const tyFakeTokenConfig &pConfig)
         std::lock_guard lLock(FImpl->FMutex);
         FImpl->FTokenConfig = pConfig;
     }
-    FImpl->addRoute("POST", "/oauth/token", [this](const tyFakeRequest &pRequest) {
-        return FImpl->tokenAnswer(pRequest);
-    });
+    FImpl->addRoute("POST", "/oauth/token",
+                    [this](const tyFakeRequest &pRequest) { return FImpl->tokenAnswer(pRequest); });
 }
 
 tyFakeTokenConfig TFakeService::tokenConfig() const
@@ -478,14 +485,13 @@ std::optional<std::pair<int, int>> TFakeService::pageOf(const QByteArray &pReque
     const nlohmann::json *lPage = FindPageObject(lBody);
     if (!lPage)
         return std::nullopt;
-    const int lSize = lPage->contains("pageSize") && (*lPage)["pageSize"].is_number_integer()
-                          ? (*lPage)["pageSize"].get<int>()
-                          : -1;
+    const int lSize =
+        lPage->contains("pageSize") && (*lPage)["pageSize"].is_number_integer() ? (*lPage)["pageSize"].get<int>() : -1;
     return std::make_pair((*lPage)["page"].get<int>(), lSize);
 }
 
 nlohmann::ordered_json TFakeService::pageAnswer(const nlohmann::ordered_json &pItems, const QByteArray &pRequestBody,
-                                        const tyFakePaging &pPaging)
+                                                const tyFakePaging &pPaging)
 {
     const int lCount = pItems.is_array() ? static_cast<int>(pItems.size()) : 0;
     int lPage = 0;
@@ -518,8 +524,8 @@ TSilentServer::TSilentServer()
     lAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     lAddress.sin_port = 0;
     socklen_t lLength = sizeof lAddress;
-    if (::bind(FSocket, reinterpret_cast<sockaddr *>(&lAddress), sizeof lAddress) != 0 || ::listen(FSocket, 16) != 0
-        || ::getsockname(FSocket, reinterpret_cast<sockaddr *>(&lAddress), &lLength) != 0) {
+    if (::bind(FSocket, reinterpret_cast<sockaddr *>(&lAddress), sizeof lAddress) != 0 || ::listen(FSocket, 16) != 0 ||
+        ::getsockname(FSocket, reinterpret_cast<sockaddr *>(&lAddress), &lLength) != 0) {
         ::close(FSocket);
         throw std::runtime_error("silent server: cannot listen");
     }

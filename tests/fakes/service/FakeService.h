@@ -28,12 +28,12 @@ using tyFakeHeaders = QList<QPair<QByteArray, QByteArray>>;
 // One request as it reached the fake.
 struct tyFakeRequest
 {
-    QByteArray Method;  // "GET", "POST", ...
-    QByteArray Target;  // path and query exactly as sent (still percent-encoded)
-    QByteArray Path;    // Target up to '?'
-    QByteArray Query;   // Target after '?', empty when none
-    tyFakeHeaders Headers; // sorted by name, as the server library keeps them
-    QByteArray Body;    // also the body of a GET
+    QByteArray Method;                                // "GET", "POST", ...
+    QByteArray Target;                                // path and query exactly as sent (still percent-encoded)
+    QByteArray Path;                                  // Target up to '?'
+    QByteArray Query;                                 // Target after '?', empty when none
+    tyFakeHeaders Headers;                            // sorted by name, as the server library keeps them
+    QByteArray Body;                                  // also the body of a GET
     QByteArray header(const QByteArray &pName) const; // case-insensitive; empty when absent
     bool hasHeader(const QByteArray &pName) const;
 };
@@ -45,8 +45,8 @@ struct tyFakeAnswer
     int Status = 200;
     QByteArray Body;
     QByteArray ContentType = "application/json";
-    tyFakeHeaders Headers;  // further headers
-    int DelayMs = 0;        // wait before answering (ends early when the fake stops)
+    tyFakeHeaders Headers; // further headers
+    int DelayMs = 0;       // wait before answering (ends early when the fake stops)
 };
 
 using tyFakeHandler = std::function<tyFakeAnswer(const tyFakeRequest &)>;
@@ -55,12 +55,12 @@ using tyFakeHandler = std::function<tyFakeAnswer(const tyFakeRequest &)>;
 // an empty expected value accepts any value of at least MinLength characters.
 struct tyFakeTokenConfig
 {
-    QString ClientId;           // expected client id; empty = any
-    QString ClientSecret;       // expected client secret; empty = any
-    QString Username;           // expected user for the password grant; empty = any
-    QString Password;           // expected password for the password grant; empty = any
-    int MinLength = 0;          // minimal length of an "any" value
-    bool PasswordGrant = true;  // false: the password grant is always refused (401)
+    QString ClientId;                   // expected client id; empty = any
+    QString ClientSecret;               // expected client secret; empty = any
+    QString Username;                   // expected user for the password grant; empty = any
+    QString Password;                   // expected password for the password grant; empty = any
+    int MinLength = 0;                  // minimal length of an "any" value
+    bool PasswordGrant = true;          // false: the password grant is always refused (401)
     bool ClientCredentialsGrant = true; // false: that grant is always refused (401)
     QByteArray AccessToken = "fake-access-token";
     QByteArray RefreshToken = "fake-refresh-token";
@@ -131,7 +131,7 @@ public:
     // Request log: every request, in arrival order.
     tyFakeRequests requests() const;
     tyFakeRequests requestsTo(const QByteArray &pPath) const; // same path, any query
-    tyFakeRequest lastRequest() const; // empty when none
+    tyFakeRequest lastRequest() const;                        // empty when none
     int requestCount() const;
     void clearRequests(); // also clears the token requests
 
@@ -144,7 +144,7 @@ public:
     static QList<QPair<QString, QString>> parseForm(const QByteArray &pBody);
     // The page answer of addPagedRoute for one request body.
     static nlohmann::ordered_json pageAnswer(const nlohmann::ordered_json &pItems, const QByteArray &pRequestBody,
-                                     const tyFakePaging &pPaging = {});
+                                             const tyFakePaging &pPaging = {});
     // "page" and "pageSize" found in a page body of any form; nullopt when none.
     static std::optional<std::pair<int, int>> pageOf(const QByteArray &pRequestBody);
 

@@ -37,7 +37,8 @@ private:
 void TestDemoService::initTestCase()
 {
     FProcess.setProgram(QStringLiteral(ZDK_DEMO_SERVICE));
-    FProcess.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state-dir"), FState.path()});
+    FProcess.setArguments(
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state-dir"), FState.path()});
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcess.start();
     QVERIFY(FProcess.waitForStarted());
@@ -84,8 +85,8 @@ void TestDemoService::tokenForClientCredentials()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, status);
-    const tyHttpResponse lResponse
-        = send("POST", QStringLiteral("/oauth/token"), body, {{"Content-Type", "application/x-www-form-urlencoded"}});
+    const tyHttpResponse lResponse =
+        send("POST", QStringLiteral("/oauth/token"), body, {{"Content-Type", "application/x-www-form-urlencoded"}});
     QCOMPARE(lResponse.Status, status);
     if (status == 200) {
         const nlohmann::json lToken = nlohmann::json::parse(lResponse.Body.toStdString());
@@ -100,14 +101,16 @@ void TestDemoService::servesFirstScreens_data()
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("member");   // checked on the first element
+    QTest::addColumn<QString>("member"); // checked on the first element
     QTest::addColumn<QString>("expected");
     QTest::newRow("organisations") << QByteArray("GET") << QStringLiteral("/api/organization/list") << QByteArray()
-                                   << QStringLiteral("monitoringAndInfrastructureModuleEnabled") << QStringLiteral("true");
+                                   << QStringLiteral("monitoringAndInfrastructureModuleEnabled")
+                                   << QStringLiteral("true");
     QTest::newRow("instance id") << QByteArray("POST") << QStringLiteral("/api/configuration-parameters")
                                  << QByteArray("[0,1]") << QStringLiteral("1") << QStringLiteral("\"DEMO01\"");
     QTest::newRow("equipment statuses") << QByteArray("GET")
-                                        << QStringLiteral("/api/repository/objects?module=INFRASTRUCTURE&types=EQUIPMENT_STATUS")
+                                        << QStringLiteral(
+                                               "/api/repository/objects?module=INFRASTRUCTURE&types=EQUIPMENT_STATUS")
                                         << QByteArray("{}") << QStringLiteral("type")
                                         << QStringLiteral("\"EQUIPMENT_STATUS\"");
 }
@@ -120,8 +123,8 @@ void TestDemoService::servesFirstScreens()
     QFETCH(QString, member);
     QFETCH(QString, expected);
     QVERIFY(!FToken.isEmpty());
-    const tyHttpResponse lResponse
-        = send(method, target, body, {{"Authorization", "Bearer " + FToken}, {"Content-Type", "application/json"}});
+    const tyHttpResponse lResponse =
+        send(method, target, body, {{"Authorization", "Bearer " + FToken}, {"Content-Type", "application/json"}});
     QCOMPARE(lResponse.Status, 200);
     const nlohmann::json lAnswer = nlohmann::json::parse(lResponse.Body.toStdString());
     QVERIFY(lAnswer.is_array() && !lAnswer.empty());

@@ -57,13 +57,14 @@ void TestFakeService::routeMatching_data()
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("path route, no query") << QByteArray("POST") << QByteArray("/api/teams") << 200 << QByteArray("\"all\"");
-    QTest::newRow("path route, other query") << QByteArray("POST") << QByteArray("/api/teams?organizationId=9") << 200
-                                             << QByteArray("\"all\"");
+    QTest::newRow("path route, no query")
+        << QByteArray("POST") << QByteArray("/api/teams") << 200 << QByteArray("\"all\"");
+    QTest::newRow("path route, other query")
+        << QByteArray("POST") << QByteArray("/api/teams?organizationId=9") << 200 << QByteArray("\"all\"");
     QTest::newRow("query route wins") << QByteArray("POST") << QByteArray("/api/teams?organizationId=3") << 200
                                       << QByteArray("\"org3\"");
-    QTest::newRow("raw query compared") << QByteArray("GET") << QByteArray("/api/organization/by-name?name=A%2BB") << 200
-                                        << QByteArray("\"plus\"");
+    QTest::newRow("raw query compared") << QByteArray("GET") << QByteArray("/api/organization/by-name?name=A%2BB")
+                                        << 200 << QByteArray("\"plus\"");
     QTest::newRow("raw query differs") << QByteArray("GET") << QByteArray("/api/organization/by-name?name=A+B") << 404
                                        << QByteArray();
     QTest::newRow("other method") << QByteArray("GET") << QByteArray("/api/teams") << 404 << QByteArray();
@@ -90,9 +91,9 @@ void TestFakeService::routeMatching()
 
 void TestFakeService::routeSequence()
 {
-    FService->addRouteSequence("POST", "/api/export/by-name/Checks",
-                               {TFakeService::error(429, QStringLiteral("Too many export requests")),
-                                TFakeService::json("{\"ok\":true}")});
+    FService->addRouteSequence(
+        "POST", "/api/export/by-name/Checks",
+        {TFakeService::error(429, QStringLiteral("Too many export requests")), TFakeService::json("{\"ok\":true}")});
     QCOMPARE(send("POST", "/api/export/by-name/Checks").Status, 429);
     QCOMPARE(send("POST", "/api/export/by-name/Checks").Status, 200);
     QCOMPARE(send("POST", "/api/export/by-name/Checks").Status, 200);
@@ -147,8 +148,8 @@ void TestFakeService::tokenEndpoint()
     lConfig.ExpiresIn = 59;
     FService->enableTokenEndpoint(lConfig);
 
-    const tyHttpResponse lResponse
-        = send("POST", "/oauth/token", body, {{"Content-Type", "application/x-www-form-urlencoded"}});
+    const tyHttpResponse lResponse =
+        send("POST", "/oauth/token", body, {{"Content-Type", "application/x-www-form-urlencoded"}});
     QCOMPARE(lResponse.Status, status);
     const nlohmann::json lAnswer = nlohmann::json::parse(lResponse.Body.toStdString());
     if (status == 200) {
@@ -172,13 +173,13 @@ void TestFakeService::paging_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("lieElements"); // -1: the truth
     QTest::addColumn<bool>("omitElements");
-    QTest::addColumn<int>("firstId");     // -1: empty page
+    QTest::addColumn<int>("firstId"); // -1: empty page
     QTest::addColumn<int>("contentSize");
     QTest::addColumn<int>("totalPages");
     QTest::addColumn<int>("totalElements"); // -1: member absent
 
-    QTest::newRow("page request, first page") << QByteArray("{\"pageRequest\":{\"page\":0,\"pageSize\":200}}") << -1
-                                              << false << 0 << 200 << 3 << 450;
+    QTest::newRow("page request, first page")
+        << QByteArray("{\"pageRequest\":{\"page\":0,\"pageSize\":200}}") << -1 << false << 0 << 200 << 3 << 450;
     QTest::newRow("search bean, last page")
         << QByteArray("{\"pageRequestWithSearchBean\":{\"pageRequest\":{\"page\":2,\"pageSize\":200}}}") << -1 << false
         << 400 << 50 << 3 << 450;
