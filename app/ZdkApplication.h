@@ -20,4 +20,11 @@ public:
     static void HandleException(const QString &pMessage);
     // Tests answer the box through this seam instead of a modal dialog.
     static void SetExceptionBoxHook(void (*pHook)(const QString &));
+
+    // Unattended runs: a failure is traced and written to standard error, and
+    // counted so that the program can end with a non-zero exit code.
+    static void UnattendedFailure(const QString &pMessage);
+    static int UnattendedFailures();
+    // The exit code of a run: pCode, or 1 after an unattended failure.
+    static int ExitCode(int pCode);
 };

@@ -6,11 +6,16 @@ int main(int argc, char **argv)
 {
     TZdkApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zdkTessaroITSM"));
-    TfrmMain frmMain;
+    // A scheduled run with a tickets file: no dialog may wait for anyone, from
+    // the very start (an unreachable service at the first instance switch included).
+    if (argc > 1 && TfrmMain::IsTicketsConfigurationFile(QString::fromLocal8Bit(argv[1])))
+        TZdkApplication::SetUnattended(true);
+    // Main window first (it reads the settings without the data module), data module second.
+    TfrmMain mainWindow;
     TTessaroITSM dataModule;
     TessaroITSM = &dataModule;
-    frmMain.show();
-    int rc = app.exec();
+    mainWindow.show();
+    const int rc = app.exec();
     TessaroITSM = nullptr;
-    return rc;
+    return TZdkApplication::ExitCode(rc);
 }

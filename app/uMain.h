@@ -1,5 +1,21 @@
 #pragma once
+// The workbench's main window: six tab pages of buttons told apart by their
+// tag and handled by one dispatcher, the instance and theme boxes, the
+// settings record and the stored-secret cipher.
+#include "app/uAppTypes.h"
+
 #include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QMenu;
+class QTimer;
+
+namespace Ui {
+class TfrmMain;
+}
 
 class TfrmMain : public QMainWindow
 {
@@ -7,4 +23,68 @@ class TfrmMain : public QMainWindow
 
 public:
     explicit TfrmMain(QWidget *pParent = nullptr);
+    ~TfrmMain() override;
+
+    static QString ApplicationTitle() { return QStringLiteral("Zendrak's Tessaro ITSM tool"); }
+    // True when pPath names an existing tickets-configuration file (".tkt", any case).
+    static bool IsTicketsConfigurationFile(const QString &pPath);
+    // The unattended late-tickets mail, run by the start timer; comes with the tickets windows.
+    using tyMailTicketsAuto = std::function<void(const QString &pFile)>;
+    static void SetMailTicketsAuto(tyMailTicketsAuto pRun);
+    // What the start timer does with the program's arguments (the program's own path first).
+    void RunCommandLine(const QStringList &pArguments);
+
+    // Settings file.
+    void ReadConfig();
+    void SaveConfig();
+    // Stored-secret cipher.
+    QString Encrypt(const QString &pClearString);
+    QString Decrypt(const QString &pEncriptedString);
+
+    void FillcbInstance();
+    void ActivateApiButtons();
+    bool CanShowMetrics();
+
+    QComboBox *cbInstance() const;
+    const QString &Theme() const { return FTheme; }
+
+    tyConfig FConfig;
+
+    // Drop-down and context menus; their entries are handled by the windows they open.
+    QMenu *pmAbout = nullptr;
+    QMenu *pmSubject = nullptr;
+    QMenu *pmImport = nullptr;
+    QMenu *pmExport = nullptr;
+    QMenu *pmDbTools = nullptr;
+    QMenu *pmMaintenanceRefresh = nullptr;
+
+protected:
+    void showEvent(QShowEvent *pEvent) override;
+
+private slots:
+    void bbtButonClick();
+    void cbInstanceChange(int pIndex);
+    void cbThemeChange(int pIndex);
+    void tmrAutoTimer();
+    void mnuLibrairiesClick();
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void CreateMenus();
+    void ApplyTheme(const QString &pName);
+    void DropDown(QMenu *pMenu, QWidget *pButton);
+    void RunMailTicketsAuto(const QString &pFile);
+    QString SettingsFile(bool pForWriting) const;
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+    bool FInit = false;
+    bool FShown = false;
+    QString FTheme;
+    QStringList FslOrganizations;
+    QTimer *tmrAuto = nullptr;
 };
+
+// The program's main window.
+extern TfrmMain *frmMain;

@@ -1,0 +1,118 @@
+// The main window's settings file and stored-secret cipher.
+#include "app/uMain.h"
+
+#include "core/DbugIntf.h"
+#include "core/dTessaroITSM.h"
+#include "core/uTools.h"
+#include "platform/Cipher.h"
+#include "platform/IniFile.h"
+#include "platform/KnownFolders.h"
+#include "ui_uMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kRendal = QStringLiteral("Rendal");
+const QString kTessaro = QStringLiteral("TessaroITSM");
+
+// Index suffix of the instance keys: at least two digits ("00", "07", "100").
+QString NN(int pIndex)
+{
+    return NumStr(pIndex, 2);
+}
+
+QString GlobalSettingsFile()
+{
+    const QString folder = KnownFolders::settingsFolder();
+    SendDebug(QStringLiteral("RepConfig = ") + folder);
+    return folder + QStringLiteral("TessaroITSM.ini");
+}
+
+} // namespace
+
+QString TfrmMain::SettingsFile(bool pForWriting) const
+{
+    const QString moduleFile = TessaroITSM ? TessaroITSM->IniFile_Global() : QString();
+    if (!moduleFile.isEmpty() && (!pForWriting || QFileInfo::exists(moduleFile)))
+        return moduleFile;
+    return GlobalSettingsFile();
+}
+
+void TfrmMain::ReadConfig()
+{
+    const IniFile ini(SettingsFile(false));
+    const QString d0 = KnownFolders::documentsFolder() + QStringLiteral("Zendrak/zdkTessaroITSM/");
+
+    FConfig.DocsPath = ini.readString(kRendal, QStringLiteral("DocsPath"), d0);
+    QDir().mkpath(FConfig.DocsPath);
+    FConfig.CreateScreenshots = ini.readBool(kRendal, QStringLiteral("CreateScreenshots"), false);
+    FConfig.ScreenshotsPath = ini.readString(kRendal, QStringLiteral("ScreenshotsPath"), d0 + QStringLiteral("Screenshots"));
+    if (FConfig.ScreenshotsPath == FConfig.DocsPath && FConfig.ScreenshotsPath == d0)
+        FConfig.ScreenshotsPath = FConfig.DocsPath + QStringLiteral("Screenshots/");
+    QDir().mkpath(FConfig.ScreenshotsPath);
+    FConfig.QueriesPath = ini.readString(kRendal, QStringLiteral("QueriesPath"), d0 + QStringLiteral("Queries"));
+    QDir().mkpath(FConfig.QueriesPath);
+    FConfig.MetricsOnTheLeft = ini.readBool(kRendal, QStringLiteral("MetricsOnTheLeft"), false);
+    FTheme = ini.readString(kRendal, QStringLiteral("Theme"), QStringLiteral("Windows"));
+
+    const int nb = qMax(0, ini.readInteger(kTessaro, QStringLiteral("Nb"), 0));
+    FConfig.Instances.clear();
+    FConfig.Instances.resize(nb);
+    for (int i = 0; i < nb; ++i) {
+        tyTessaroItsmInstance &inst = FConfig.Instances[i];
+        inst.Guid = ini.readString(kTessaro, QStringLiteral("Guid") + NN(i));
+        if (inst.Guid.trimmed().isEmpty())
+            inst.Guid = GetNewGUID();
+        inst.SaaS = ini.readBool(kTessaro, QStringLiteral("SaaS") + NN(i), false);
+        inst.Instance = ini.readString(kTessaro, QStringLiteral("Instance") + NN(i));
+        inst.DisplayName = ini.readString(kTessaro, QStringLiteral("DisplayName") + NN(i), inst.Instance);
+        inst.ClientID = ini.readString(kTessaro, QStringLiteral("ClientID") + NN(i));
+        inst.ClientSecret = Decrypt(ini.readString(kTessaro, QStringLiteral("ClientSecret") + NN(i)));
+        inst.Username.clear();
+        inst.Password.clear();
+    }
+    FConfig.ActiveInstance = ini.readInteger(kTessaro, QStringLiteral("ActiveInstance"), 0);
+
+    FillcbInstance();
+}
+
+void TfrmMain::SaveConfig()
+{
+    IniFile ini(SettingsFile(true));
+    ini.writeBool(kRendal, QStringLiteral("CreateScreenshots"), FConfig.CreateScreenshots);
+    ini.writeString(kRendal, QStringLiteral("ScreenshotsPath"), FConfig.ScreenshotsPath);
+    ini.writeString(kRendal, QStringLiteral("DocsPath"), FConfig.DocsPath);
+    ini.writeString(kRendal, QStringLiteral("QueriesPath"), FConfig.QueriesPath);
+    ini.writeBool(kRendal, QStringLiteral("MetricsOnTheLeft"), FConfig.MetricsOnTheLeft);
+    ini.writeString(kRendal, QStringLiteral("Theme"), FTheme);
+
+    // Erased first: keys of removed instances do not linger.
+    ini.eraseSection(kTessaro);
+    ini.writeInteger(kTessaro, QStringLiteral("Nb"), int(FConfig.Instances.size()));
+    for (int i = 0; i < FConfig.Instances.size(); ++i) {
+        const tyTessaroItsmInstance &inst = FConfig.Instances.at(i);
+        ini.writeString(kTessaro, QStringLiteral("Guid") + NN(i), inst.Guid);
+        ini.writeString(kTessaro, QStringLiteral("DisplayName") + NN(i), inst.DisplayName);
+        ini.writeBool(kTessaro, QStringLiteral("SaaS") + NN(i), inst.SaaS);
+        ini.writeString(kTessaro, QStringLiteral("Instance") + NN(i), inst.Instance);
+        ini.writeString(kTessaro, QStringLiteral("ClientID") + NN(i), inst.ClientID);
+        ini.writeString(kTessaro, QStringLiteral("ClientSecret") + NN(i), Encrypt(inst.ClientSecret));
+    }
+    ini.writeInteger(kTessaro, QStringLiteral("ActiveInstance"), FConfig.ActiveInstance);
+}
+
+QString TfrmMain::Encrypt(const QString &pClearString)
+{
+    if (pClearString.trimmed().isEmpty())
+        return {};
+    return Cipher::encrypt(pClearString, Cipher::loadOrCreatePassphrase());
+}
+
+QString TfrmMain::Decrypt(const QString &pEncriptedString)
+{
+    if (pEncriptedString.isEmpty())
+        return {};
+    return Cipher::decrypt(pEncriptedString, Cipher::loadOrCreatePassphrase());
+}
