@@ -137,6 +137,8 @@ protected:
 
     // ---- service side fields -----------------------------------------------
     tyEnvironments FEnvironments;
+    // Departments cached by the end-user listing; emptied at every switch with a database.
+    tyDepartments FDepartments;
     // One transport for every call of the road (one reused connection).
     std::shared_ptr<THttpTransport> FRESTClient;
     // Status and content of the last answer of the road.

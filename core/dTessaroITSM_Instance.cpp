@@ -84,6 +84,7 @@ void TTessaroITSM::SetInstance(const tyTessaroItsmInstance &pInst)
     else
         Db_SaveConfigurationParameters(GetConfigurationParameters(false), nullptr, true);
 
+    FDepartments.clear();
     FEnvironments = DB_GetEnvironments();
     if (FEnvironments.isEmpty())
         FEnvironments = GetDefaultEnvironments();

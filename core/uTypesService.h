@@ -89,6 +89,14 @@ struct tyOrganization
 };
 using tyOrganizations = QVector<tyOrganization>;
 
+struct tyDepartment
+{
+    int id = 0;
+    QString name;
+    tyName organization;
+};
+using tyDepartments = QVector<tyDepartment>;
+
 struct tyConfigurationParameter
 {
     int id = 0;

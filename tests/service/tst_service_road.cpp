@@ -319,6 +319,16 @@ private slots:
         QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
     }
 
+    // The element loop lets queued work run while a list is read.
+    void elementLoop_pumpsEvents()
+    {
+        FSvc->addRoute("GET", "/api/organization/list", TFakeService::json(R"([{"id":1},{"id":2}])"));
+        bool ran = false;
+        QMetaObject::invokeMethod(this, [&ran]() { ran = true; }, Qt::QueuedConnection);
+        QCOMPARE(FDm->ListOrganizations().size(), 2);
+        QVERIFY(ran);
+    }
+
     void noAccess_noRequestNoTrace()
     {
         FDm->FApiAccessOk = false;
