@@ -1,7 +1,127 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the workbench.
+# Installs what is missing, builds, and starts the workbench on a demo instance:
+# the demo service listens on loopback with a certificate authority of its own
+# (trusted through SSL_CERT_FILE), and the workbench runs with a throwaway
+# settings folder that lists two instances on it. Closing the workbench stops
+# the demo service and removes the throwaway folder.
+#
+#   tools/run.sh            the demo
+#   tools/run.sh --keep     the same, keeping the throwaway folder (its path is printed)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+
+keep=0
+if [ "${1:-}" = "--keep" ]; then
+    keep=1
+    shift
+fi
+
 "$root/tools/install-deps.sh"
-"$root/tools/build.sh" --target zdkTessaroITSM
-exec "${BUILD_DIR:-$root/build}/app/zdkTessaroITSM" "$@"
+BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkDemoService
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/zdk-demo.XXXXXX")"
+demo_pid=""
+cleanup() {
+    if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then
+        kill "$demo_pid" 2>/dev/null || true
+        wait "$demo_pid" 2>/dev/null || true
+    fi
+    if [ "$keep" = 1 ]; then
+        echo "demo files kept in $work"
+    else
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# ---- the demo service ---------------------------------------------------------
+"$build/tools/zdkDemoService" --port 0 --state-dir "$work/state" >"$work/demo.log" 2>&1 &
+demo_pid=$!
+port=""
+for _ in $(seq 1 300); do
+    port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$work/demo.log" | head -n 1)"
+    [ -n "$port" ] && break
+    if ! kill -0 "$demo_pid" 2>/dev/null; then
+        cat "$work/demo.log" >&2
+        echo "run.sh: the demo service did not start" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+if [ -z "$port" ]; then
+    echo "run.sh: the demo service did not answer in time" >&2
+    exit 1
+fi
+echo "demo service on https://127.0.0.1:$port"
+
+# ---- a throwaway settings folder configured for it -----------------------------
+export XDG_CONFIG_HOME="$work/config"
+export XDG_DATA_HOME="$work/data"
+export XDG_STATE_HOME="$work/state-home"
+export XDG_CACHE_HOME="$work/cache"
+export SSL_CERT_FILE="$work/state/ca.pem"
+mkdir -p "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$work/Documents"
+settings="$XDG_CONFIG_HOME/Zendrak/zdkTessaroITSM"
+mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/Zendrak" "$settings"
+# Documents (exports, SQL log) go to the throwaway folder as well.
+printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work/Documents" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+
+# The passphrase of the stored-secret cipher, as the workbench would make it:
+# 1500 random characters with codes 32 to 255, readable by the user only.
+umask 077
+{ LC_ALL=C tr -dc '\040-\377' </dev/urandom || true; } | head -c 1500 >"$settings/TessaroITSM.passphrase"
+
+# One secret enciphered the way the programs store it: two-key triple DES in
+# 64-bit CFB, key = first 16 bytes of SHA-1 of the passphrase, 8-byte IV first,
+# Base64 of that, Base64 once more.
+encipher() {
+    local key iv
+    key="$(openssl dgst -sha1 -binary "$settings/TessaroITSM.passphrase" | od -An -tx1 | tr -d ' \n' | cut -c1-32)"
+    iv="$(openssl rand -hex 8)"
+    { printf "$(printf '%s' "$iv" | sed 's/../\\x&/g')"
+      printf '%s' "$1" | openssl enc -des-ede-cfb -nosalt -K "$key" -iv "$iv"
+    } | base64 -w0 | base64 -w0
+}
+
+cat >"$settings/TessaroITSM.ini" <<EOF
+[Rendal]
+Theme=Fusion
+
+[TessaroITSM]
+Nb=2
+Guid00=5D7C1E8A-3B2F-4C61-9A0E-7E4D2B6F1A01
+DisplayName00=Demo (127.0.0.1:$port)
+SaaS00=0
+Instance00=127.0.0.1:$port
+ClientID00=demo-admin
+ClientSecret00=$(encipher 'demo-admin-secret')
+Guid01=5D7C1E8A-3B2F-4C61-9A0E-7E4D2B6F1A02
+DisplayName01=Demo, read-only client
+SaaS01=0
+Instance01=127.0.0.1:$port
+ClientID01=demo-reader
+ClientSecret01=$(encipher 'demo-reader-secret')
+ActiveInstance=0
+EOF
+
+# Favourite organisations of the demo instance (its id is DEMO01).
+cat >"$settings/demo01.ini" <<'EOF'
+[FavOrganizations]
+Nb=3
+O000_Id=1
+O000_Name=Helvetia Logistique SA
+O001_Id=2
+O001_Name=Banque Cantonale du Léman
+O002_Id=4
+O002_Name=Nordwind Energie GmbH
+EOF
+umask 022
+
+# ---- the workbench ----------------------------------------------------------------
+set +e
+"$build/app/zdkTessaroITSM" "$@"
+rc=$?
+set -e
+exit "$rc"
