@@ -153,7 +153,7 @@ protected:
     // the result is tyRestEnd::Done.
     tyRestEnd Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals = nullptr);
     void AssignToken(tyHttpRequest &pRequest) const;
-    void Rest_SetOutcome(tyRestOutcome pOutcome, bool pLaterPage);
+    void Rest_SetOutcome(tyRestOutcome pOutcome);
     void Rest_RenewExpiredToken();
 
     // ---- store side fields -------------------------------------------------

@@ -15,11 +15,9 @@ const TJson *Member(const TJson &pObj, const char *pName)
     return it == pObj.end() ? nullptr : &*it;
 }
 
+// A whole number in decimal; a fraction in the library's shortest form.
 QString NumberText(const TJson &pValue)
 {
-    if (pValue.is_number_integer() || pValue.is_number_unsigned())
-        return QString::fromStdString(pValue.dump());
-    // a fraction: the library's shortest form
     return QString::fromStdString(pValue.dump());
 }
 

@@ -104,11 +104,10 @@ void TTessaroITSM::ManageRESTResponseStatusCodeNot200()
     SendDebug(QStringLiteral("stacktrace: ") + stacktrace);
 }
 
-void TTessaroITSM::Rest_SetOutcome(tyRestOutcome pOutcome, bool pLaterPage)
+void TTessaroITSM::Rest_SetOutcome(tyRestOutcome pOutcome)
 {
     // The first failure of a call, over all its pages, is the one reported; a
     // first page has reset the outcome before it started.
-    Q_UNUSED(pLaterPage);
     if (FLastOutcome == tyRestOutcome::Ok)
         FLastOutcome = pOutcome;
 }
@@ -144,7 +143,7 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
         FLastOutcome = tyRestOutcome::Ok;
     // 1. access test
     if (!FApiAccessOk) {
-        Rest_SetOutcome(tyRestOutcome::NoAccess, pCall.LaterPage);
+        Rest_SetOutcome(tyRestOutcome::NoAccess);
         return tyRestEnd::NoAccess;
     }
     // 2. request set-up
@@ -161,7 +160,7 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
     // A shape check that fails ends the call with its text as the exit.
     auto endCall = [&](const QString &pText, tyRestOutcome pOutcome) {
         SendMethodExitError(pText);
-        Rest_SetOutcome(pOutcome, pCall.LaterPage);
+        Rest_SetOutcome(pOutcome);
         return tyRestEnd::Ended;
     };
     const tyRestChecks &ck = pCall.Checks;
@@ -183,7 +182,7 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
         // 5. status trace
         SendInteger(cStatusTrace, response.Status);
         if (response.Status != 200)
-            Rest_SetOutcome(tyRestOutcome::Status, pCall.LaterPage);
+            Rest_SetOutcome(tyRestOutcome::Status);
         if (response.Status == 200 || !pCall.TestStatus) {
             // 6. answer reading
             if (!ck.EmptyBody.isEmpty() && FRESTContent.trimmed().isEmpty())
@@ -235,10 +234,10 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
     } catch (const EZdkError &e) {
         // 8. exception trace
         SendDebugError(QStringLiteral("Erreur API : ") + e.message());
-        Rest_SetOutcome(tyRestOutcome::Exception, pCall.LaterPage);
+        Rest_SetOutcome(tyRestOutcome::Exception);
     } catch (const nlohmann::json::exception &e) {
         SendDebugError(QStringLiteral("Erreur API : ") + QString::fromUtf8(e.what()));
-        Rest_SetOutcome(tyRestOutcome::Exception, pCall.LaterPage);
+        Rest_SetOutcome(tyRestOutcome::Exception);
     }
     return tyRestEnd::Done;
 }
