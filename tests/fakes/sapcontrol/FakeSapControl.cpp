@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace
@@ -124,6 +125,13 @@ TFakeSapControlServer::TFakeSapControlServer(bool pTls)
 
     FServer->Post("/SAPControl", [this](const httplib::Request &pReq, httplib::Response &pRes) {
         const tyFakeSapRequest entry = record(pReq);
+        int delay = 0;
+        {
+            std::lock_guard lock(FMutex);
+            delay = FDelays.value(entry.Operation);
+        }
+        if (delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         int status = 200;
         QByteArray body;
         QByteArray authenticate;
@@ -148,6 +156,9 @@ TFakeSapControlServer::TFakeSapControlServer(bool pTls)
     if (FPort <= 0)
         throw std::runtime_error("fake SAP control: no free port on loopback");
     FThread = std::thread([this] { FServer->listen_after_bind(); });
+    // stop() is lost on a server that does not run yet, and the destructor would wait forever.
+    while (!FServer->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TFakeSapControlServer::~TFakeSapControlServer()
@@ -266,6 +277,12 @@ void TFakeSapControlServer::setAnswer(const QString &pOperation, const QByteArra
 {
     std::lock_guard lock(FMutex);
     FAnswers.insert(pOperation, {pXml, pRaw});
+}
+
+void TFakeSapControlServer::setDelayMs(const QString &pOperation, int pMs)
+{
+    std::lock_guard lock(FMutex);
+    FDelays.insert(pOperation, pMs);
 }
 
 void TFakeSapControlServer::setDescribedEndpoint(const QString &pUrl)

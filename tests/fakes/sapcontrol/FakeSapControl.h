@@ -58,6 +58,8 @@ public:
     void setHttpStatus(const QString &pOperation, int pStatus);
     // Replaces the fixture: the response element, or the whole answer when pRaw.
     void setAnswer(const QString &pOperation, const QByteArray &pXml, bool pRaw = false);
+    // Every call of the operation waits this long before it answers (a host that hangs).
+    void setDelayMs(const QString &pOperation, int pMs);
     // The endpoint written into the service description (default endpoint()).
     void setDescribedEndpoint(const QString &pUrl);
 
@@ -81,6 +83,7 @@ private:
     QStringList FUnprotected;
     QHash<QString, QString> FFaults;
     QHash<QString, int> FStatuses;
+    QHash<QString, int> FDelays;
     QHash<QString, QPair<QByteArray, bool>> FAnswers;
     QString FDescribedEndpoint;
     QList<tyFakeSapRequest> FRequests;
