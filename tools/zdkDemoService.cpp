@@ -220,7 +220,7 @@ int main(int pArgc, char **pArgv)
         if (!QDir().mkpath(lOptions.StateDir))
             throw std::runtime_error("cannot create " + lOptions.StateDir.toStdString());
         TTestCa lCa(lOptions.StateDir);
-        TFakeService lService(&lCa, lOptions.Port);
+        TFakeService lService(&lCa, lOptions.Port, true);
 
         tyFakeTokenConfig lToken;
         lToken.MinLength = 4;

@@ -134,6 +134,7 @@ void TFakeService::TImpl::serve(const httplib::Request &pReq, httplib::Response 
         lRequest.Headers.append({ToBytes(lName), ToBytes(lValue)});
     }
     lRequest.Body = LibraryReadsBody(pReq.method) ? ToBytes(pReq.body) : ToBytes(tGetBody);
+    lRequest.RemotePort = pReq.remote_port;
 
     tyFakeHandler lHandler;
     QByteArray lBearer;
@@ -242,7 +243,7 @@ tyFakeAnswer TFakeService::TImpl::tokenAnswer(const tyFakeRequest &pRequest)
     return lAnswer;
 }
 
-TFakeService::TFakeService(const TTestCa *pCa, int pPort) : FImpl(std::make_unique<TImpl>())
+TFakeService::TFakeService(const TTestCa *pCa, int pPort, bool pKeepAlive) : FImpl(std::make_unique<TImpl>())
 {
     const TTestCa &lCa = pCa ? *pCa : TTestCa::shared();
     const QByteArray lCert = lCa.certFile().toLocal8Bit();
@@ -254,6 +255,8 @@ TFakeService::TFakeService(const TTestCa *pCa, int pPort) : FImpl(std::make_uniq
 
     // Short keep-alive, so that stopping never waits long on an idle client connection.
     lServer.set_keep_alive_timeout(1);
+    if (!pKeepAlive)
+        lServer.set_keep_alive_max_count(1);
     lServer.set_pre_routing_handler([](const httplib::Request &pReq, httplib::Response &) {
         tGetBody.clear();
         if (!LibraryReadsBody(pReq.method) && pReq.ssl && pReq.has_header("Content-Length")) {

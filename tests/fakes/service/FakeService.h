@@ -34,6 +34,7 @@ struct tyFakeRequest
     QByteArray Query;                                 // Target after '?', empty when none
     tyFakeHeaders Headers;                            // sorted by name, as the server library keeps them
     QByteArray Body;                                  // also the body of a GET
+    int RemotePort = 0;                               // the client's port: equal ports, same connection
     QByteArray header(const QByteArray &pName) const; // case-insensitive; empty when absent
     bool hasHeader(const QByteArray &pName) const;
 };
@@ -93,7 +94,10 @@ public:
     // Listens on 127.0.0.1 with a server certificate of pCa; pPort 0 takes a free
     // port. Without a CA, the process-wide test CA (trusted via SSL_CERT_FILE).
     // Raises std::runtime_error when it cannot listen.
-    explicit TFakeService(const TTestCa *pCa = nullptr, int pPort = 0);
+    // Without pKeepAlive every answer closes its connection ("Connection: close"),
+    // so that stopping never waits on a client's idle connection; with it an idle
+    // connection is kept 1 s and stopping may wait that long.
+    explicit TFakeService(const TTestCa *pCa = nullptr, int pPort = 0, bool pKeepAlive = false);
     ~TFakeService();
     TFakeService(const TFakeService &) = delete;
     TFakeService &operator=(const TFakeService &) = delete;

@@ -34,7 +34,8 @@ private:
 
 void TestTransport::initTestCase()
 {
-    FService = std::make_unique<TFakeService>();
+    // Kept-alive connections, so that a request after a GET body runs on the same connection.
+    FService = std::make_unique<TFakeService>(nullptr, 0, true);
     QCOMPARE(qgetenv("SSL_CERT_FILE"), QFile::encodeName(TTestCa::shared().caFile()));
 }
 
@@ -116,6 +117,7 @@ void TestTransport::bodyReachesFake()
     QCOMPARE(lLog[0].Body, body);
     QCOMPARE(lLog[0].header("Content-Type"), QByteArray("application/json"));
     QCOMPARE(lLog[1].Body, QByteArray());
+    QCOMPARE(lLog[1].RemotePort, lLog[0].RemotePort); // one connection, reused
 }
 
 void TestTransport::headersAndRawTargetSent()
