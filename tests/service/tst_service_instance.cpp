@@ -143,6 +143,23 @@ private slots:
         QCOMPARE(FSvc->lastRequest().header("Authorization"), QByteArray("Bearer fake-access-token"));
     }
 
+    // A token that runs out while the instance is in use is renewed and cached again.
+    void expiredInUse_renewedIntoTheCache()
+    {
+        ServeParameters("InUse");
+        TTestModule dm;
+        dm.SetInstance(FakeInstance(FSvc->port()));
+        dm.FTessaroItsmToken.ValidTo = NowDayCount() - 1.0 / 1440;
+        tyFakeTokenConfig cfg;
+        cfg.AccessToken = "renewed-in-use";
+        FSvc->enableTokenEndpoint(cfg);
+        FSvc->setRequiredBearer("renewed-in-use");
+        FSvc->addRoute("GET", "/api/organization/list", TFakeService::json(R"([{"id":1}])"));
+        QCOMPARE(dm.ListOrganizations().size(), 1);
+        QVERIFY(dm.LastCallOk());
+        QCOMPARE(dm.DB_GetToken().access_token, QStringLiteral("renewed-in-use"));
+    }
+
     void unusableCache_renewed_data()
     {
         QTest::addColumn<int>("kind");
