@@ -10,6 +10,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QScopeGuard>
+#include <QStyle>
 
 namespace {
 
@@ -61,6 +62,9 @@ TfrmConfig::TfrmConfig(QWidget *pParent) : QDialog(pParent), ui(new Ui::TfrmConf
     ui->setupUi(this);
     setFixedSize(453, 516);
     ui->lblSecretWarning->setVisible(false);
+    // The style's own arrows: an icon theme may be missing on the desktop.
+    ui->bbtInstanceUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    ui->bbtInstanceDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     for (QPushButton *b : findChildren<QPushButton *>()) {
         if (b->objectName().startsWith(QLatin1String("bbtColor_")))
             connect(b, &QPushButton::clicked, this, &TfrmConfig::bbtColor_Click);

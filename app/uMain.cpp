@@ -106,6 +106,7 @@ void TfrmMain::FormCreate()
     for (QAbstractButton *b : findChildren<QAbstractButton *>())
         if (b->property("tag").isValid())
             connect(b, &QAbstractButton::clicked, this, &TfrmMain::bbtButonClick);
+    ui->bbtClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(ui->bbtClose, &QPushButton::clicked, this, &QWidget::close);
     ui->bbtAbout->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->bbtAbout, &QWidget::customContextMenuRequested, this,

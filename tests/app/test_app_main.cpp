@@ -384,6 +384,28 @@ private slots:
         QVERIFY(Child<QPushButton>(w.get(), "bbtTessaroITSM_Metrics")->isEnabled());
     }
 
+    // Nothing listens at the instance's address: the failure of the first switch
+    // reaches the exception box and the window stays usable.
+    void unreachableServiceAtStart()
+    {
+        {
+            TfrmMain w;
+            tyTessaroItsmInstance dead = Inst(QStringLiteral("Dead"), QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A31"),
+                                              QStringLiteral("secret-1234"));
+            dead.Instance = QStringLiteral("127.0.0.1:1");
+            dead.ClientID = QStringLiteral("client-1234");
+            w.FConfig.Instances = {dead};
+            w.SaveConfig();
+        }
+        FModule = std::make_unique<TTessaroITSM>();
+        TessaroITSM = FModule.get();
+        auto w = OpenWindow();
+        QCOMPARE(gBoxes.size(), 1);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zendrak's Tessaro ITSM tool - Dead"));
+        QVERIFY(Child<QPushButton>(w.get(), "bbtConfiguration_Configuration")->isEnabled());
+    }
+
     void themeChange()
     {
         auto w = OpenWindow();
