@@ -1,8 +1,7 @@
 // Tables of the wire model, expanded from SAPControlTypes.def.
 #include "sapcontrol/SAPControl.h"
 
-namespace SAPControl
-{
+namespace SAPControl {
 
 QString WireName(const QString &pName)
 {
@@ -81,16 +80,14 @@ const TOperationInfo *TRegistry::findOperation(const QString &pName) const
 #define SAPC_REQ(Type, Name) MakeMember<&Self::Name, nullptr>(#Name, #Type),
 #define SAPC_OBJ(Type, Name) MakeMember<&Self::Name, nullptr>(#Name, #Type),
 #define SAPC_OPT(Type, Name) MakeMember<&Self::Name, &Self::F##Name##_Specified>(#Name, #Type),
-#define SAPC_CLASS_INFO(Name, Kind, External, BaseInfo, ...)                                                       \
+#define SAPC_CLASS_INFO(Name, Kind, External, BaseInfo, ...)                                                           \
     const TClassInfo &Name::ClassInfo()                                                                                \
     {                                                                                                                  \
         using Self = Name;                                                                                             \
-        static const TClassInfo info{QStringLiteral(#Name),                                                            \
-                                     External,                                                                         \
-                                     Kind,                                                                             \
-                                     BaseInfo,                                                                         \
-                                     {__VA_ARGS__},                                                                        \
-                                     []() -> std::unique_ptr<TRemotable> { return std::make_unique<Self>(); }};        \
+        static const TClassInfo info{                                                                                  \
+            QStringLiteral(#Name), External, Kind, BaseInfo, {__VA_ARGS__}, []() -> std::unique_ptr<TRemotable> {      \
+                return std::make_unique<Self>();                                                                       \
+            }};                                                                                                        \
         return info;                                                                                                   \
     }
 #define SAPC_RECORD(Name, ...) SAPC_CLASS_INFO(Name, TClassKind::Record, QString(), nullptr, __VA_ARGS__)
@@ -120,8 +117,7 @@ const TRegistry &Registry()
     static const TRegistry registry = [] {
         TRegistry r;
 #define SAPC_ENUM(Name, ...) r.Enums.push_back(&TEnumTraits<Name>::Info());
-#define SAPC_SIMPLE_ARRAY(Name, Element)                                                                               \
-    r.Arrays.push_back({QStringLiteral(#Name), TCodec<Name>::Kind, nullptr});
+#define SAPC_SIMPLE_ARRAY(Name, Element) r.Arrays.push_back({QStringLiteral(#Name), TCodec<Name>::Kind, nullptr});
 #define SAPC_BYTE_ARRAY(Name) r.Arrays.push_back({QStringLiteral(#Name), TMemberKind::Bytes, nullptr});
 #define SAPC_RECORD_ARRAY(Name, Element)                                                                               \
     r.Arrays.push_back({QStringLiteral(#Name), TMemberKind::RecordArray, &TCodec<Name>::elementClass});
@@ -129,7 +125,7 @@ const TRegistry &Registry()
 #define SAPC_REQUEST(Name, ...) r.Classes.push_back(&Name::ClassInfo());
 #define SAPC_RESPONSE(Name, ...) r.Classes.push_back(&Name::ClassInfo());
 #define SAPC_DERIVED_RESPONSE(Name, Member, ...)                                                                       \
-    r.Classes.push_back(&Member::ClassInfo());                                                                    \
+    r.Classes.push_back(&Member::ClassInfo());                                                                         \
     r.Classes.push_back(&Name::ClassInfo());
 #define SAPC_OPERATION(Name, Response)                                                                                 \
     r.Operations.push_back({QStringLiteral(#Name), &Name::ClassInfo(), &Response::ClassInfo()});

@@ -19,15 +19,13 @@
 struct tyHttpRequest;
 class THttpTransport;
 
-namespace SAPControl
-{
+namespace SAPControl {
 
 // ---- enumerations, arrays and wire classes ----------------------------------
 
 #define SAPC_ENUM(Name, ...)                                                                                           \
     enum Name : int { __VA_ARGS__ };                                                                                   \
-    template <>                                                                                                        \
-    struct TEnumTraits<Name>                                                                                           \
+    template <> struct TEnumTraits<Name>                                                                               \
     {                                                                                                                  \
         static const TEnumInfo &Info();                                                                                \
     };
@@ -44,18 +42,21 @@ namespace SAPControl
         Name = std::move(pValue);                                                                                      \
         F##Name##_Specified = true;                                                                                    \
     }                                                                                                                  \
-    bool Name##_Specified() const { return F##Name##_Specified; }                                                      \
+    bool Name##_Specified() const                                                                                      \
+    {                                                                                                                  \
+        return F##Name##_Specified;                                                                                    \
+    }                                                                                                                  \
                                                                                                                        \
 private:                                                                                                               \
     bool F##Name##_Specified = false;                                                                                  \
                                                                                                                        \
 public:
 
-#define SAPC_CLASS(Name, Base, ...)                                                                                \
+#define SAPC_CLASS(Name, Base, ...)                                                                                    \
     class Name : public Base                                                                                           \
     {                                                                                                                  \
     public:                                                                                                            \
-        __VA_ARGS__ static const TClassInfo &ClassInfo();                                                                  \
+        __VA_ARGS__ static const TClassInfo &ClassInfo();                                                              \
         const TClassInfo &classInfo() const override { return ClassInfo(); }                                           \
     };
 #define SAPC_RECORD(Name, ...) SAPC_CLASS(Name, TRemotable, __VA_ARGS__)
@@ -119,8 +120,7 @@ protected:
     virtual std::unique_ptr<TRemotable> Invoke(const TRemotable &pBody, const TClassInfo &pResponse) = 0;
 
 private:
-    template <class R>
-    std::unique_ptr<R> Call(const TRemotable &pBody)
+    template <class R> std::unique_ptr<R> Call(const TRemotable &pBody)
     {
         std::unique_ptr<TRemotable> answer = Invoke(pBody, R::ClassInfo());
         return std::unique_ptr<R>(static_cast<R *>(answer.release()));

@@ -6,11 +6,9 @@
 #include <QFile>
 #include <QUrl>
 
-namespace SAPControl
-{
+namespace SAPControl {
 
-namespace
-{
+namespace {
 bool IsHttpAddress(const QString &pAddress)
 {
     return pAddress.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
@@ -76,9 +74,10 @@ QString THTTPRIO::Endpoint()
             SetAuthorization(request, BasicAuthorization(UserName, Password));
         const tyHttpResponse response = FHttp->Execute(request);
         if (response.Status != 200)
-            throw ESOAPError(QStringLiteral("The SAP control service description at %1 could not be read: HTTP status %2.")
-                                 .arg(WSDLLocation)
-                                 .arg(response.Status));
+            throw ESOAPError(
+                QStringLiteral("The SAP control service description at %1 could not be read: HTTP status %2.")
+                    .arg(WSDLLocation)
+                    .arg(response.Status));
         description = response.Body;
     } else {
         QFile file(WSDLLocation.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)

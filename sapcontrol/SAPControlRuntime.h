@@ -15,8 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace SAPControl
-{
+namespace SAPControl {
 
 inline constexpr const char *Namespace = "urn:SAPControl";
 
@@ -35,7 +34,19 @@ public:
     virtual const TClassInfo &classInfo() const = 0;
 };
 
-enum class TMemberKind { Text, Int32, Int64, Double, Boolean, Enumeration, TextArray, IntArray, Bytes, RecordArray, Record };
+enum class TMemberKind {
+    Text,
+    Int32,
+    Int64,
+    Double,
+    Boolean,
+    Enumeration,
+    TextArray,
+    IntArray,
+    Bytes,
+    RecordArray,
+    Record
+};
 
 struct TEnumInfo
 {
@@ -115,8 +126,7 @@ const TRegistry &Registry();
 // One trailing "_" removed, every other "_" becomes "-".
 QString WireName(const QString &pName);
 
-template <class E>
-struct TEnumTraits; // specialised for each enumeration
+template <class E> struct TEnumTraits; // specialised for each enumeration
 
 // ---- codec of one value ---------------------------------------------------
 
@@ -131,11 +141,9 @@ void ReadObjectMembers(QXmlStreamReader &pReader, TRemotable &pObject);
 // Moves to the next child element of the current one; false at its end.
 bool NextChild(QXmlStreamReader &pReader);
 
-template <class T>
-struct TCodec;
+template <class T> struct TCodec;
 
-template <>
-struct TCodec<QString>
+template <> struct TCodec<QString>
 {
     static constexpr TMemberKind Kind = TMemberKind::Text;
     static void write(QXmlStreamWriter &w, const QString &n, const QString &v) { w.writeTextElement(n, v); }
@@ -145,19 +153,18 @@ struct TCodec<QString>
     }
 };
 
-template <>
-struct TCodec<qint32>
+template <> struct TCodec<qint32>
 {
     static constexpr TMemberKind Kind = TMemberKind::Int32;
     static void write(QXmlStreamWriter &w, const QString &n, qint32 v) { w.writeTextElement(n, QString::number(v)); }
     static void read(QXmlStreamReader &r, const TMemberInfo &m, qint32 &v)
     {
-        v = static_cast<qint32>(ReadInteger(r, m, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+        v = static_cast<qint32>(
+            ReadInteger(r, m, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     }
 };
 
-template <>
-struct TCodec<qint64>
+template <> struct TCodec<qint64>
 {
     static constexpr TMemberKind Kind = TMemberKind::Int64;
     static void write(QXmlStreamWriter &w, const QString &n, qint64 v) { w.writeTextElement(n, QString::number(v)); }
@@ -167,16 +174,14 @@ struct TCodec<qint64>
     }
 };
 
-template <>
-struct TCodec<double>
+template <> struct TCodec<double>
 {
     static constexpr TMemberKind Kind = TMemberKind::Double;
     static void write(QXmlStreamWriter &w, const QString &n, double v) { w.writeTextElement(n, DoubleText(v)); }
     static void read(QXmlStreamReader &r, const TMemberInfo &m, double &v) { v = ReadDouble(r, m); }
 };
 
-template <>
-struct TCodec<bool>
+template <> struct TCodec<bool>
 {
     static constexpr TMemberKind Kind = TMemberKind::Boolean;
     static void write(QXmlStreamWriter &w, const QString &n, bool v)
@@ -186,8 +191,7 @@ struct TCodec<bool>
     static void read(QXmlStreamReader &r, const TMemberInfo &m, bool &v) { v = ReadBoolean(r, m); }
 };
 
-template <>
-struct TCodec<QByteArray>
+template <> struct TCodec<QByteArray>
 {
     static constexpr TMemberKind Kind = TMemberKind::Bytes;
     static void write(QXmlStreamWriter &w, const QString &n, const QByteArray &v)
@@ -201,7 +205,7 @@ struct TCodec<QByteArray>
 };
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct TCodec<E>
 {
     static constexpr TMemberKind Kind = TMemberKind::Enumeration;
@@ -212,8 +216,7 @@ struct TCodec<E>
     static void read(QXmlStreamReader &r, const TMemberInfo &m, E &v) { v = static_cast<E>(ReadEnum(r, m)); }
 };
 
-template <class T>
-struct TCodec<QList<T>>
+template <class T> struct TCodec<QList<T>>
 {
     static constexpr TMemberKind Kind = std::is_same_v<T, QString> ? TMemberKind::TextArray : TMemberKind::IntArray;
     static void write(QXmlStreamWriter &w, const QString &n, const QList<T> &v)
@@ -238,8 +241,7 @@ struct TCodec<QList<T>>
     }
 };
 
-template <class R>
-struct TCodec<std::vector<std::unique_ptr<R>>>
+template <class R> struct TCodec<std::vector<std::unique_ptr<R>>>
 {
     static constexpr TMemberKind Kind = TMemberKind::RecordArray;
     static const TClassInfo *elementClass() { return &R::ClassInfo(); }
@@ -270,8 +272,7 @@ struct TCodec<std::vector<std::unique_ptr<R>>>
     }
 };
 
-template <class R>
-struct TCodec<std::unique_ptr<R>>
+template <class R> struct TCodec<std::unique_ptr<R>>
 {
     static constexpr TMemberKind Kind = TMemberKind::Record;
     static const TClassInfo *elementClass() { return &R::ClassInfo(); }
@@ -290,17 +291,14 @@ struct TCodec<std::unique_ptr<R>>
     }
 };
 
-template <class>
-struct TMemberPointer;
-template <class C, class T>
-struct TMemberPointer<T C::*>
+template <class> struct TMemberPointer;
+template <class C, class T> struct TMemberPointer<T C::*>
 {
     using Class = C;
     using Type = T;
 };
 
-template <auto Flag>
-bool MemberSpecified(const TRemotable &pObject)
+template <auto Flag> bool MemberSpecified(const TRemotable &pObject)
 {
     if constexpr (std::is_same_v<decltype(Flag), std::nullptr_t>) {
         return true;
@@ -310,8 +308,7 @@ bool MemberSpecified(const TRemotable &pObject)
     }
 }
 
-template <auto Member>
-void MemberWrite(const TRemotable &pObject, QXmlStreamWriter &pWriter, const TMemberInfo &pInfo)
+template <auto Member> void MemberWrite(const TRemotable &pObject, QXmlStreamWriter &pWriter, const TMemberInfo &pInfo)
 {
     using P = TMemberPointer<decltype(Member)>;
     TCodec<typename P::Type>::write(pWriter, pInfo.WireName, static_cast<const typename P::Class &>(pObject).*Member);
@@ -327,8 +324,7 @@ void MemberRead(TRemotable &pObject, QXmlStreamReader &pReader, const TMemberInf
         object.*Flag = true;
 }
 
-template <auto Member, auto Flag>
-TMemberInfo MakeMember(const char *pName, const char *pTypeName)
+template <auto Member, auto Flag> TMemberInfo MakeMember(const char *pName, const char *pTypeName)
 {
     using T = typename TMemberPointer<decltype(Member)>::Type;
     using Codec = TCodec<T>;

@@ -6,19 +6,18 @@
 
 #include <cmath>
 
-namespace SAPControl
-{
+namespace SAPControl {
 
-namespace
-{
+namespace {
 const QString EnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString SchemaNs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 const QString InstanceNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
 [[noreturn]] void RaiseBadValue(const TMemberInfo &pMember, const QString &pText, const QString &pWhat)
 {
-    throw ESOAPError(QStringLiteral("Unreadable answer of the SAP control service: element \"%1\" holds \"%2\", not %3.")
-                         .arg(pMember.WireName, pText, pWhat));
+    throw ESOAPError(
+        QStringLiteral("Unreadable answer of the SAP control service: element \"%1\" holds \"%2\", not %3.")
+            .arg(pMember.WireName, pText, pWhat));
 }
 
 [[noreturn]] void RaiseUnreadable(const QXmlStreamReader &pReader)
@@ -136,9 +135,10 @@ QByteArray WriteSoapRequest(const TRemotable &pBody)
     writer.writeNamespace(InstanceNs, QStringLiteral("xsi"));
     writer.writeStartElement(EnvelopeNs, QStringLiteral("Envelope"));
     writer.writeStartElement(EnvelopeNs, QStringLiteral("Body"));
-    // A prefix, not a default namespace: the member elements must stay unqualified.
-    writer.writeNamespace(QString::fromLatin1(Namespace), QStringLiteral("NS1"));
-    writer.writeStartElement(QString::fromLatin1(Namespace), pBody.classInfo().wireName());
+    // A prefix declared on the operation element, not a default namespace: the
+    // member elements must stay unqualified.
+    writer.writeStartElement(QStringLiteral("NS1:") + pBody.classInfo().wireName());
+    writer.writeAttribute(QStringLiteral("xmlns:NS1"), QString::fromLatin1(Namespace));
     WriteObjectMembers(writer, pBody);
     writer.writeEndElement();
     writer.writeEndElement();
@@ -147,8 +147,7 @@ QByteArray WriteSoapRequest(const TRemotable &pBody)
     return xml;
 }
 
-namespace
-{
+namespace {
 struct tyFault
 {
     bool Present = false;

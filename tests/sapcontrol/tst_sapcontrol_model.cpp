@@ -10,8 +10,7 @@
 
 using namespace SAPControl;
 
-namespace
-{
+namespace {
 QByteArray ReadFixture(const QString &pRelative)
 {
     QFile file(QStringLiteral(ZDK_TEST_DATA "/sapcontrol/") + pRelative);
@@ -29,15 +28,13 @@ QByteArray Envelope(const QByteArray &pBody)
            pBody + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
-template <class R>
-std::unique_ptr<R> Read(const QByteArray &pXml)
+template <class R> std::unique_ptr<R> Read(const QByteArray &pXml)
 {
     std::unique_ptr<TRemotable> answer = ReadSoapResponse(pXml, R::ClassInfo());
     return std::unique_ptr<R>(static_cast<R *>(answer.release()));
 }
 
-template <class R>
-std::unique_ptr<R> ReadFakeAnswer(const QString &pOperation)
+template <class R> std::unique_ptr<R> ReadFakeAnswer(const QString &pOperation)
 {
     return Read<R>(Envelope(ReadFixture(QStringLiteral("fake/") + pOperation + QStringLiteral(".xml"))));
 }
@@ -170,17 +167,39 @@ void TestSapControlModel::wireNames_data()
     QTest::addColumn<QString>("member");
     QTest::addColumn<QString>("wire");
     QTest::addColumn<bool>("item");
-    QTest::newRow("trailing underscore") << "J2EEComponentInfo" << "name_" << "name" << false;
-    QTest::newRow("type_") << "J2EEComponentInfo" << "type_" << "type" << false;
-    QTest::newRow("inner underscore") << "ICMConnection" << "peer_address" << "peer-address" << false;
-    QTest::newRow("several") << "EnqLock" << "use_count_owner_vb" << "use-count-owner-vb" << false;
-    QTest::newRow("analyze with z") << "CreateSnapshot" << "analyze_maxentries" << "analyze-maxentries" << false;
-    QTest::newRow("analyse with s") << "CreateSnapshot" << "analyse_starttime" << "analyse-starttime" << false;
-    QTest::newRow("array item") << "ListLogFilesResponse" << "file_" << "file" << true;
-    QTest::newRow("int array") << "GWDeleteClients" << "index_" << "index" << true;
-    QTest::newRow("byte array") << "StorePSE" << "pseblob" << "pseblob" << false;
-    QTest::newRow("member class") << "OSExecuteResponse2" << "lines" << "lines" << true;
-    QTest::newRow("plain") << "OSExecute" << "protocolfile" << "protocolfile" << false;
+    QTest::newRow("trailing underscore") << "J2EEComponentInfo"
+                                         << "name_"
+                                         << "name" << false;
+    QTest::newRow("type_") << "J2EEComponentInfo"
+                           << "type_"
+                           << "type" << false;
+    QTest::newRow("inner underscore") << "ICMConnection"
+                                      << "peer_address"
+                                      << "peer-address" << false;
+    QTest::newRow("several") << "EnqLock"
+                             << "use_count_owner_vb"
+                             << "use-count-owner-vb" << false;
+    QTest::newRow("analyze with z") << "CreateSnapshot"
+                                    << "analyze_maxentries"
+                                    << "analyze-maxentries" << false;
+    QTest::newRow("analyse with s") << "CreateSnapshot"
+                                    << "analyse_starttime"
+                                    << "analyse-starttime" << false;
+    QTest::newRow("array item") << "ListLogFilesResponse"
+                                << "file_"
+                                << "file" << true;
+    QTest::newRow("int array") << "GWDeleteClients"
+                               << "index_"
+                               << "index" << true;
+    QTest::newRow("byte array") << "StorePSE"
+                                << "pseblob"
+                                << "pseblob" << false;
+    QTest::newRow("member class") << "OSExecuteResponse2"
+                                  << "lines"
+                                  << "lines" << true;
+    QTest::newRow("plain") << "OSExecute"
+                           << "protocolfile"
+                           << "protocolfile" << false;
 }
 
 void TestSapControlModel::wireNames()
@@ -284,10 +303,9 @@ void TestSapControlModel::readOSExecute()
     auto answer = ReadFakeAnswer<OSExecuteResponse>(QStringLiteral("OSExecute"));
     QCOMPARE(answer->exitcode, 0);
     QCOMPARE(answer->pid, 31337);
-    QCOMPARE(answer->lines,
-             QStringList({QStringLiteral("Filesystem      Size  Used Avail Use% Mounted on"),
-                          QStringLiteral("/dev/sda1        50G   21G   27G  44% /"), QString(),
-                          QStringLiteral("caf\u00e9 & <done>")}));
+    QCOMPARE(answer->lines, QStringList({QStringLiteral("Filesystem      Size  Used Avail Use% Mounted on"),
+                                         QStringLiteral("/dev/sda1        50G   21G   27G  44% /"), QString(),
+                                         QStringLiteral("caf\u00e9 & <done>")}));
     // Read and freed through the member class, as a caller may hold it.
     std::unique_ptr<OSExecuteResponse2> asMember = std::move(answer);
     QCOMPARE(asMember->pid, 31337);
@@ -369,10 +387,10 @@ void TestSapControlModel::readEnumerations()
     QCOMPARE(checks->check[1]->category, SAPControl_HA_STATE);
 
     // A state a newer service may send reads as ordinal 0 instead of losing the answer.
-    auto unknown = Read<GetProcessListResponse>(
-        Envelope("<SAPControl:GetProcessListResponse><process><item><name>x</name>"
-                 "<dispstatus>SAPControl-BLUE</dispstatus><pid>7</pid></item></process>"
-                 "</SAPControl:GetProcessListResponse>"));
+    auto unknown =
+        Read<GetProcessListResponse>(Envelope("<SAPControl:GetProcessListResponse><process><item><name>x</name>"
+                                              "<dispstatus>SAPControl-BLUE</dispstatus><pid>7</pid></item></process>"
+                                              "</SAPControl:GetProcessListResponse>"));
     QCOMPARE(unknown->process[0]->dispstatus, SAPControl_GRAY);
     QCOMPARE(unknown->process[0]->pid, 7);
 }
@@ -384,13 +402,13 @@ void TestSapControlModel::readUnreadable_data()
     QTest::newRow("not XML") << QByteArray("<html><body>Bad gateway") << "Unreadable answer";
     QTest::newRow("no envelope") << QByteArray("<OSExecuteResponse/>") << "no SOAP envelope";
     QTest::newRow("other answer") << Envelope("<SAPControl:GetProcessListResponse/>") << "\"OSExecuteResponse\"";
-    QTest::newRow("not a number") << Envelope("<SAPControl:OSExecuteResponse><pid>12a</pid></SAPControl:OSExecuteResponse>")
+    QTest::newRow("not a number") << Envelope(
+                                         "<SAPControl:OSExecuteResponse><pid>12a</pid></SAPControl:OSExecuteResponse>")
                                   << "\"pid\" holds \"12a\"";
     QTest::newRow("int32 overflow")
         << Envelope("<SAPControl:OSExecuteResponse><exitcode>4294967296</exitcode></SAPControl:OSExecuteResponse>")
         << "\"exitcode\"";
-    QTest::newRow("cut off") << Envelope("<SAPControl:OSExecuteResponse><lines><item>a</item>")
-                             << "Unreadable answer";
+    QTest::newRow("cut off") << Envelope("<SAPControl:OSExecuteResponse><lines><item>a</item>") << "Unreadable answer";
 }
 
 void TestSapControlModel::readUnreadable()

@@ -11,8 +11,7 @@
 
 using namespace SAPControl;
 
-namespace
-{
+namespace {
 const QString User = QStringLiteral("tstadm");
 const QString Password = QStringLiteral("Secret1!");
 
@@ -162,13 +161,20 @@ void TestSapControlPort::failures_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("fault") << "fault" << "ESOAPError: SAP control fault: Permission denied";
-    QTest::newRow("wrong password") << "password" << "ESOAPError: SAP control fault: Invalid Credentials";
-    QTest::newRow("http status") << "status" << "ESOAPError: The SAP control service at ";
-    QTest::newRow("no description") << "nodescription" << "ESOAPError: The SAP control service description at ";
-    QTest::newRow("no such service") << "noservice" << "names no address for service \"SAPControl\"";
-    QTest::newRow("unreadable answer") << "garbage" << "ESOAPError: Unreadable answer";
-    QTest::newRow("nobody listening") << "closed" << "ETransportError: ";
+    QTest::newRow("fault") << "fault"
+                           << "ESOAPError: SAP control fault: Permission denied";
+    QTest::newRow("wrong password") << "password"
+                                    << "ESOAPError: SAP control fault: Invalid Credentials";
+    QTest::newRow("http status") << "status"
+                                 << "ESOAPError: The SAP control service at ";
+    QTest::newRow("no description") << "nodescription"
+                                    << "ESOAPError: The SAP control service description at ";
+    QTest::newRow("no such service") << "noservice"
+                                     << "names no address for service \"SAPControl\"";
+    QTest::newRow("unreadable answer") << "garbage"
+                                       << "ESOAPError: Unreadable answer";
+    QTest::newRow("nobody listening") << "closed"
+                                      << "ETransportError: ";
 }
 
 void TestSapControlPort::failures()
@@ -207,7 +213,7 @@ void TestSapControlPort::failures()
 void TestSapControlPort::hangingHostTimesOut()
 {
     TFakeSapControlServer server(false);
-    server.setDelayMs(QStringLiteral("GetProcessList"), 3000);
+    server.setDelayMs(QStringLiteral("GetProcessList"), 1500);
     THTTPRIO rio;
     rio.TimeoutMs = 300;
     auto port = GetSAPControlPortType(true, server.wsdlAddress(), &rio);
@@ -260,19 +266,29 @@ void TestSapControlPort::everyProgramOperationAnswers()
     // Each operation the programs call has a fixture answer the proxy reads.
     TFakeSapControlServer server(false);
     auto port = GetSAPControlPortType(User, Password, server.wsdlAddress());
-    const QStringList operations = {
-        QStringLiteral("ABAPGetSystemWPTable"),   QStringLiteral("ABAPGetWPTable"),
-        QStringLiteral("AccessCheck"),            QStringLiteral("GetAccessPointList"),
-        QStringLiteral("GetInstanceProperties"),  QStringLiteral("GetLogFileList"),
-        QStringLiteral("GetProcessList"),         QStringLiteral("GetSystemInstanceList"),
-        QStringLiteral("GetVersionInfo"),         QStringLiteral("GWGetConnectionList"),
-        QStringLiteral("HACheckConfig"),          QStringLiteral("HACheckFailoverConfig"),
-        QStringLiteral("ICMGetConnectionList"),   QStringLiteral("ICMGetThreadList"),
-        QStringLiteral("J2EEGetCacheStatistic2"), QStringLiteral("J2EEGetComponentList"),
-        QStringLiteral("J2EEGetProcessList2"),    QStringLiteral("J2EEGetSessionList"),
-        QStringLiteral("J2EEGetThreadList2"),     QStringLiteral("J2EEGetWebSessionList2"),
-        QStringLiteral("ListLogFiles"),           QStringLiteral("OSExecute"),
-        QStringLiteral("ReadLogFile")};
+    const QStringList operations = {QStringLiteral("ABAPGetSystemWPTable"),
+                                    QStringLiteral("ABAPGetWPTable"),
+                                    QStringLiteral("AccessCheck"),
+                                    QStringLiteral("GetAccessPointList"),
+                                    QStringLiteral("GetInstanceProperties"),
+                                    QStringLiteral("GetLogFileList"),
+                                    QStringLiteral("GetProcessList"),
+                                    QStringLiteral("GetSystemInstanceList"),
+                                    QStringLiteral("GetVersionInfo"),
+                                    QStringLiteral("GWGetConnectionList"),
+                                    QStringLiteral("HACheckConfig"),
+                                    QStringLiteral("HACheckFailoverConfig"),
+                                    QStringLiteral("ICMGetConnectionList"),
+                                    QStringLiteral("ICMGetThreadList"),
+                                    QStringLiteral("J2EEGetCacheStatistic2"),
+                                    QStringLiteral("J2EEGetComponentList"),
+                                    QStringLiteral("J2EEGetProcessList2"),
+                                    QStringLiteral("J2EEGetSessionList"),
+                                    QStringLiteral("J2EEGetThreadList2"),
+                                    QStringLiteral("J2EEGetWebSessionList2"),
+                                    QStringLiteral("ListLogFiles"),
+                                    QStringLiteral("OSExecute"),
+                                    QStringLiteral("ReadLogFile")};
     auto gw = port->GWGetConnectionList(GWGetConnectionList());
     QCOMPARE(gw->connection[0]->local_luname, QStringLiteral("sapapp1"));
     QCOMPARE(gw->connection[0]->remote_address, QStringLiteral("10.0.0.6"));

@@ -10,8 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace
-{
+namespace {
 const QString EnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
 QByteArray Envelope(const QByteArray &pBodyContent)

@@ -15,20 +15,19 @@
 #include <mutex>
 #include <thread>
 
-namespace httplib
-{
+namespace httplib {
 class Server;
 struct Request;
-}
+} // namespace httplib
 
 struct tyFakeSapRequest
 {
     QByteArray Method;
     QString Path;
-    QStringList Params;             // names of the query parameters ("wsdl")
+    QStringList Params; // names of the query parameters ("wsdl")
     QList<QPair<QByteArray, QByteArray>> Headers;
     QByteArray Body;
-    QString Operation;              // the request element of a POST, empty otherwise
+    QString Operation;                                // the request element of a POST, empty otherwise
     QByteArray header(const QByteArray &pName) const; // case-insensitive, first match
     bool hasHeader(const QByteArray &pName) const;
 };
