@@ -22,68 +22,53 @@ QString Padded(int pValue, int pWidth)
 TColor DefaultStatusColor(int pId)
 {
     switch (pId) {
-    case 1: return 8951296;
-    case 2: return 46079;
-    case 4: return 12434877;
-    case 5: return 13679608;
-    case 6: return 14392755;
-    case 7: return 9546751;
-    default: return 0;
+    case 1:
+        return 8951296;
+    case 2:
+        return 46079;
+    case 4:
+        return 12434877;
+    case 5:
+        return 13679608;
+    case 6:
+        return 14392755;
+    case 7:
+        return 9546751;
+    default:
+        return 0;
     }
 }
 
-// The colour keys of "StylesCheck" with their defaults, in file order.
-struct tyStyleColor
-{
-    const char *Key;
-    TColor tyStyles::*Field;
-    TColor Default;
-};
-struct tyStyleFlag
-{
-    const char *Key;
-    tyFontStyles tyStyles::*Set;
-    bool tyFontStyles::*Flag;
-    bool Default;
-};
-
-// Keys are written in this order: colours and flags interleaved as in the file.
+// The keys of "StylesCheck" in file order: a colour, or one flag of a font style set.
 struct tyStyleKey
 {
-    const tyStyleColor *Color = nullptr;
-    const tyStyleFlag *Flag = nullptr;
+    const char *Key;
+    TColor tyStyles::*Color;
+    tyFontStyles tyStyles::*Set;
+    bool tyFontStyles::*Flag;
+    int Default; // a colour, or 1/0 for a flag
 };
 
-const tyStyleColor cColors[] = {
-    {"dependencyTypeSuccess", &tyStyles::dependencyTypeSuccess, 11854022},
-    {"dependencyTypeFailure", &tyStyles::dependencyTypeFailure, 11389944},
-    {"statusTestColor", &tyStyles::statusTestColor, 8421504},
-    {"statusInactiveColor", &tyStyles::statusInactiveColor, 255},
-    {"severityVeryHigh", &tyStyles::severityVeryHigh, 2707442},
-    {"severityHigh", &tyStyles::severityHigh, 3516157},
-    {"severityMedium", &tyStyles::severityMedium, 8904702},
-    {"severityLow", &tyStyles::severityLow, 11002309},
-    {"severityInfo", &tyStyles::severityInfo, 16037479},
-    {"statusYes", &tyStyles::statusYes, 9809716},
-    {"statusNo", &tyStyles::statusNo, 7239660},
-};
-
-const tyStyleFlag cFlags[] = {
-    {"statusTestStyle_B", &tyStyles::statusTestStyle, &tyFontStyles::Bold, true},
-    {"statusTestStyle_I", &tyStyles::statusTestStyle, &tyFontStyles::Italic, true},
-    {"statusTestStyle_U", &tyStyles::statusTestStyle, &tyFontStyles::Underline, false},
-    {"statusTestStyle_S", &tyStyles::statusTestStyle, &tyFontStyles::StrikeOut, false},
-    {"statusInactiveStyle_B", &tyStyles::statusInactiveStyle, &tyFontStyles::Bold, true},
-    {"statusInactiveStyle_I", &tyStyles::statusInactiveStyle, &tyFontStyles::Italic, false},
-    {"statusInactiveStyle_U", &tyStyles::statusInactiveStyle, &tyFontStyles::Underline, false},
-    {"statusInactiveStyle_S", &tyStyles::statusInactiveStyle, &tyFontStyles::StrikeOut, true},
-};
-
-const tyStyleKey cKeyOrder[] = {
-    {&cColors[0]}, {&cColors[1]}, {&cColors[2]}, {nullptr, &cFlags[0]}, {nullptr, &cFlags[1]},
-    {nullptr, &cFlags[2]}, {nullptr, &cFlags[3]}, {&cColors[3]}, {nullptr, &cFlags[4]}, {nullptr, &cFlags[5]},
-    {nullptr, &cFlags[6]}, {nullptr, &cFlags[7]}, {&cColors[4]}, {&cColors[5]}, {&cColors[6]},
-    {&cColors[7]}, {&cColors[8]}, {&cColors[9]}, {&cColors[10]},
+const tyStyleKey cStyleKeys[] = {
+    {"dependencyTypeSuccess", &tyStyles::dependencyTypeSuccess, nullptr, nullptr, 11854022},
+    {"dependencyTypeFailure", &tyStyles::dependencyTypeFailure, nullptr, nullptr, 11389944},
+    {"statusTestColor", &tyStyles::statusTestColor, nullptr, nullptr, 8421504},
+    {"statusTestStyle_B", nullptr, &tyStyles::statusTestStyle, &tyFontStyles::Bold, 1},
+    {"statusTestStyle_I", nullptr, &tyStyles::statusTestStyle, &tyFontStyles::Italic, 1},
+    {"statusTestStyle_U", nullptr, &tyStyles::statusTestStyle, &tyFontStyles::Underline, 0},
+    {"statusTestStyle_S", nullptr, &tyStyles::statusTestStyle, &tyFontStyles::StrikeOut, 0},
+    {"statusInactiveColor", &tyStyles::statusInactiveColor, nullptr, nullptr, 255},
+    {"statusInactiveStyle_B", nullptr, &tyStyles::statusInactiveStyle, &tyFontStyles::Bold, 1},
+    {"statusInactiveStyle_I", nullptr, &tyStyles::statusInactiveStyle, &tyFontStyles::Italic, 0},
+    {"statusInactiveStyle_U", nullptr, &tyStyles::statusInactiveStyle, &tyFontStyles::Underline, 0},
+    {"statusInactiveStyle_S", nullptr, &tyStyles::statusInactiveStyle, &tyFontStyles::StrikeOut, 1},
+    {"severityVeryHigh", &tyStyles::severityVeryHigh, nullptr, nullptr, 2707442},
+    {"severityHigh", &tyStyles::severityHigh, nullptr, nullptr, 3516157},
+    {"severityMedium", &tyStyles::severityMedium, nullptr, nullptr, 8904702},
+    {"severityLow", &tyStyles::severityLow, nullptr, nullptr, 11002309},
+    {"severityInfo", &tyStyles::severityInfo, nullptr, nullptr, 16037479},
+    {"statusYes", &tyStyles::statusYes, nullptr, nullptr, 9809716},
+    {"statusNo", &tyStyles::statusNo, nullptr, nullptr, 7239660},
 };
 
 } // namespace
@@ -136,10 +121,12 @@ tyStyles TTessaroITSM::Styles_Get()
     EnsureGlobalIni(FFichIni);
     tyStyles styles;
     IniFile ini(FFichIni);
-    for (const tyStyleColor &c : cColors)
-        styles.*c.Field = ini.readInteger(cStylesCheck, QLatin1String(c.Key), c.Default);
-    for (const tyStyleFlag &f : cFlags)
-        (styles.*f.Set).*f.Flag = ini.readBool(cStylesCheck, QLatin1String(f.Key), f.Default);
+    for (const tyStyleKey &k : cStyleKeys) {
+        if (k.Color)
+            styles.*k.Color = ini.readInteger(cStylesCheck, QLatin1String(k.Key), k.Default);
+        else
+            (styles.*k.Set).*k.Flag = ini.readBool(cStylesCheck, QLatin1String(k.Key), k.Default != 0);
+    }
     const tyObjects statuses = GetObjects(QStringLiteral("INFRASTRUCTURE"), QStringLiteral("EQUIPMENT_STATUS"));
     for (const tyObject &o : statuses) {
         tyReferenceColor rc;
@@ -155,11 +142,11 @@ void TTessaroITSM::Styles_Save(const tyStyles &pStyles)
 {
     EnsureGlobalIni(FFichIni);
     IniFile ini(FFichIni);
-    for (const tyStyleKey &k : cKeyOrder) {
+    for (const tyStyleKey &k : cStyleKeys) {
         if (k.Color)
-            ini.writeInteger(cStylesCheck, QLatin1String(k.Color->Key), pStyles.*k.Color->Field);
+            ini.writeInteger(cStylesCheck, QLatin1String(k.Key), pStyles.*k.Color);
         else
-            ini.writeBool(cStylesCheck, QLatin1String(k.Flag->Key), (pStyles.*k.Flag->Set).*k.Flag->Flag);
+            ini.writeBool(cStylesCheck, QLatin1String(k.Key), (pStyles.*k.Set).*k.Flag);
     }
     for (const tyReferenceColor &rc : pStyles.INFRASTRUCTURE_EQUIPMENT_STATUS)
         ini.writeInteger(cStylesCheck, cEquipmentStatus + QString::number(rc.id), rc.Color);
@@ -177,12 +164,18 @@ TColor TTessaroITSM::Get_Color(const tyReferenceColors &pList, int pId)
 tyEnvironments TTessaroITSM::GetDefaultEnvironments()
 {
     return {
-        {QStringLiteral("Production"), 16711680},   {QStringLiteral("PreProduction"), 32768},
-        {QStringLiteral("Integration"), 32768},     {QStringLiteral("Training"), 32768},
-        {QStringLiteral("Staging"), 32768},         {QStringLiteral("Secours"), 32768},
-        {QStringLiteral("Quality"), 255},           {QStringLiteral("UserAcceptanceTest"), 255},
-        {QStringLiteral("Test"), 255},              {QStringLiteral("Development"), 65535},
-        {QStringLiteral("Sandbox"), 8388736},       {QStringLiteral("Decom"), 8388736},
+        {QStringLiteral("Production"), 16711680},
+        {QStringLiteral("PreProduction"), 32768},
+        {QStringLiteral("Integration"), 32768},
+        {QStringLiteral("Training"), 32768},
+        {QStringLiteral("Staging"), 32768},
+        {QStringLiteral("Secours"), 32768},
+        {QStringLiteral("Quality"), 255},
+        {QStringLiteral("UserAcceptanceTest"), 255},
+        {QStringLiteral("Test"), 255},
+        {QStringLiteral("Development"), 65535},
+        {QStringLiteral("Sandbox"), 8388736},
+        {QStringLiteral("Decom"), 8388736},
     };
 }
 

@@ -61,8 +61,8 @@ void TTessaroITSM::SetInstance(const tyTessaroItsmInstance &pInst)
     const QString dbName = id + QStringLiteral(".sqlite");
     SendDebug(QStringLiteral("FFichDb = ") + dbName);
     FFichDb = folder + dbName;
-    FFichIni_Instance = QFileInfo(FFichDb).path() + QLatin1Char('/') + QFileInfo(FFichDb).completeBaseName() +
-                        QStringLiteral(".ini");
+    FFichIni_Instance =
+        QFileInfo(FFichDb).path() + QLatin1Char('/') + QFileInfo(FFichDb).completeBaseName() + QStringLiteral(".ini");
 
     Db_Open(FFichDb);
     KnownFolders::makePrivate(FFichDb);

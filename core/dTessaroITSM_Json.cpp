@@ -132,8 +132,7 @@ void ParseJSON(const TJson &pObj, const char *pName, QString &pValue)
 namespace {
 
 // Record readers: every field to its default, then the members of an object.
-template <class R>
-void ReadNested(const TJson &pObj, const char *pName, R &pValue, const TJsonFields<R> &pFields)
+template <class R> void ReadNested(const TJson &pObj, const char *pName, R &pValue, const TJsonFields<R> &pFields)
 {
     static const TJson cNone;
     const TJson *m = Member(pObj, pName);
@@ -202,8 +201,8 @@ void ParseJSON(const TJson &pObj, const char *pName, tyArrayInteger &pValue)
     qsizetype i = 0;
     for (const auto &el : *m) {
         if (!JsonToInteger(el, pValue[i]))
-            throw EConvertError(QStringLiteral("'%1' n'est pas une valeur entière correcte")
-                                    .arg(QString::fromStdString(el.dump())));
+            throw EConvertError(
+                QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(QString::fromStdString(el.dump())));
         ++i;
     }
 }
@@ -218,8 +217,8 @@ void ParseJSON(const TJson &pObj, const char *pName, tyArrayString &pValue)
     qsizetype i = 0;
     for (const auto &el : *m) {
         if (!JsonToText(el, pValue[i]))
-            throw EConvertError(QStringLiteral("Conversion impossible en texte : %1")
-                                    .arg(QString::fromStdString(el.dump())));
+            throw EConvertError(
+                QStringLiteral("Conversion impossible en texte : %1").arg(QString::fromStdString(el.dump())));
         ++i;
     }
 }
@@ -272,16 +271,16 @@ const TJsonFields<tyObject> &ObjectFields()
 const TJsonFields<tyOrganization> &OrganizationListFields()
 {
     using O = tyOrganization;
-    static const TJsonFields<O> f{JField("id", &O::id),
-                                  JField("name", &O::name),
-                                  JField("communicationModuleEnabled", &O::communicationModuleEnabled),
-                                  JField("docModuleEnabled", &O::docModuleEnabled),
-                                  JField("monitoringAndInfrastructureModuleEnabled",
-                                         &O::monitoringAndInfrastructureModuleEnabled),
-                                  JField("passwordModuleEnabled", &O::passwordModuleEnabled),
-                                  JField("ticketingModuleEnabled", &O::ticketingModuleEnabled),
-                                  JField("officeModuleEnabled", &O::officeModuleEnabled),
-                                  JField("reportingModuleEnabled", &O::reportingModuleEnabled)};
+    static const TJsonFields<O> f{
+        JField("id", &O::id),
+        JField("name", &O::name),
+        JField("communicationModuleEnabled", &O::communicationModuleEnabled),
+        JField("docModuleEnabled", &O::docModuleEnabled),
+        JField("monitoringAndInfrastructureModuleEnabled", &O::monitoringAndInfrastructureModuleEnabled),
+        JField("passwordModuleEnabled", &O::passwordModuleEnabled),
+        JField("ticketingModuleEnabled", &O::ticketingModuleEnabled),
+        JField("officeModuleEnabled", &O::officeModuleEnabled),
+        JField("reportingModuleEnabled", &O::reportingModuleEnabled)};
     return f;
 }
 
@@ -346,11 +345,21 @@ QByteArray JsonBodyText(const nlohmann::ordered_json &pValue)
         }
         const char n = raw[++i];
         switch (n) {
-        case 'b': out.append("\\u0008"); break;
-        case 't': out.append("\\u0009"); break;
-        case 'n': out.append("\\u000a"); break;
-        case 'f': out.append("\\u000c"); break;
-        case 'r': out.append("\\u000d"); break;
+        case 'b':
+            out.append("\\u0008");
+            break;
+        case 't':
+            out.append("\\u0009");
+            break;
+        case 'n':
+            out.append("\\u000a");
+            break;
+        case 'f':
+            out.append("\\u000c");
+            break;
+        case 'r':
+            out.append("\\u000d");
+            break;
         default:
             out.append(c);
             out.append(n);

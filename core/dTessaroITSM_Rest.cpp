@@ -84,8 +84,8 @@ void TTessaroITSM::AssignToken(tyHttpRequest &pRequest) const
 {
     pRequest.Body.clear();
     pRequest.Headers.clear();
-    pRequest.Headers.append({QByteArrayLiteral("Authorization"),
-                             QByteArrayLiteral("Bearer ") + FTessaroItsmToken.access_token.toUtf8()});
+    pRequest.Headers.append(
+        {QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + FTessaroItsmToken.access_token.toUtf8()});
     pRequest.Headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
 }
 

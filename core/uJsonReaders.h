@@ -37,25 +37,21 @@ bool JsonToInteger(const TJson &pValue, int &pInt);
 bool JsonToBoolean(const TJson &pValue, bool &pBool);
 
 // One field of a record: the JSON member and how to read it into the record.
-template <class R>
-struct TJsonField
+template <class R> struct TJsonField
 {
     const char *Member;
     std::function<void(const TJson &, R &)> Read;
 };
-template <class R>
-using TJsonFields = std::vector<TJsonField<R>>;
+template <class R> using TJsonFields = std::vector<TJsonField<R>>;
 
 // A field read by the reader of its type from the member of the given name.
-template <class R, class T>
-TJsonField<R> JField(const char *pMember, T R::*pField)
+template <class R, class T> TJsonField<R> JField(const char *pMember, T R::*pField)
 {
     return {pMember, [pMember, pField](const TJson &pObj, R &pRec) { ParseJSON(pObj, pMember, pRec.*pField); }};
 }
 
 // Reads the listed members of one JSON object, in table order.
-template <class R>
-void ReadRecord(const TJson &pObj, R &pRec, const TJsonFields<R> &pFields)
+template <class R> void ReadRecord(const TJson &pObj, R &pRec, const TJsonFields<R> &pFields)
 {
     for (const auto &f : pFields)
         f.Read(pObj, pRec);
@@ -65,8 +61,7 @@ void ReadRecord(const TJson &pObj, R &pRec, const TJsonFields<R> &pFields)
 // zero-filled), each element must be an object, events are pumped once per
 // element. A bad element raises and leaves the rest zero-filled.
 [[noreturn]] void RaiseNotAnObject();
-template <class R>
-void ReadList(const TJson &pArray, QVector<R> &pList, const TJsonFields<R> &pFields)
+template <class R> void ReadList(const TJson &pArray, QVector<R> &pList, const TJsonFields<R> &pFields)
 {
     pList = QVector<R>(qsizetype(pArray.size()));
     qsizetype i = 0;

@@ -23,8 +23,8 @@ enum class tyJsonKind {
 // ends in the exception trace.
 struct tyRestChecks
 {
-    QString EmptyBody;  // the trimmed content is empty
-    QString NotJson;    // the content does not parse (empty: WrongKind's text covers it)
+    QString EmptyBody; // the trimmed content is empty
+    QString NotJson;   // the content does not parse (empty: WrongKind's text covers it)
     tyJsonKind Kind = tyJsonKind::Array;
     QString WrongKind;  // the value is not of Kind
     QString NoContent;  // Page: no "content" array (empty: the page gives no records)
@@ -42,15 +42,15 @@ struct tyRestTotals
 
 struct tyRestCall
 {
-    QString Name;      // class-qualified, for the exit traces: "TTessaroITSM.ListOrganizations"
-    QString EntryName; // entry trace when it differs from Name ("... (Page 2)")
+    QString Name;                         // class-qualified, for the exit traces: "TTessaroITSM.ListOrganizations"
+    QString EntryName;                    // entry trace when it differs from Name ("... (Page 2)")
     std::function<void()> TraceArguments; // traces after the entry (arguments of the call)
     QByteArray Method = "GET";
-    QString Path;      // after the base URL, starting with "/api/"; values already encoded
+    QString Path; // after the base URL, starting with "/api/"; values already encoded
     bool HasBody = false;
-    QByteArray Body;   // JSON text, "application/json"
-    bool TestStatus = true; // false: the answer is read whatever its status (below 500)
-    bool LaterPage = false; // a page after the first: the outcome of the whole call is kept
+    QByteArray Body;         // JSON text, "application/json"
+    bool TestStatus = true;  // false: the answer is read whatever its status (below 500)
+    bool LaterPage = false;  // a page after the first: the outcome of the whole call is kept
     bool ReadTotals = false; // first page of a paged call
     tyRestChecks Checks;
     // Reads the array (Array, Page) or the object (Object) once the checks passed.
@@ -74,8 +74,7 @@ QByteArray FlatPageBody(int pOrganizationId, int pWirePage, int pPageSize, const
 // The paging tail of a first page: fetches pages 2 to the total page count and
 // appends them, then cuts to the total element count. Nothing happens when the
 // first page's totals were not read.
-template <class R, class F>
-void Rest_PagingTail(const tyRestTotals &pTotals, QVector<R> &pResult, F pFetchPage)
+template <class R, class F> void Rest_PagingTail(const tyRestTotals &pTotals, QVector<R> &pResult, F pFetchPage)
 {
     if (!pTotals.Read)
         return;

@@ -158,9 +158,9 @@ struct tyStyles
 
 // How the last service call ended: callers must not empty a table after a failure.
 enum class tyRestOutcome {
-    Ok,          // the answer was read (possibly an empty list)
-    NoAccess,    // API access is off: no request was made
-    Status,      // the service answered with a status other than 200
-    Unusable,    // a shape check refused the answer
-    Exception,   // transport failure, status 500 or above, conversion failure
+    Ok,        // the answer was read (possibly an empty list)
+    NoAccess,  // API access is off: no request was made
+    Status,    // the service answered with a status other than 200
+    Unusable,  // a shape check refused the answer
+    Exception, // transport failure, status 500 or above, conversion failure
 };

@@ -9,19 +9,19 @@ void TTessaroITSM::Db_SaveConfigurationParameters(const tyConfigurationParameter
     tySavePlan<P> plan;
     plan.Method = QStringLiteral("TTessaroITSM.Db_SaveConfigurationParameters");
     plan.TruncateTables = {QStringLiteral("ConfigurationParameter")};
-    plan.Tables.push_back({QStringLiteral("ConfigurationParameter"),
-                           {QStringLiteral("id"), QStringLiteral("data"), QStringLiteral("description"),
-                            QStringLiteral("value"), QStringLiteral("lastUpdateTimestamp"),
-                            QStringLiteral("lastUpdateUser")},
-                           [](TDbStatement &c, const P &p) {
-                               c.BindInteger(QStringLiteral("id"), p.id);
-                               c.BindText(QStringLiteral("data"), p.data);
-                               c.BindText(QStringLiteral("description"), p.description);
-                               c.BindText(QStringLiteral("value"), p.value);
-                               c.BindText(QStringLiteral("lastUpdateTimestamp"), p.lastUpdateTimestamp);
-                               c.BindText(QStringLiteral("lastUpdateUser"), p.lastUpdateUser);
-                           },
-                           {}});
+    plan.Tables.push_back(
+        {QStringLiteral("ConfigurationParameter"),
+         {QStringLiteral("id"), QStringLiteral("data"), QStringLiteral("description"), QStringLiteral("value"),
+          QStringLiteral("lastUpdateTimestamp"), QStringLiteral("lastUpdateUser")},
+         [](TDbStatement &c, const P &p) {
+             c.BindInteger(QStringLiteral("id"), p.id);
+             c.BindText(QStringLiteral("data"), p.data);
+             c.BindText(QStringLiteral("description"), p.description);
+             c.BindText(QStringLiteral("value"), p.value);
+             c.BindText(QStringLiteral("lastUpdateTimestamp"), p.lastUpdateTimestamp);
+             c.BindText(QStringLiteral("lastUpdateUser"), p.lastUpdateUser);
+         },
+         {}});
     plan.PumpPerRecord = false;
     Db_SaveRecords(*this, plan, pConf, pProgressBar, pTruncate);
 }

@@ -43,8 +43,11 @@ class TestServiceInstance : public QObject
     {
         nlohmann::ordered_json params = nlohmann::ordered_json::array();
         params.push_back({{"id", 0}, {"data", "d"}, {"description", "zero"}, {"value", "v0"}});
-        params.push_back({{"id", 1}, {"description", "Instance id"}, {"value", pInstanceId.toStdString()},
-                          {"lastUpdateTimestamp", "2024-01-02T03:04:05.000Z"}, {"lastUpdateUser", "admin"}});
+        params.push_back({{"id", 1},
+                          {"description", "Instance id"},
+                          {"value", pInstanceId.toStdString()},
+                          {"lastUpdateTimestamp", "2024-01-02T03:04:05.000Z"},
+                          {"lastUpdateUser", "admin"}});
         FSvc->addRoute("POST", "/api/configuration-parameters", TFakeService::jsonValue(params));
     }
     static QString Folder() { return KnownFolders::settingsFolderPath(); }
@@ -98,7 +101,8 @@ private slots:
         QCOMPARE(Count(dm, QStringLiteral("SELECT COUNT(*) FROM Environment")), 12);
         IniFile ini(dm.IniFile_Instance());
         QCOMPARE(ini.readInteger(QStringLiteral("Environments"), QStringLiteral("Nb"), 0), 12);
-        QCOMPARE(ini.readString(QStringLiteral("Environments"), QStringLiteral("EnvNam00")), QStringLiteral("Production"));
+        QCOMPARE(ini.readString(QStringLiteral("Environments"), QStringLiteral("EnvNam00")),
+                 QStringLiteral("Production"));
         QCOMPARE(ini.readInteger(QStringLiteral("Environments"), QStringLiteral("EnvCol09"), 0), 65535);
 
         // the requests: a token, the parameters asked for with [0,1], a token for the empty cache
@@ -134,7 +138,7 @@ private slots:
         TTestModule second;
         second.SetInstance(FakeInstance(FSvc->port(), QStringLiteral("Other-Local-Guid")));
         QCOMPARE(second.FTessaroItsmToken.access_token, QStringLiteral("fake-access-token"));
-        QCOMPARE(FSvc->tokenRequests().size(), 1); // only the one that reads the instance id
+        QCOMPARE(FSvc->tokenRequests().size(), 1);   // only the one that reads the instance id
         QCOMPARE(StoredAccessToken(second), stored); // not rewritten
         QVERIFY(second.ApiAccessOk());
 
@@ -200,7 +204,8 @@ private slots:
         QTest::addColumn<QString>("clientId");
         QTest::addColumn<QString>("secret");
         QTest::addColumn<bool>("access");
-        QTest::newRow("id of three after trimming") << QStringLiteral("  abc  ") << QStringLiteral("long-secret") << false;
+        QTest::newRow("id of three after trimming")
+            << QStringLiteral("  abc  ") << QStringLiteral("long-secret") << false;
         QTest::newRow("secret of three") << QStringLiteral("client") << QStringLiteral("abc") << false;
         QTest::newRow("both empty") << QString() << QString() << false;
         QTest::newRow("four each with blanks") << QStringLiteral(" abcd ") << QStringLiteral("\twxyz ") << true;
@@ -306,8 +311,11 @@ private slots:
     void environments_rewrite()
     {
         ServeParameters("Env");
-        tyEnvironments five{{QStringLiteral("Prod"), 1}, {QStringLiteral("Test"), 2}, {QStringLiteral("O'Brien"), 3},
-                            {QStringLiteral("Dev"), 4}, {QStringLiteral("Test"), 5}};
+        tyEnvironments five{{QStringLiteral("Prod"), 1},
+                            {QStringLiteral("Test"), 2},
+                            {QStringLiteral("O'Brien"), 3},
+                            {QStringLiteral("Dev"), 4},
+                            {QStringLiteral("Test"), 5}};
         {
             TTestModule dm;
             dm.SetInstance(FakeInstance(FSvc->port()));

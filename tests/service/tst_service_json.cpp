@@ -17,7 +17,8 @@ TJson Obj(const char *pMember)
 
 double Days(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
-    return double(QDate(1899, 12, 30).daysTo(QDate(y, mo, d))) + (h * 3600000.0 + mi * 60000.0 + s * 1000.0 + ms) / 86400000.0;
+    return double(QDate(1899, 12, 30).daysTo(QDate(y, mo, d))) +
+           (h * 3600000.0 + mi * 60000.0 + s * 1000.0 + ms) / 86400000.0;
 }
 
 } // namespace
@@ -210,9 +211,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("page request") << PageRequestBody(2, 200) << QByteArray(R"({"pageRequest":{"page":2,"pageSize":200}})");
+        QTest::newRow("page request") << PageRequestBody(2, 200)
+                                      << QByteArray(R"({"pageRequest":{"page":2,"pageSize":200}})");
         QTest::newRow("search bean")
-            << SearchBeanPageBody(0, 500) << QByteArray(R"({"pageRequestWithSearchBean":{"pageRequest":{"page":0,"pageSize":500}}})");
+            << SearchBeanPageBody(0, 500)
+            << QByteArray(R"({"pageRequestWithSearchBean":{"pageRequest":{"page":0,"pageSize":500}}})");
         const QString search = QStringLiteral("é\n\x01\"\\");
         QTest::newRow("bean with search")
             << BeanPageBody(1, 100, QStringLiteral("serverId"), 42, &search)
@@ -223,10 +226,12 @@ private slots:
             << QByteArray(R"({"pageRequestBean":{"page":0,"pageSize":100},"vaultId":3})");
         QTest::newRow("flat with search")
             << FlatPageBody(7, 0, 50, QStringLiteral("a\tb€"))
-            << QByteArray(R"({"organizationId":7,"page":0,"pageSize":50,"search":"a\u0009b\u20ac","sort":[{"column":"assignedUser","dir":"ASC"}]})");
+            << QByteArray(
+                   R"({"organizationId":7,"page":0,"pageSize":50,"search":"a\u0009b\u20ac","sort":[{"column":"assignedUser","dir":"ASC"}]})");
         QTest::newRow("flat without search")
             << FlatPageBody(7, 1, 50, QString())
-            << QByteArray(R"({"organizationId":7,"page":1,"pageSize":50,"sort":[{"column":"assignedUser","dir":"ASC"}]})");
+            << QByteArray(
+                   R"({"organizationId":7,"page":1,"pageSize":50,"sort":[{"column":"assignedUser","dir":"ASC"}]})");
     }
     void bodies()
     {

@@ -200,20 +200,27 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok"); // an empty list is an answer, not a failure
-        QTest::newRow("organizations blank") << QStringLiteral("organizations") << QByteArray("  \n") << QStringLiteral("Réponse API vide.") << false;
-        QTest::newRow("parameters empty") << QStringLiteral("parameters") << QByteArray() << QStringLiteral("Réponse API vide.") << false;
-        QTest::newRow("parameters object") << QStringLiteral("parameters") << QByteArray("{}") << QStringLiteral("NOT (JSONValue IS TJSONArray)") << false;
-        QTest::newRow("parameters not json") << QStringLiteral("parameters") << QByteArray("oops") << QStringLiteral("NOT (JSONValue IS TJSONArray)")
-                                             << false;
-        QTest::newRow("parameters none") << QStringLiteral("parameters") << QByteArray("[]") << QStringLiteral("JSONArrayy.Count = 0") << true;
-        QTest::newRow("objects none") << QStringLiteral("objects") << QByteArray("[]") << QStringLiteral("JSONArray.Count = 0") << true;
-        QTest::newRow("objects object") << QStringLiteral("objects") << QByteArray("{\"a\":1}") << QStringLiteral("NOT (JSONValue IS TJSONArray)")
-                                        << false;
-        QTest::newRow("page not json") << QStringLiteral("things") << QByteArray("<html>") << QStringLiteral("Réponse JSON invalide.") << false;
+        QTest::newRow("organizations blank")
+            << QStringLiteral("organizations") << QByteArray("  \n") << QStringLiteral("Réponse API vide.") << false;
+        QTest::newRow("parameters empty")
+            << QStringLiteral("parameters") << QByteArray() << QStringLiteral("Réponse API vide.") << false;
+        QTest::newRow("parameters object") << QStringLiteral("parameters") << QByteArray("{}")
+                                           << QStringLiteral("NOT (JSONValue IS TJSONArray)") << false;
+        QTest::newRow("parameters not json") << QStringLiteral("parameters") << QByteArray("oops")
+                                             << QStringLiteral("NOT (JSONValue IS TJSONArray)") << false;
+        QTest::newRow("parameters none") << QStringLiteral("parameters") << QByteArray("[]")
+                                         << QStringLiteral("JSONArrayy.Count = 0") << true;
+        QTest::newRow("objects none") << QStringLiteral("objects") << QByteArray("[]")
+                                      << QStringLiteral("JSONArray.Count = 0") << true;
+        QTest::newRow("objects object") << QStringLiteral("objects") << QByteArray("{\"a\":1}")
+                                        << QStringLiteral("NOT (JSONValue IS TJSONArray)") << false;
+        QTest::newRow("page not json") << QStringLiteral("things") << QByteArray("<html>")
+                                       << QStringLiteral("Réponse JSON invalide.") << false;
         QTest::newRow("page without content")
             << QStringLiteral("things") << QByteArray(R"({"totalNumberOfPages":3})")
             << QStringLiteral(" NOT JSONObject.TryGetValue<TJSONArray>('content', ContentArray)") << false;
-        QTest::newRow("page empty") << QStringLiteral("things") << QByteArray(R"({"content":[],"totalNumberOfPages":2})")
+        QTest::newRow("page empty") << QStringLiteral("things")
+                                    << QByteArray(R"({"content":[],"totalNumberOfPages":2})")
                                     << QStringLiteral("ContentArray.Count = 0.") << true;
     }
     void shapeChecks()
@@ -324,7 +331,8 @@ private slots:
     {
         FSvc->addRoute("GET", "/api/organization/list", TFakeService::json(R"([{"id":1},{"id":2}])"));
         bool ran = false;
-        QMetaObject::invokeMethod(this, [&ran]() { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&ran]() { ran = true; }, Qt::QueuedConnection);
         QCOMPARE(FDm->ListOrganizations().size(), 2);
         QVERIFY(ran);
     }
@@ -373,9 +381,11 @@ private slots:
         const tyFakeRequests reqs = FSvc->requests();
         QCOMPARE(reqs.size(), totalPages);
         for (int p = 0; p < totalPages; ++p)
-            QCOMPARE(reqs[p].Body, QStringLiteral("{\"pageRequest\":{\"page\":%1,\"pageSize\":200}}").arg(p).toLatin1());
+            QCOMPARE(reqs[p].Body,
+                     QStringLiteral("{\"pageRequest\":{\"page\":%1,\"pageSize\":200}}").arg(p).toLatin1());
         QVERIFY(FDm->LastCallOk());
-        QCOMPARE(trace.has(TTraceRecorder::entering(QStringLiteral("TTessaroITSM.ListThings (Page 2)"))), totalPages > 1);
+        QCOMPARE(trace.has(TTraceRecorder::entering(QStringLiteral("TTessaroITSM.ListThings (Page 2)"))),
+                 totalPages > 1);
         // one exit per page, under the name without the page
         int exits = 0;
         for (const auto &l : trace.lines())

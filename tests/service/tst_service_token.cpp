@@ -34,7 +34,8 @@ private slots:
         QCOMPARE(reqs[0].Body, QByteArray("grant_type=password&client_id=cid+x&client_secret=s%2Bcr%26t+%C3%A9"
                                           "&username=user%40x&password=p+w%3D1&scope=public-api"));
         QCOMPARE(reqs[1].Body,
-                 QByteArray("grant_type=client_credentials&client_id=cid+x&client_secret=s%2Bcr%26t+%C3%A9&scope=public-api"));
+                 QByteArray(
+                     "grant_type=client_credentials&client_id=cid+x&client_secret=s%2Bcr%26t+%C3%A9&scope=public-api"));
         for (const tyFakeRequest &r : reqs) {
             QCOMPARE(r.Method, QByteArray("POST"));
             QCOMPARE(r.Target, QByteArray("/oauth/token"));
@@ -49,10 +50,12 @@ private slots:
         // the refused grant's error members stay
         QCOMPARE(token.ErrorCode, 401);
         QVERIFY(!token.ErrorDescription.isEmpty());
-        QVERIFY(trace.has(QStringLiteral("errorMessage:"), mtError) || trace.hasPrefix(QStringLiteral("errorMessage: ")));
+        QVERIFY(trace.has(QStringLiteral("errorMessage:"), mtError) ||
+                trace.hasPrefix(QStringLiteral("errorMessage: ")));
         // neither secret nor password nor token in the trace
-        for (const QString &secret : {QStringLiteral("s+cr&t"), QStringLiteral("p w=1"), QStringLiteral("fake-access-token"),
-                                      QStringLiteral("fake-refresh-token"), QStringLiteral("s%2Bcr")})
+        for (const QString &secret :
+             {QStringLiteral("s+cr&t"), QStringLiteral("p w=1"), QStringLiteral("fake-access-token"),
+              QStringLiteral("fake-refresh-token"), QStringLiteral("s%2Bcr")})
             QVERIFY2(!trace.mentions(secret), qPrintable(secret));
     }
 
@@ -60,8 +63,8 @@ private slots:
     {
         FSvc->enableTokenEndpoint({});
         TTestModule dm;
-        const tyToken token = dm.TryGetToken(TokenUrl(), QStringLiteral("cid"), QStringLiteral("sec"),
-                                             QStringLiteral("user"), QString());
+        const tyToken token =
+            dm.TryGetToken(TokenUrl(), QStringLiteral("cid"), QStringLiteral("sec"), QStringLiteral("user"), QString());
         QVERIFY(token.Success);
         QCOMPARE(FSvc->tokenRequests().size(), 1);
         QCOMPARE(FSvc->tokenRequests()[0].GrantType, QStringLiteral("client_credentials"));
@@ -121,7 +124,8 @@ private slots:
         FSvc->addRoute("POST", "/oauth/token", TFakeService::raw(body, 200, "application/json"));
         TTestModule dm;
         if (raises) {
-            QVERIFY_THROWS_EXCEPTION(EInvalidCast, dm.TryGetToken(TokenUrl(), QStringLiteral("c"), QStringLiteral("s"), {}, {}));
+            QVERIFY_THROWS_EXCEPTION(EInvalidCast,
+                                     dm.TryGetToken(TokenUrl(), QStringLiteral("c"), QStringLiteral("s"), {}, {}));
             return;
         }
         const tyToken token = dm.TryGetToken(TokenUrl(), QStringLiteral("c"), QStringLiteral("s"), {}, {});
@@ -134,7 +138,7 @@ private slots:
         FSvc.reset();
         TTestModule dm;
         QVERIFY_THROWS_EXCEPTION(ETransportError, dm.TryGetToken(url, QStringLiteral("c"), QStringLiteral("s"),
-                                                                   QStringLiteral("u"), QStringLiteral("p")));
+                                                                 QStringLiteral("u"), QStringLiteral("p")));
     }
 
     void getToken_withoutAccess_noRequest()
@@ -181,7 +185,8 @@ private slots:
         dm.DB_SaveToken(t); // still one row
 
         auto q = dm.DB_CreateQuery();
-        q->SetSQL(QStringLiteral("SELECT access_token, refresh_token, Success, (SELECT COUNT(*) FROM Token) AS n FROM Token"));
+        q->SetSQL(QStringLiteral(
+            "SELECT access_token, refresh_token, Success, (SELECT COUNT(*) FROM Token) AS n FROM Token"));
         q->Open();
         QVERIFY(q->Next());
         QCOMPARE(q->Value(QStringLiteral("n")).toInt(), 1);
