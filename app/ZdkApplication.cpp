@@ -21,15 +21,25 @@ void RefuseDialog(QDialog *pDialog)
         text += QStringLiteral(": ") + box->text();
     TZdkApplication::UnattendedFailure(QStringLiteral("Dialog refused in an unattended run: ") + text);
     pDialog->setAttribute(Qt::WA_DontShowOnScreen);
-    QMetaObject::invokeMethod(pDialog, [pDialog] { pDialog->done(QDialog::Rejected); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pDialog, [pDialog] { pDialog->done(QDialog::Rejected); }, Qt::QueuedConnection);
 }
 } // namespace
 
 TZdkApplication::TZdkApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-void TZdkApplication::SetUnattended(bool pValue) { gUnattended = pValue; }
-bool TZdkApplication::Unattended() { return gUnattended; }
-void TZdkApplication::SetExceptionBoxHook(void (*pHook)(const QString &)) { gBoxHook = pHook; }
+void TZdkApplication::SetUnattended(bool pValue)
+{
+    gUnattended = pValue;
+}
+bool TZdkApplication::Unattended()
+{
+    return gUnattended;
+}
+void TZdkApplication::SetExceptionBoxHook(void (*pHook)(const QString &))
+{
+    gBoxHook = pHook;
+}
 
 void TZdkApplication::UnattendedFailure(const QString &pMessage)
 {
@@ -39,7 +49,10 @@ void TZdkApplication::UnattendedFailure(const QString &pMessage)
     std::fflush(stderr);
 }
 
-int TZdkApplication::UnattendedFailures() { return gUnattendedFailures; }
+int TZdkApplication::UnattendedFailures()
+{
+    return gUnattendedFailures;
+}
 
 int TZdkApplication::ExitCode(int pCode)
 {

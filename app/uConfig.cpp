@@ -20,8 +20,13 @@ struct tyBar
     const char *Key;
 };
 // Colour buttons' tags and their bars, in the order of the styles.
-const tyBar kBars[] = {{1, "ON_PARENT_SUCCESS"}, {2, "ON_PARENT_FAILURE"}, {11, "VERY_HIGH"}, {12, "HIGH"},
-                       {13, "MEDIUM"},          {14, "LOW"},               {15, "INFO"}};
+const tyBar kBars[] = {{1, "ON_PARENT_SUCCESS"},
+                       {2, "ON_PARENT_FAILURE"},
+                       {11, "VERY_HIGH"},
+                       {12, "HIGH"},
+                       {13, "MEDIUM"},
+                       {14, "LOW"},
+                       {15, "INFO"}};
 
 void SetBarColor(QFrame *pBar, TColor pColor)
 {
@@ -276,8 +281,7 @@ void TfrmConfig::bbtInstanceRemoveClick()
     const int i = SelectedIndex();
     if (i < 0)
         return;
-    const QString question =
-        QStringLiteral("Remove instance \"") + FInstances.at(i).Instance + QStringLiteral("\" ?");
+    const QString question = QStringLiteral("Remove instance \"") + FInstances.at(i).Instance + QStringLiteral("\" ?");
     if (MessageDlg(question, mtConfirmation, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
     FInstances.removeAt(i);
@@ -315,8 +319,8 @@ void TfrmConfig::bbtConnectionTestClick()
 
 void TfrmConfig::adeScreenshotsPathBrowse()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("ScreenshotsPath"),
-                                                          ui->adeScreenshotsPath->text());
+    const QString dir =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("ScreenshotsPath"), ui->adeScreenshotsPath->text());
     if (!dir.isEmpty())
         ui->adeScreenshotsPath->setText(dir);
 }

@@ -69,8 +69,7 @@ TfrmLoading::TfrmLoading(QWidget *pParent) : QWidget(pParent), ui(new Ui::TfrmLo
     setFixedSize(384, 110);
     FBar = std::make_unique<TLoadingBar>(ui->ProgressBar);
 
-    QLabel *images[5] = {ui->imgAnimation1, ui->imgAnimation2, ui->imgAnimation3, ui->imgAnimation4,
-                         ui->imgAnimation5};
+    QLabel *images[5] = {ui->imgAnimation1, ui->imgAnimation2, ui->imgAnimation3, ui->imgAnimation4, ui->imgAnimation5};
     for (int i = 0; i < 5; ++i) {
         FImages[i] = images[i];
         FImages[i]->setFixedSize(i == 3 ? QSize(60, 60) : QSize(270, 60));

@@ -147,8 +147,8 @@ void TfrmMain::CreateMenus()
 {
     pmAbout = new QMenu(this);
     pmAbout->setObjectName(QStringLiteral("pmAbout"));
-    connect(AddEntry(pmAbout, QStringLiteral("mnuLibrairies"), QStringLiteral("Librairies")), &QAction::triggered,
-            this, &TfrmMain::mnuLibrairiesClick);
+    connect(AddEntry(pmAbout, QStringLiteral("mnuLibrairies"), QStringLiteral("Librairies")), &QAction::triggered, this,
+            &TfrmMain::mnuLibrairiesClick);
 
     pmSubject = new QMenu(this);
     pmSubject->setObjectName(QStringLiteral("pmSubject"));
@@ -306,8 +306,8 @@ bool TfrmMain::CanShowMetrics()
     qint64 count = 0;
     for (const char *table : {"Equipment_Configuration", "DB_Instances"}) {
         auto query = TessaroITSM->DB_CreateQuery();
-        query->SetSQL(QStringLiteral("SELECT COUNT(*) AS Nb FROM %1 WHERE metricsEnabled = '1'")
-                          .arg(QLatin1String(table)));
+        query->SetSQL(
+            QStringLiteral("SELECT COUNT(*) AS Nb FROM %1 WHERE metricsEnabled = '1'").arg(QLatin1String(table)));
         query->Open();
         if (query->Next())
             count += query->Value(QStringLiteral("Nb")).toLongLong();

@@ -30,6 +30,15 @@ QString GlobalSettingsFile()
     return folder + QStringLiteral("TessaroITSM.ini");
 }
 
+// The suite's passphrase; the workbench makes one when none exists yet.
+QByteArray Passphrase()
+{
+    if (Cipher::findPassphraseFile().isEmpty())
+        SendDebugWarning(QStringLiteral("No passphrase file found: a new one is created; secrets stored with "
+                                        "another passphrase cannot be read back."));
+    return Cipher::loadOrCreatePassphrase();
+}
+
 } // namespace
 
 QString TfrmMain::SettingsFile(bool pForWriting) const
@@ -48,7 +57,8 @@ void TfrmMain::ReadConfig()
     FConfig.DocsPath = ini.readString(kRendal, QStringLiteral("DocsPath"), d0);
     QDir().mkpath(FConfig.DocsPath);
     FConfig.CreateScreenshots = ini.readBool(kRendal, QStringLiteral("CreateScreenshots"), false);
-    FConfig.ScreenshotsPath = ini.readString(kRendal, QStringLiteral("ScreenshotsPath"), d0 + QStringLiteral("Screenshots"));
+    FConfig.ScreenshotsPath =
+        ini.readString(kRendal, QStringLiteral("ScreenshotsPath"), d0 + QStringLiteral("Screenshots"));
     if (FConfig.ScreenshotsPath == FConfig.DocsPath && FConfig.ScreenshotsPath == d0)
         FConfig.ScreenshotsPath = FConfig.DocsPath + QStringLiteral("Screenshots/");
     QDir().mkpath(FConfig.ScreenshotsPath);
@@ -107,12 +117,12 @@ QString TfrmMain::Encrypt(const QString &pClearString)
 {
     if (pClearString.trimmed().isEmpty())
         return {};
-    return Cipher::encrypt(pClearString, Cipher::loadOrCreatePassphrase());
+    return Cipher::encrypt(pClearString, Passphrase());
 }
 
 QString TfrmMain::Decrypt(const QString &pEncriptedString)
 {
     if (pEncriptedString.isEmpty())
         return {};
-    return Cipher::decrypt(pEncriptedString, Cipher::loadOrCreatePassphrase());
+    return Cipher::decrypt(pEncriptedString, Passphrase());
 }

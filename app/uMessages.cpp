@@ -18,8 +18,8 @@ QMessageBox::StandardButton Unanswered(QMessageBox::StandardButtons pButtons)
 }
 } // namespace
 
-QMessageBox::StandardButton MessageDlg(const QString &pText, TMsgDlgType pType,
-                                       QMessageBox::StandardButtons pButtons, QWidget *pParent)
+QMessageBox::StandardButton MessageDlg(const QString &pText, TMsgDlgType pType, QMessageBox::StandardButtons pButtons,
+                                       QWidget *pParent)
 {
     if (!gAnswers.isEmpty()) {
         gTexts << pText;
@@ -31,11 +31,20 @@ QMessageBox::StandardButton MessageDlg(const QString &pText, TMsgDlgType pType,
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (pType) {
-    case mtWarning: icon = QMessageBox::Warning; break;
-    case mtError: icon = QMessageBox::Critical; break;
-    case mtInformation: icon = QMessageBox::Information; break;
-    case mtConfirmation: icon = QMessageBox::Question; break;
-    case mtCustom: break;
+    case mtWarning:
+        icon = QMessageBox::Warning;
+        break;
+    case mtError:
+        icon = QMessageBox::Critical;
+        break;
+    case mtInformation:
+        icon = QMessageBox::Information;
+        break;
+    case mtConfirmation:
+        icon = QMessageBox::Question;
+        break;
+    case mtCustom:
+        break;
     }
     QMessageBox box(icon, QApplication::applicationDisplayName(), pText, pButtons, pParent);
     return static_cast<QMessageBox::StandardButton>(box.exec());

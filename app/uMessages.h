@@ -6,8 +6,8 @@
 
 #include <QMessageBox>
 
-QMessageBox::StandardButton MessageDlg(const QString &pText, TMsgDlgType pType,
-                                       QMessageBox::StandardButtons pButtons, QWidget *pParent = nullptr);
+QMessageBox::StandardButton MessageDlg(const QString &pText, TMsgDlgType pType, QMessageBox::StandardButtons pButtons,
+                                       QWidget *pParent = nullptr);
 
 // Tests: the next boxes answer these buttons, in order, without showing.
 void MessageDlgSetNextAnswer(QMessageBox::StandardButton pAnswer);

@@ -4,9 +4,9 @@
 #include "platform/IniFile.h"
 #include "platform/KnownFolders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -21,10 +21,9 @@ namespace {
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five bytes that
 // code page leaves undefined map to the C1 control of the same value, as
 // Windows' own conversion does, so they survive a round trip.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 int toByte(char32_t pCode)
 {
@@ -65,8 +64,8 @@ QByteArray runCipher(const QByteArray &pKey, const QByteArray &pIv, const QByteA
     int len = 0, fin = 0;
     auto *o = reinterpret_cast<unsigned char *>(out.data());
     if (EVP_CipherUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char *>(pIn.constData()),
-                         int(pIn.size())) != 1
-        || EVP_CipherFinal_ex(ctx.get(), o + len, &fin) != 1)
+                         int(pIn.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), o + len, &fin) != 1)
         throw EZdkError(QStringLiteral("The cipher failed."));
     out.resize(len + fin);
     return out;

@@ -21,8 +21,7 @@ inline void WhenModal(std::function<void(QWidget *)> pAct, const char *pClass = 
     });
 }
 
-template <class T>
-T *Child(QObject *pParent, const char *pName)
+template <class T> T *Child(QObject *pParent, const char *pName)
 {
     return pParent->findChild<T *>(QLatin1String(pName));
 }

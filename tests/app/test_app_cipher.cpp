@@ -189,7 +189,9 @@ private slots:
             QVERIFY(static_cast<unsigned char>(c) >= 32);
         const QString file = Cipher::defaultPassphraseFile();
         QCOMPARE(Cipher::findPassphraseFile(), file);
-        struct stat st {};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0600u);
         QCOMPARE(Cipher::loadOrCreatePassphrase(), first);

@@ -79,11 +79,7 @@ class TestAppConfig : public QObject
         return FDlg.get();
     }
 
-    template <class T>
-    T *C(const char *pName)
-    {
-        return Child<T>(FDlg.get(), pName);
-    }
+    template <class T> T *C(const char *pName) { return Child<T>(FDlg.get(), pName); }
 
 private slots:
     void initTestCase()
@@ -108,7 +104,8 @@ private slots:
     void cancelKeepsEverything()
     {
         tyConfig config;
-        config.Instances = {Inst(QStringLiteral("A"), QStringLiteral("a")), Inst(QStringLiteral("B"), QStringLiteral("b"))};
+        config.Instances = {Inst(QStringLiteral("A"), QStringLiteral("a")),
+                            Inst(QStringLiteral("B"), QStringLiteral("b"))};
         config.ActiveInstance = 1;
         const QStringList before = Names(config.Instances);
         WhenModal([](QWidget *dlg) {
@@ -331,31 +328,39 @@ private slots:
         QFile::remove(SettingsIni());
         tyConfig config;
         const QColor dark(10, 20, 120);
-        WhenModal([dark](QWidget *dlg) {
-            WhenModal([dark](QWidget *colors) {
-                static_cast<QColorDialog *>(colors)->setCurrentColor(dark);
-                static_cast<QDialog *>(colors)->accept();
-            }, "QColorDialog");
-            Child<QPushButton>(dlg, "bbtColor_HIGH")->click();
-            QCOMPARE(Child<QLabel>(dlg, "lblHIGH")->palette().color(QPalette::WindowText), QColor(Qt::white));
+        WhenModal(
+            [dark](QWidget *dlg) {
+                WhenModal(
+                    [dark](QWidget *colors) {
+                        static_cast<QColorDialog *>(colors)->setCurrentColor(dark);
+                        static_cast<QDialog *>(colors)->accept();
+                    },
+                    "QColorDialog");
+                Child<QPushButton>(dlg, "bbtColor_HIGH")->click();
+                QCOMPARE(Child<QLabel>(dlg, "lblHIGH")->palette().color(QPalette::WindowText), QColor(Qt::white));
 
-            WhenModal([](QWidget *font) {
-                Child<QCheckBox>(font, "chkUnderline")->setChecked(true);
-                Child<QCheckBox>(font, "chkBold")->setChecked(false);
-                static_cast<TfrmFontStyle *>(font)->SetColor(QColor(0, 128, 0));
-                static_cast<QDialog *>(font)->accept();
-            }, "TfrmFontStyle");
-            Child<QPushButton>(dlg, "bbtFont_TEST")->click();
-            QVERIFY(Child<QLabel>(dlg, "lblTEST")->font().underline());
+                WhenModal(
+                    [](QWidget *font) {
+                        Child<QCheckBox>(font, "chkUnderline")->setChecked(true);
+                        Child<QCheckBox>(font, "chkBold")->setChecked(false);
+                        static_cast<TfrmFontStyle *>(font)->SetColor(QColor(0, 128, 0));
+                        static_cast<QDialog *>(font)->accept();
+                    },
+                    "TfrmFontStyle");
+                Child<QPushButton>(dlg, "bbtFont_TEST")->click();
+                QVERIFY(Child<QLabel>(dlg, "lblTEST")->font().underline());
 
-            // A cancelled colour choice changes nothing.
-            WhenModal([](QWidget *colors) {
-                static_cast<QColorDialog *>(colors)->setCurrentColor(Qt::black);
-                static_cast<QDialog *>(colors)->reject();
-            }, "QColorDialog");
-            Child<QPushButton>(dlg, "bbtColor_INFO")->click();
-            Child<QPushButton>(dlg, "bbtOk")->click();
-        }, "TfrmConfig");
+                // A cancelled colour choice changes nothing.
+                WhenModal(
+                    [](QWidget *colors) {
+                        static_cast<QColorDialog *>(colors)->setCurrentColor(Qt::black);
+                        static_cast<QDialog *>(colors)->reject();
+                    },
+                    "QColorDialog");
+                Child<QPushButton>(dlg, "bbtColor_INFO")->click();
+                Child<QPushButton>(dlg, "bbtOk")->click();
+            },
+            "TfrmConfig");
         QVERIFY(SetConfig(config));
         IniFile ini(SettingsIni());
         const QString s = QStringLiteral("StylesCheck");

@@ -76,10 +76,7 @@ class TestAppMain : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        TZdkApplication::SetExceptionBoxHook(BoxHook);
-    }
+    void initTestCase() { TZdkApplication::SetExceptionBoxHook(BoxHook); }
 
     void init()
     {
@@ -260,9 +257,12 @@ private slots:
         QTest::addColumn<int>("tag");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("about") << QStringLiteral("bbtAbout") << QStringLiteral("About") << 1 << true;
-        QTest::newRow("configuration") << QStringLiteral("bbtConfiguration_Configuration") << QStringLiteral("Configuration") << 11 << true;
-        QTest::newRow("favourites") << QStringLiteral("bbtConfiguration_FavoriteOrganizations") << QStringLiteral("Favorite\norganizations") << 12 << true;
-        QTest::newRow("environments") << QStringLiteral("bbtConfiguration_Environments") << QStringLiteral("Environments") << 13 << true;
+        QTest::newRow("configuration") << QStringLiteral("bbtConfiguration_Configuration")
+                                       << QStringLiteral("Configuration") << 11 << true;
+        QTest::newRow("favourites") << QStringLiteral("bbtConfiguration_FavoriteOrganizations")
+                                    << QStringLiteral("Favorite\norganizations") << 12 << true;
+        QTest::newRow("environments") << QStringLiteral("bbtConfiguration_Environments")
+                                      << QStringLiteral("Environments") << 13 << true;
         QTest::newRow("help") << QStringLiteral("bbtHelp") << QStringLiteral("Help") << 14 << true;
         QTest::newRow("open") << QStringLiteral("bbtChecks_Open") << QStringLiteral("Open") << 21 << true;
         QTest::newRow("save") << QStringLiteral("bbtChecks_Save") << QStringLiteral("Save") << 22 << false;
@@ -270,20 +270,31 @@ private slots:
         QTest::newRow("subject") << QStringLiteral("bbtChecks_DbObjet") << QStringLiteral("Chg Subject") << 24 << false;
         QTest::newRow("import") << QStringLiteral("bbtDatabase_Import") << QStringLiteral("Import") << 31 << true;
         QTest::newRow("query") << QStringLiteral("bbtDatabase_Query") << QStringLiteral("Query") << 32 << true;
-        QTest::newRow("export") << QStringLiteral("bbtDatabase_Export") << QStringLiteral("Export\n&& Analysis") << 33 << true;
+        QTest::newRow("export") << QStringLiteral("bbtDatabase_Export") << QStringLiteral("Export\n&& Analysis") << 33
+                                << true;
         QTest::newRow("db tools") << QStringLiteral("bbtDBtools") << QStringLiteral("DB Tools") << 34 << true;
-        QTest::newRow("more infos") << QStringLiteral("bbtGetMoreInfos") << QStringLiteral("Get more\ninformations") << 35 << true;
-        QTest::newRow("metrics") << QStringLiteral("bbtTessaroITSM_Metrics") << QStringLiteral("Metrics") << 41 << false;
-        QTest::newRow("web") << QStringLiteral("bbtTessaroITSM_TessaroITSM") << QStringLiteral("Tessaro ITSM") << 42 << true;
+        QTest::newRow("more infos") << QStringLiteral("bbtGetMoreInfos") << QStringLiteral("Get more\ninformations")
+                                    << 35 << true;
+        QTest::newRow("metrics") << QStringLiteral("bbtTessaroITSM_Metrics") << QStringLiteral("Metrics") << 41
+                                 << false;
+        QTest::newRow("web") << QStringLiteral("bbtTessaroITSM_TessaroITSM") << QStringLiteral("Tessaro ITSM") << 42
+                             << true;
         QTest::newRow("parameters") << QStringLiteral("bbtTessaroITSM_Parameters") << QStringLiteral("") << 43 << true;
-        QTest::newRow("statuses") << QStringLiteral("bbtTickets_ManageStatuses") << QStringLiteral("Status\ncolors") << 51 << true;
-        QTest::newRow("severities") << QStringLiteral("bbtTickets_ManageSeverities") << QStringLiteral("Severity of\npriorities") << 52 << true;
-        QTest::newRow("late tickets") << QStringLiteral("bbtTickets_LateTickets") << QStringLiteral("Late \ntickets") << 53 << true;
-        QTest::newRow("mw refresh") << QStringLiteral("bbtMaintenanceWindows_Refresh") << QStringLiteral("Refresh") << 61 << true;
-        QTest::newRow("mw display") << QStringLiteral("bbtMaintenanceWindows_Show") << QStringLiteral("Display") << 62 << false;
+        QTest::newRow("statuses") << QStringLiteral("bbtTickets_ManageStatuses") << QStringLiteral("Status\ncolors")
+                                  << 51 << true;
+        QTest::newRow("severities") << QStringLiteral("bbtTickets_ManageSeverities")
+                                    << QStringLiteral("Severity of\npriorities") << 52 << true;
+        QTest::newRow("late tickets") << QStringLiteral("bbtTickets_LateTickets") << QStringLiteral("Late \ntickets")
+                                      << 53 << true;
+        QTest::newRow("mw refresh") << QStringLiteral("bbtMaintenanceWindows_Refresh") << QStringLiteral("Refresh")
+                                    << 61 << true;
+        QTest::newRow("mw display") << QStringLiteral("bbtMaintenanceWindows_Show") << QStringLiteral("Display") << 62
+                                    << false;
         QTest::newRow("mw add") << QStringLiteral("bbtMaintenanceWindows_Add") << QStringLiteral("Add") << 63 << true;
-        QTest::newRow("mw end user") << QStringLiteral("bbtMaintenanceWindows_EndUser") << QStringLiteral("End-user\naccess") << 64 << true;
-        QTest::newRow("mw edit") << QStringLiteral("bbtMaintenanceWindows_Edit") << QStringLiteral("Edit") << 65 << false;
+        QTest::newRow("mw end user") << QStringLiteral("bbtMaintenanceWindows_EndUser")
+                                     << QStringLiteral("End-user\naccess") << 64 << true;
+        QTest::newRow("mw edit") << QStringLiteral("bbtMaintenanceWindows_Edit") << QStringLiteral("Edit") << 65
+                                 << false;
     }
     void buttons()
     {
@@ -365,8 +376,9 @@ private slots:
     {
         {
             TfrmMain w;
-            w.FConfig.Instances = {Inst(QStringLiteral("Alpha"), QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A11")),
-                                   Inst(QStringLiteral("Beta"), QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A12"))};
+            w.FConfig.Instances = {
+                Inst(QStringLiteral("Alpha"), QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A11")),
+                Inst(QStringLiteral("Beta"), QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A12"))};
             w.FConfig.ActiveInstance = 1;
             w.SaveConfig();
         }
@@ -377,8 +389,7 @@ private slots:
         QCOMPARE(TessaroITSM->Instance().Instance, QStringLiteral("beta.example.org"));
         QVERIFY(TessaroITSM->Db_IsOpen());
         QVERIFY(!w->CanShowMetrics());
-        TessaroITSM->DB_ExecuteSQL(
-            QStringLiteral("INSERT INTO DB_Instances (id, metricsEnabled) VALUES (7, '1')"));
+        TessaroITSM->DB_ExecuteSQL(QStringLiteral("INSERT INTO DB_Instances (id, metricsEnabled) VALUES (7, '1')"));
         QVERIFY(w->CanShowMetrics());
         w->ActivateApiButtons();
         QVERIFY(Child<QPushButton>(w.get(), "bbtTessaroITSM_Metrics")->isEnabled());
@@ -390,8 +401,9 @@ private slots:
     {
         {
             TfrmMain w;
-            tyTessaroItsmInstance dead = Inst(QStringLiteral("Dead"), QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A31"),
-                                              QStringLiteral("secret-1234"));
+            tyTessaroItsmInstance dead =
+                Inst(QStringLiteral("Dead"), QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A31"),
+                     QStringLiteral("secret-1234"));
             dead.Instance = QStringLiteral("127.0.0.1:1");
             dead.ClientID = QStringLiteral("client-1234");
             w.FConfig.Instances = {dead};
@@ -445,9 +457,10 @@ private slots:
         const QString betaGuid = QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A22");
         {
             TfrmMain w;
-            w.FConfig.Instances = {Inst(QStringLiteral("Alpha"), QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A21")),
-                                   Inst(QStringLiteral("Beta"), betaGuid),
-                                   Inst(QStringLiteral("Gamma"), QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A23"))};
+            w.FConfig.Instances = {
+                Inst(QStringLiteral("Alpha"), QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A21")),
+                Inst(QStringLiteral("Beta"), betaGuid),
+                Inst(QStringLiteral("Gamma"), QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A23"))};
             w.FConfig.ActiveInstance = 1;
             w.SaveConfig();
         }
@@ -552,10 +565,7 @@ private slots:
         QVERIFY(gBoxes.isEmpty());
     }
 
-    void attendedRunExitsZero()
-    {
-        QCOMPARE(TZdkApplication::ExitCode(0), 0);
-    }
+    void attendedRunExitsZero() { QCOMPARE(TZdkApplication::ExitCode(0), 0); }
 
     // ---- the exception box -----------------------------------------------------
 
