@@ -34,6 +34,7 @@ private slots:
     void callThroughDescription_data();
     void callThroughDescription();
     void endpointOfTheDescription();
+    void instanceAddress();
     void authorization_data();
     void authorization();
     void basicAuthorization_data();
@@ -100,6 +101,21 @@ void TestSapControlPort::endpointOfTheDescription()
     QCOMPARE(other.posts().size(), 1);
     QCOMPARE(other.posts()[0].Operation, QStringLiteral("GetSystemInstanceList"));
     QVERIFY(other.requests().size() == 1); // no description read there
+}
+
+void TestSapControlPort::instanceAddress()
+{
+    // The address rule reaches a service on the instance's own port.
+    std::unique_ptr<TFakeSapControlServer> server;
+    try {
+        server = std::make_unique<TFakeSapControlServer>(true, 59714);
+    } catch (const std::runtime_error &) {
+        QSKIP("port 59714 is taken on this machine");
+    }
+    auto port = GetSAPControlPortType(true, SAPControlAddress(QStringLiteral("127.0.0.1"), 97, true));
+    auto answer = port->GetProcessList(GetProcessList());
+    QCOMPARE(int(answer->process.size()), 3);
+    QCOMPARE(server->posts().size(), 1);
 }
 
 void TestSapControlPort::authorization_data()

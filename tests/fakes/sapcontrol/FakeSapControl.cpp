@@ -72,7 +72,7 @@ QString TFakeSapControlServer::fixtureDir()
     return QStringLiteral(ZDK_FAKE_SAPCONTROL_DATA);
 }
 
-TFakeSapControlServer::TFakeSapControlServer(bool pTls)
+TFakeSapControlServer::TFakeSapControlServer(bool pTls, int pPort)
     : FTls(pTls), FUnprotected({QStringLiteral("AccessCheck"), QStringLiteral("GetInstanceProperties"),
                                 QStringLiteral("GetSystemInstanceList"), QStringLiteral("GetProcessList")})
 {
@@ -151,7 +151,10 @@ TFakeSapControlServer::TFakeSapControlServer(bool pTls)
         pRes.status = 404;
     });
 
-    FPort = FServer->bind_to_any_port("127.0.0.1");
+    if (pPort > 0)
+        FPort = FServer->bind_to_port("127.0.0.1", pPort) ? pPort : 0;
+    else
+        FPort = FServer->bind_to_any_port("127.0.0.1");
     if (FPort <= 0)
         throw std::runtime_error("fake SAP control: no free port on loopback");
     FThread = std::thread([this] { FServer->listen_after_bind(); });

@@ -35,8 +35,10 @@ struct tyFakeSapRequest
 class TFakeSapControlServer
 {
 public:
-    // Listens on 127.0.0.1, on a free port; pTls serves HTTPS.
-    explicit TFakeSapControlServer(bool pTls = false);
+    // Listens on 127.0.0.1, on a free port or on pPort (an instance's 5<nn>13
+    // or 5<nn>14, for callers that build the address themselves); pTls serves
+    // HTTPS. Raises std::runtime_error when the port is taken.
+    explicit TFakeSapControlServer(bool pTls = false, int pPort = 0);
     ~TFakeSapControlServer();
     TFakeSapControlServer(const TFakeSapControlServer &) = delete;
     TFakeSapControlServer &operator=(const TFakeSapControlServer &) = delete;
