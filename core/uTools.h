@@ -64,7 +64,7 @@ void DecodeDate(TDateTime pDateTime, int &pYear, int &pMonth, int &pDay);
 void DecodeTime(TDateTime pDateTime, int &pHour, int &pMinute, int &pSecond, int &pMilliSecond);
 // Calendar parts of pDateTime, read in the given zone (local time by default).
 QDateTime DateTimeToQDateTime(TDateTime pDateTime, const QTimeZone &pZone = QTimeZone::systemTimeZone());
-// The calendar parts of pDateTime as it stands, its own zone or spec.
+// The calendar parts of pDateTime as it stands, its own zone or Qt::TimeSpec.
 TDateTime QDateTimeToDateTime(const QDateTime &pDateTime);
 // The current local date and time.
 TDateTime Now();
