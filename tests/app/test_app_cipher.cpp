@@ -60,7 +60,9 @@ private slots:
         QFETCH(QString, clear);
         const QString stored = Cipher::encrypt(clear, FPass);
         QVERIFY(!stored.isEmpty());
-        QVERIFY(!stored.contains(clear));
+        // A short clear text may turn up in Base64 by chance; a longer one must not.
+        if (clear.size() >= 6)
+            QVERIFY(!stored.contains(clear));
         QCOMPARE(Cipher::decrypt(stored, FPass), clear);
     }
 
