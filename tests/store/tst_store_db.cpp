@@ -381,18 +381,22 @@ private slots:
         QVERIFY(lFixture.open(QIODevice::ReadOnly));
         QStringList lExpected;
         QStringList lExpectedTables;
+        QStringList lExpectedViews;
         for (const QString &lLine : QString::fromUtf8(lFixture.readAll()).split(QLatin1Char('\n'))) {
             if (lLine.isEmpty() || lLine.startsWith(QLatin1Char('#')))
                 continue;
             lExpected << lLine;
-            const QString lTable = lLine.section(QLatin1Char('|'), 0, 0);
-            if (!lExpectedTables.contains(lTable))
-                lExpectedTables << lTable;
+            const QString lName = lLine.section(QLatin1Char('|'), 0, 0);
+            QStringList &lNames = lName.startsWith(QLatin1String("vw")) ? lExpectedViews : lExpectedTables;
+            if (!lNames.contains(lName))
+                lNames << lName;
         }
         QCOMPARE(lExpectedTables.size(), 51);
         QCOMPARE(Names(QStringLiteral("table")), lExpectedTables);
+        QCOMPARE(lExpectedViews.size(), 3);
+        QCOMPARE(Names(QStringLiteral("view")), lExpectedViews);
         QStringList lActual;
-        for (const QString &lTable : lExpectedTables) {
+        for (const QString &lTable : lExpectedTables + lExpectedViews) {
             for (const auto &lRow : Rows(*FDm, QStringLiteral("PRAGMA table_info(\"%1\")").arg(lTable))) {
                 const QString lDefault = lRow[4].toString();
                 lActual << QStringList{lTable,   lRow[0].toString(), lRow[1].toString(), lRow[2].toString(),
@@ -401,20 +405,11 @@ private slots:
             }
         }
         QCOMPARE(lActual, lExpected);
-        QCOMPARE(Names(QStringLiteral("view")),
-                 (QStringList{QStringLiteral("vwEnvironment"), QStringLiteral("vwOperatorsOrganizations"),
-                              QStringLiteral("vwServer")}));
         // The two defaults whose text differs from "(0)".
         const QString lMaster = MasterSQL().join(QLatin1Char('\n'));
         QVERIFY(lMaster.contains(QStringLiteral("\"Severity\" INTEGER DEFAULT 0,")) ||
                 lMaster.contains(QStringLiteral("\"Severity\" INTEGER DEFAULT 0)")));
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT * FROM vwServer")).size(), 0);
-        auto lQuery = FDm->DB_CreateQuery();
-        lQuery->SetSQL(QStringLiteral("SELECT * FROM vwServer"));
-        lQuery->Open();
-        QCOMPARE(lQuery->ColumnCount(), 90);
-        QCOMPARE(lQuery->ColumnName(30), QStringLiteral("serialNumber"));
-        QCOMPARE(lQuery->ColumnName(89), QStringLiteral("NbActiveChecks"));
     }
 
     void reopeningChangesNothing()
