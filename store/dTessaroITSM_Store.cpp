@@ -65,8 +65,12 @@ void TTessaroITSM::Db_LogStatement(const QString &pSQL)
     if (!lOut.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(lFile, lOut.errorString()));
     static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\n|\r"));
+    // Line by line: a final line break ends the last line, it starts no empty one.
+    QStringList lLines = pSQL.split(kLineBreak);
+    if (lLines.last().isEmpty())
+        lLines.removeLast();
     QByteArray lText;
-    for (const QString &lLine : pSQL.split(kLineBreak))
+    for (const QString &lLine : std::as_const(lLines))
         lText += lLine.toUtf8() + '\n';
     if (lOut.write(lText) != lText.size() || !lOut.flush())
         throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(lFile, lOut.errorString()));

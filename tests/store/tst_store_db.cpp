@@ -312,8 +312,8 @@ private slots:
         FDm->SetSaveQueries(false);
         FDm->DB_ExecuteSQL(QStringLiteral("SELECT 3")); // not logged
         FDm->SetSaveQueries(true);
-        lQuery->SetSQL(QStringLiteral("DELETE FROM T WHERE a = 99"));
-        lQuery->Execute(); // 4: query execution, numbering goes on
+        lQuery->SetSQL(QStringLiteral("DELETE FROM T WHERE a = 99\r\n"));
+        lQuery->Execute(); // 4: query execution, numbering goes on; the final line break adds no line
 
         QCOMPARE(lNumbers,
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
