@@ -364,19 +364,27 @@ void TDbStatement::StepToEnd(sqlite3_stmt *pStmt)
     sqlite3_clear_bindings(pStmt);
 }
 
-void TDbStatement::Execute()
+// Values are spent by a run whatever happens, so the next run starts from NULL.
+struct TDbStatement::tySpendValues
+{
+    TDbStatement *S;
+    ~tySpendValues() { S->ClearSlots(); }
+};
+
+void TDbStatement::StartRun()
 {
     Close();
-    // Values are spent by this run whatever happens, so the next run starts from NULL.
-    struct tyClear
-    {
-        TDbStatement *S;
-        ~tyClear() { S->ClearSlots(); }
-    } lClear{this};
     RequireStore();
+    // The log comes first: when it cannot be written the statement does not run.
     if (FBeforeRun)
         FBeforeRun(FSQL);
     Prepare();
+}
+
+void TDbStatement::Execute()
+{
+    tySpendValues lSpend{this};
+    StartRun();
     for (size_t i = 0; i < FStmts.size(); ++i) {
         BindSlots(i, false);
         StepToEnd(FStmts[i]);
@@ -385,16 +393,8 @@ void TDbStatement::Execute()
 
 void TDbStatement::Open()
 {
-    Close();
-    struct tyClear
-    {
-        TDbStatement *S;
-        ~tyClear() { S->ClearSlots(); }
-    } lClear{this};
-    RequireStore();
-    if (FBeforeRun)
-        FBeforeRun(FSQL);
-    Prepare();
+    tySpendValues lSpend{this};
+    StartRun();
     const size_t lLast = FStmts.size() - 1;
     for (size_t i = 0; i < lLast; ++i) {
         BindSlots(i, false);

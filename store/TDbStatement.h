@@ -108,7 +108,11 @@ private:
         QByteArray Bytes;
     };
 
+    struct tySpendValues;
+
     tySlot &SlotFor(const TDbName &pName);
+    // Closes, calls the log and prepares: the common start of Execute and Open.
+    void StartRun();
     void Prepare();
     void Finalize();
     void BindSlots(size_t pStmt, bool pCopy);

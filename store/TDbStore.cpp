@@ -48,7 +48,6 @@ void TDbStore::Open(const QString &pFile)
     try {
         // The programs share the file: readers never wait for a writer, a
         // writer waits for another instead of failing at once.
-        sqlite3_busy_timeout(FHandle, BusyTimeoutMs);
         ExecDirect(QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyTimeoutMs));
         ExecDirect(QStringLiteral("PRAGMA journal_mode = WAL"));
         ExecDirect(QStringLiteral("PRAGMA synchronous = NORMAL"));
