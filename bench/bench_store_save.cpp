@@ -16,96 +16,68 @@ namespace {
 
 constexpr int kRows = 100000;
 
-// The columns of the check table; true for the INTEGER ones.
-const std::pair<const char *, bool> kColumns[] = {{"RowID", true},
-                                                  {"NewRowID", true},
-                                                  {"Indentation", true},
-                                                  {"checkId", true},
-                                                  {"GroupCheck", false},
-                                                  {"parentId", true},
-                                                  {"dependency", false},
-                                                  {"dependencyType", false},
-                                                  {"status", false},
-                                                  {"displayCount", true},
-                                                  {"organization_id", true},
-                                                  {"organization_name", false},
-                                                  {"environment_id", true},
-                                                  {"environment_reference", false},
-                                                  {"equipment_type", false},
-                                                  {"equipment_id", true},
-                                                  {"equipment_name", false},
-                                                  {"NodeDescription", false},
-                                                  {"EquipmentStatus", false},
-                                                  {"CheckType", false},
-                                                  {"Subject", false},
-                                                  {"Details", false},
-                                                  {"schedule_id", true},
-                                                  {"schedule_description", false},
-                                                  {"applications", false},
-                                                  {"Notes", false},
-                                                  {"firstThreshold_message", false},
-                                                  {"firstThreshold_notification_id", true},
-                                                  {"firstThreshold_notification_description", false},
-                                                  {"firstThreshold_severity", false},
-                                                  {"firstThreshold_team_id", true},
-                                                  {"firstThreshold_team_name", false},
-                                                  {"secondThreshold_message", false},
-                                                  {"secondThreshold_notification_id", true},
-                                                  {"secondThreshold_notification_description", false},
-                                                  {"secondThreshold_severity", false},
-                                                  {"secondThreshold_team_id", true},
-                                                  {"secondThreshold_team_name", false},
-                                                  {"actionDocument_id", true},
-                                                  {"actionDocument_name", false},
-                                                  {"escalationDocument_id", true},
-                                                  {"escalationDocument_name", false},
-                                                  {"engine_id", true},
-                                                  {"engine_description", false},
-                                                  {"lastResultMessage", false},
-                                                  {"lastResultTimestamp", false},
-                                                  {"lastUpdateUser", false},
-                                                  {"lastUpdateTimestamp", false},
-                                                  {"HasChildren", true}};
-constexpr int kColumnCount = int(std::size(kColumns));
+// One column of the check table, as the schema declares it.
+struct tyBenchColumn
+{
+    QString Name;
+    bool Integer = false;
+};
+using tyBenchColumns = QVector<tyBenchColumn>;
 
 // One check row: a value per column, integers and texts apart.
 struct tyBenchCheck
 {
-    qint64 Ints[kColumnCount] = {};
-    QString Texts[kColumnCount];
+    QVector<qint64> Ints;
+    QVector<QString> Texts;
 };
 
-QVector<tyBenchCheck> MakeRows()
+tyBenchColumns ReadColumns(TTessaroITSM &pDm)
 {
+    tyBenchColumns lColumns;
+    auto lQuery = pDm.DB_CreateQuery();
+    lQuery->SetSQL(QStringLiteral("PRAGMA table_info(Checks_API)"));
+    lQuery->Open();
+    while (lQuery->Next())
+        lColumns.append(
+            {lQuery->Value("name").toString(), lQuery->Value("type").toString() == QLatin1String("INTEGER")});
+    return lColumns;
+}
+
+QVector<tyBenchCheck> MakeRows(const tyBenchColumns &pColumns)
+{
+    const qsizetype lCount = pColumns.size();
     QVector<tyBenchCheck> lRows(kRows);
     for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumnCount; ++c) {
-            if (kColumns[c].second)
+        lRows[r].Ints.resize(lCount);
+        lRows[r].Texts.resize(lCount);
+        for (qsizetype c = 0; c < lCount; ++c) {
+            if (pColumns[c].Name == QLatin1String("checkId"))
+                lRows[r].Ints[c] = r + 1; // the key
+            else if (pColumns[c].Integer)
                 lRows[r].Ints[c] = qint64(r) * 7 + c;
             else
-                lRows[r].Texts[c] = QStringLiteral("%1 value of check %2").arg(QLatin1String(kColumns[c].first)).arg(r);
+                lRows[r].Texts[c] = QStringLiteral("%1 value of check %2").arg(pColumns[c].Name).arg(r);
         }
-        lRows[r].Ints[3] = r + 1; // checkId, the key
     }
     return lRows;
 }
 
-double SaveWithHelper(TTessaroITSM &pDm, const QVector<tyBenchCheck> &pRows)
+double SaveWithHelper(TTessaroITSM &pDm, const tyBenchColumns &pColumns, const QVector<tyBenchCheck> &pRows)
 {
     tySavePlan<tyBenchCheck> lPlan;
     lPlan.Method = QStringLiteral("TTessaroITSM.Db_SaveChecks");
     lPlan.TruncateTables = {QStringLiteral("Checks_API")};
     QStringList lNames;
-    for (const auto &lColumn : kColumns)
-        lNames << QString::fromLatin1(lColumn.first);
+    for (const tyBenchColumn &lColumn : pColumns)
+        lNames << lColumn.Name;
     lPlan.Tables.push_back({QStringLiteral("Checks_API"),
                             lNames,
-                            [](TDbStatement &pCmd, const tyBenchCheck &pRow) {
-                                for (int c = 0; c < kColumnCount; ++c) {
-                                    if (kColumns[c].second)
-                                        pCmd.BindInteger(kColumns[c].first, pRow.Ints[c]);
+                            [&pColumns](TDbStatement &pCmd, const tyBenchCheck &pRow) {
+                                for (qsizetype c = 0; c < pColumns.size(); ++c) {
+                                    if (pColumns[c].Integer)
+                                        pCmd.BindInteger(pColumns[c].Name, pRow.Ints[c]);
                                     else
-                                        pCmd.BindText(kColumns[c].first, pRow.Texts[c]);
+                                        pCmd.BindText(pColumns[c].Name, pRow.Texts[c]);
                                 }
                             },
                             {}});
@@ -121,7 +93,8 @@ void Check(int pRc, sqlite3 *pDb)
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(pDb)));
 }
 
-double SaveRaw(const QString &pFile, const QString &pCreate, const QVector<tyBenchCheck> &pRows)
+double SaveRaw(const QString &pFile, const QString &pCreate, const tyBenchColumns &pColumns,
+               const QVector<tyBenchCheck> &pRows)
 {
     sqlite3 *lDb = nullptr;
     Check(sqlite3_open(pFile.toUtf8().constData(), &lDb), lDb);
@@ -129,8 +102,8 @@ double SaveRaw(const QString &pFile, const QString &pCreate, const QVector<tyBen
     Check(sqlite3_exec(lDb, pCreate.toUtf8().constData(), nullptr, nullptr, nullptr), lDb);
     QStringList lNames;
     QStringList lMarks;
-    for (const auto &lColumn : kColumns) {
-        lNames << QStringLiteral("\"%1\"").arg(QLatin1String(lColumn.first));
+    for (const tyBenchColumn &lColumn : pColumns) {
+        lNames << QStringLiteral("\"%1\"").arg(lColumn.Name);
         lMarks << QStringLiteral("?");
     }
     const QByteArray lSQL = QStringLiteral("INSERT OR REPLACE INTO Checks_API (%1) VALUES (%2)")
@@ -142,8 +115,8 @@ double SaveRaw(const QString &pFile, const QString &pCreate, const QVector<tyBen
     Check(sqlite3_exec(lDb, "BEGIN; DELETE FROM Checks_API", nullptr, nullptr, nullptr), lDb);
     Check(sqlite3_prepare_v2(lDb, lSQL.constData(), -1, &lStmt, nullptr), lDb);
     for (const tyBenchCheck &lRow : pRows) {
-        for (int c = 0; c < kColumnCount; ++c) {
-            if (kColumns[c].second)
+        for (int c = 0; c < int(pColumns.size()); ++c) {
+            if (pColumns[c].Integer)
                 sqlite3_bind_int64(lStmt, c + 1, lRow.Ints[c]);
             else
                 sqlite3_bind_text16(lStmt, c + 1, lRow.Texts[c].constData(), int(lRow.Texts[c].size() * 2),
@@ -170,9 +143,10 @@ int main(int argc, char **argv)
         return 1;
     }
     try {
-        const QVector<tyBenchCheck> lRows = MakeRows();
         TTessaroITSM lDm;
         lDm.Db_Open(lDir.filePath(QStringLiteral("helper.sqlite")));
+        const tyBenchColumns lColumns = ReadColumns(lDm);
+        const QVector<tyBenchCheck> lRows = MakeRows(lColumns);
         QString lCreate;
         {
             auto lQuery = lDm.DB_CreateQuery();
@@ -181,9 +155,9 @@ int main(int argc, char **argv)
             lQuery->Next();
             lCreate = lQuery->Value(0).toString();
         }
-        const double lRaw = SaveRaw(lDir.filePath(QStringLiteral("raw.sqlite")), lCreate, lRows);
-        const double lHelper = SaveWithHelper(lDm, lRows);
-        std::printf("rows:         %d (Checks_API layout, %d columns)\n", kRows, kColumnCount);
+        const double lRaw = SaveRaw(lDir.filePath(QStringLiteral("raw.sqlite")), lCreate, lColumns, lRows);
+        const double lHelper = SaveWithHelper(lDm, lColumns, lRows);
+        std::printf("rows:         %d (Checks_API layout, %d columns)\n", kRows, int(lColumns.size()));
         std::printf("save helper:  %.3f s\n", lHelper);
         std::printf("raw SQLite:   %.3f s\n", lRaw);
         std::printf("ratio:        %.2f (target: 3 or less)\n", lHelper / lRaw);
