@@ -68,15 +68,14 @@ const TOperationInfo *TRegistry::findOperation(const QString &pName) const
 #define SAPC_DERIVED_RESPONSE(...)
 #define SAPC_OPERATION(...)
 #include "sapcontrol/SAPControlTypes.def"
-#undef SAPC_ENUM
-#undef SAPC_RECORD
-#undef SAPC_REQUEST
-#undef SAPC_RESPONSE
-#undef SAPC_DERIVED_RESPONSE
 
 // ---- class tables ---------------------------------------------------------------
 
 #define SAPC_ENUM(...)
+#define SAPC_SIMPLE_ARRAY(...)
+#define SAPC_BYTE_ARRAY(...)
+#define SAPC_RECORD_ARRAY(...)
+#define SAPC_OPERATION(...)
 #define SAPC_REQ(Type, Name) MakeMember<&Self::Name, nullptr>(#Name, #Type),
 #define SAPC_OBJ(Type, Name) MakeMember<&Self::Name, nullptr>(#Name, #Type),
 #define SAPC_OPT(Type, Name) MakeMember<&Self::Name, &Self::F##Name##_Specified>(#Name, #Type),
@@ -97,18 +96,6 @@ const TOperationInfo *TRegistry::findOperation(const QString &pName) const
     SAPC_CLASS_INFO(Member, TClassKind::MemberClass, QStringLiteral(#Name), nullptr, __VA_ARGS__)                      \
     SAPC_CLASS_INFO(Name, TClassKind::DerivedResponse, QString(), &Member::ClassInfo(), )
 #include "sapcontrol/SAPControlTypes.def"
-#undef SAPC_ENUM
-#undef SAPC_SIMPLE_ARRAY
-#undef SAPC_BYTE_ARRAY
-#undef SAPC_RECORD_ARRAY
-#undef SAPC_REQ
-#undef SAPC_OBJ
-#undef SAPC_OPT
-#undef SAPC_RECORD
-#undef SAPC_REQUEST
-#undef SAPC_RESPONSE
-#undef SAPC_DERIVED_RESPONSE
-#undef SAPC_OPERATION
 
 // ---- the registry ---------------------------------------------------------------
 
@@ -130,15 +117,6 @@ const TRegistry &Registry()
 #define SAPC_OPERATION(Name, Response)                                                                                 \
     r.Operations.push_back({QStringLiteral(#Name), &Name::ClassInfo(), &Response::ClassInfo()});
 #include "sapcontrol/SAPControlTypes.def"
-#undef SAPC_ENUM
-#undef SAPC_SIMPLE_ARRAY
-#undef SAPC_BYTE_ARRAY
-#undef SAPC_RECORD_ARRAY
-#undef SAPC_RECORD
-#undef SAPC_REQUEST
-#undef SAPC_RESPONSE
-#undef SAPC_DERIVED_RESPONSE
-#undef SAPC_OPERATION
         return r;
     }();
     return registry;

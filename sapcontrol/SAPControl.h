@@ -105,15 +105,6 @@ public:
         return Call<SAPControl::Response>(Body);                                                                       \
     }
 #include "sapcontrol/SAPControlTypes.def"
-#undef SAPC_ENUM
-#undef SAPC_SIMPLE_ARRAY
-#undef SAPC_BYTE_ARRAY
-#undef SAPC_RECORD_ARRAY
-#undef SAPC_RECORD
-#undef SAPC_REQUEST
-#undef SAPC_RESPONSE
-#undef SAPC_DERIVED_RESPONSE
-#undef SAPC_OPERATION
 
 protected:
     // Sends the request element and reads the answer element into a new object of the response class.
