@@ -1,4 +1,5 @@
 // Store connection, statements and their binding rules, SQL log, schema.
+#include "StoreRows.h"
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "platform/Exceptions.h"
@@ -19,21 +20,6 @@ QString Typeof(TTessaroITSM &pDm, const QString &pSQL)
     if (!lQuery->Next())
         return QStringLiteral("<no row>");
     return lQuery->Value(0).toString();
-}
-
-QList<QVariantList> Rows(TTessaroITSM &pDm, const QString &pSQL)
-{
-    QList<QVariantList> lRows;
-    auto lQuery = pDm.DB_CreateQuery();
-    lQuery->SetSQL(pSQL);
-    lQuery->Open();
-    while (lQuery->Next()) {
-        QVariantList lRow;
-        for (int i = 0; i < lQuery->ColumnCount(); ++i)
-            lRow << lQuery->Value(i);
-        lRows << lRow;
-    }
-    return lRows;
 }
 
 QString ReadFile(const QString &pPath)

@@ -1,4 +1,5 @@
 // The save helper every Db_Save routine uses.
+#include "StoreRows.h"
 #include "core/DbugIntf.h"
 #include "platform/Exceptions.h"
 #include "store/TDbSave.h"
@@ -33,21 +34,6 @@ public:
 private:
     int FMin = 0;
 };
-
-QList<QVariantList> Rows(TTessaroITSM &pDm, const QString &pSQL)
-{
-    QList<QVariantList> lRows;
-    auto lQuery = pDm.DB_CreateQuery();
-    lQuery->SetSQL(pSQL);
-    lQuery->Open();
-    while (lQuery->Next()) {
-        QVariantList lRow;
-        for (int i = 0; i < lQuery->ColumnCount(); ++i)
-            lRow << lQuery->Value(i);
-        lRows << lRow;
-    }
-    return lRows;
-}
 
 tySavePlan<tyItem> ItemPlan()
 {
