@@ -115,7 +115,8 @@ void TfrmMain::SaveConfig()
 
 QString TfrmMain::Encrypt(const QString &pClearString)
 {
-    if (pClearString.trimmed().isEmpty())
+    // Blank means codes 0 to 32 only: a no-break space is a character of the secret.
+    if (Cipher::isBlank(pClearString))
         return {};
     return Cipher::encrypt(pClearString, Passphrase());
 }

@@ -85,14 +85,6 @@ QByteArray fromBase64Lenient(const QByteArray &pText)
     return QByteArray::fromBase64(clean);
 }
 
-bool isBlank(const QString &pText)
-{
-    for (QChar c : pText)
-        if (c.unicode() > 32)
-            return false;
-    return true;
-}
-
 QByteArray readPassphraseFile(const QString &pPath)
 {
     QFile f(pPath);
@@ -174,6 +166,14 @@ bool fitsWindows1252(const QString &pText)
     bool lossless = true;
     toWindows1252(pText, &lossless);
     return lossless;
+}
+
+bool isBlank(const QString &pText)
+{
+    for (QChar c : pText)
+        if (c.unicode() > 32)
+            return false;
+    return true;
 }
 
 QString encrypt(const QString &pClear, const QByteArray &pPassphrase)

@@ -24,6 +24,8 @@ QString fromWindows1252(const QByteArray &pBytes);
 bool fitsWindows1252(const QString &pText);
 
 // ---- the cipher ---------------------------------------------------------------
+// True for a text that is empty or only characters with codes 0 to 32: no secret.
+bool isBlank(const QString &pText);
 // Empty text for a clear text that is empty or only characters 0 to 32.
 QString encrypt(const QString &pClear, const QByteArray &pPassphrase);
 // Empty text for an empty argument; a damaged value gives some text, never an exception.

@@ -196,6 +196,27 @@ private slots:
         QCOMPARE(Raw(QStringLiteral("TessaroITSM"), QStringLiteral("Nb")), QStringLiteral("1"));
     }
 
+    // Keys in the order they are written, booleans as 1 and 0.
+    void writeOrder()
+    {
+        TfrmMain w;
+        w.FConfig.Instances = {Inst(QStringLiteral("A"), QStringLiteral("G0"), QStringLiteral("secret-a"))};
+        w.FConfig.Instances[0].SaaS = true;
+        w.SaveConfig();
+        const IniFile ini(SettingsIni());
+        QCOMPARE(ini.readSection(QStringLiteral("Rendal")),
+                 (QStringList{QStringLiteral("CreateScreenshots"), QStringLiteral("ScreenshotsPath"),
+                              QStringLiteral("DocsPath"), QStringLiteral("QueriesPath"),
+                              QStringLiteral("MetricsOnTheLeft"), QStringLiteral("Theme")}));
+        QCOMPARE(ini.readSection(QStringLiteral("TessaroITSM")),
+                 (QStringList{QStringLiteral("Nb"), QStringLiteral("Guid00"), QStringLiteral("DisplayName00"),
+                              QStringLiteral("SaaS00"), QStringLiteral("Instance00"), QStringLiteral("ClientID00"),
+                              QStringLiteral("ClientSecret00"), QStringLiteral("ActiveInstance")}));
+        QCOMPARE(Raw(QStringLiteral("Rendal"), QStringLiteral("CreateScreenshots")), QStringLiteral("0"));
+        QCOMPARE(Raw(QStringLiteral("TessaroITSM"), QStringLiteral("SaaS00")), QStringLiteral("1"));
+        QCOMPARE(Raw(QStringLiteral("TessaroITSM"), QStringLiteral("ActiveInstance")), QStringLiteral("0"));
+    }
+
     void clientSecretStoredEnciphered_data()
     {
         QTest::addColumn<QString>("secret");
@@ -203,6 +224,8 @@ private slots:
         QTest::newRow("leading blank") << QStringLiteral(" spaced");
         QTest::newRow("accents and euro") << QStringLiteral("d\u00e9j\u00e0-\u20ac");
         QTest::newRow("blank") << QStringLiteral("   ");
+        QTest::newRow("control characters only") << QStringLiteral("\t\x01 ");
+        QTest::newRow("no-break space is a character") << QStringLiteral("\u00a0");
     }
     void clientSecretStoredEnciphered()
     {
@@ -213,10 +236,10 @@ private slots:
             w.SaveConfig();
         }
         const QString stored = Raw(QStringLiteral("TessaroITSM"), QStringLiteral("ClientSecret00"));
-        const bool blank = secret.trimmed().isEmpty();
+        const bool blank = Cipher::isBlank(secret);
         QCOMPARE(stored.isEmpty(), blank);
         if (!blank) {
-            QVERIFY(!stored.contains(secret.trimmed()));
+            QVERIFY(secret.trimmed().isEmpty() || !stored.contains(secret.trimmed()));
             QCOMPARE(Cipher::decrypt(stored, Cipher::loadPassphrase()), secret);
         }
         TfrmMain again;
