@@ -18,15 +18,16 @@ struct tyBar
 {
     int Tag;
     const char *Key;
+    TColor tyStyles::*Color;
 };
-// Colour buttons' tags and their bars, in the order of the styles.
-const tyBar kBars[] = {{1, "ON_PARENT_SUCCESS"},
-                       {2, "ON_PARENT_FAILURE"},
-                       {11, "VERY_HIGH"},
-                       {12, "HIGH"},
-                       {13, "MEDIUM"},
-                       {14, "LOW"},
-                       {15, "INFO"}};
+// Colour buttons' tags, their bars and the styles they show, in the order of the styles.
+const tyBar kBars[] = {{1, "ON_PARENT_SUCCESS", &tyStyles::dependencyTypeSuccess},
+                       {2, "ON_PARENT_FAILURE", &tyStyles::dependencyTypeFailure},
+                       {11, "VERY_HIGH", &tyStyles::severityVeryHigh},
+                       {12, "HIGH", &tyStyles::severityHigh},
+                       {13, "MEDIUM", &tyStyles::severityMedium},
+                       {14, "LOW", &tyStyles::severityLow},
+                       {15, "INFO", &tyStyles::severityInfo}};
 
 void SetBarColor(QFrame *pBar, TColor pColor)
 {
@@ -91,7 +92,12 @@ TfrmConfig::TfrmConfig(QWidget *pParent) : QDialog(pParent), ui(new Ui::TfrmConf
     connect(ui->adeScreenshotsPathBrowse, &QToolButton::clicked, this, &TfrmConfig::adeScreenshotsPathBrowse);
 }
 
-TfrmConfig::~TfrmConfig() = default;
+TfrmConfig::~TfrmConfig()
+{
+    // Hidden while the controls still exist: an edit that loses the focus on the
+    // way out runs edtExit, which must not find them gone.
+    hide();
+}
 
 QFrame *TfrmConfig::Bar(int pTag) const
 {
@@ -113,13 +119,8 @@ void TfrmConfig::ContrastBarLabels()
 void TfrmConfig::ShowStyles(const tyStyles &pStyles)
 {
     FStyles = pStyles;
-    SetBarColor(ui->shpON_PARENT_SUCCESS, pStyles.dependencyTypeSuccess);
-    SetBarColor(ui->shpON_PARENT_FAILURE, pStyles.dependencyTypeFailure);
-    SetBarColor(ui->shpVERY_HIGH, pStyles.severityVeryHigh);
-    SetBarColor(ui->shpHIGH, pStyles.severityHigh);
-    SetBarColor(ui->shpMEDIUM, pStyles.severityMedium);
-    SetBarColor(ui->shpLOW, pStyles.severityLow);
-    SetBarColor(ui->shpINFO, pStyles.severityInfo);
+    for (const tyBar &b : kBars)
+        SetBarColor(Bar(b.Tag), pStyles.*b.Color);
     SetLabelStyle(ui->lblTEST, pStyles.statusTestColor, pStyles.statusTestStyle);
     SetLabelStyle(ui->lblINACTIVE, pStyles.statusInactiveColor, pStyles.statusInactiveStyle);
     ContrastBarLabels();
@@ -128,13 +129,8 @@ void TfrmConfig::ShowStyles(const tyStyles &pStyles)
 tyStyles TfrmConfig::ReadStyles() const
 {
     tyStyles s = FStyles;
-    s.dependencyTypeSuccess = BarColor(ui->shpON_PARENT_SUCCESS);
-    s.dependencyTypeFailure = BarColor(ui->shpON_PARENT_FAILURE);
-    s.severityVeryHigh = BarColor(ui->shpVERY_HIGH);
-    s.severityHigh = BarColor(ui->shpHIGH);
-    s.severityMedium = BarColor(ui->shpMEDIUM);
-    s.severityLow = BarColor(ui->shpLOW);
-    s.severityInfo = BarColor(ui->shpINFO);
+    for (const tyBar &b : kBars)
+        s.*b.Color = BarColor(Bar(b.Tag));
     s.statusTestColor = LabelColor(ui->lblTEST);
     s.statusTestStyle = FontStyleOf(ui->lblTEST->font());
     s.statusInactiveColor = LabelColor(ui->lblINACTIVE);
@@ -303,6 +299,8 @@ void TfrmConfig::bbtInstanceUpDownClick()
 void TfrmConfig::bbtConnectionTestClick()
 {
     // The controls as they stand, untrimmed: the test shows what would be sent.
+    // A click leaves the focus in the edit (the button takes focus from the
+    // keyboard only), so the field is not trimmed by leaving it first.
     tyTessaroItsmInstance inst;
     inst.SaaS = ui->chkSaaS->isChecked();
     inst.Instance = ui->edtInstance->text();

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -203,6 +204,8 @@ private slots:
         QCOMPARE(list->item(1)->text(), QString());
         QVERIFY(C<QLineEdit>("ledtGuid")->isReadOnly());
         QCOMPARE(C<QLineEdit>("ledtClientSecret")->echoMode(), QLineEdit::Password);
+        auto *secretEdit = C<QLineEdit>("ledtClientSecret");
+        QCOMPARE(secretEdit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, secretEdit), int('*'));
         C<QLineEdit>("ledtDisplayName")->setText(QStringLiteral("  New one "));
         C<QLineEdit>("ledtClientID")->setText(QStringLiteral(" id-1234 "));
         C<QLineEdit>("ledtClientSecret")->setText(QStringLiteral("secret-1234 "));
@@ -297,7 +300,13 @@ private slots:
 
         Open({Inst(QStringLiteral("A"), host)});
         C<QLineEdit>("ledtClientID")->setText(QStringLiteral("client-1234"));
-        C<QLineEdit>("ledtClientSecret")->setText(secret);
+        // Typed into the field, which still has the focus when the button is clicked.
+        QApplication::setActiveWindow(FDlg.get());
+        QVERIFY(QTest::qWaitForWindowActive(FDlg.get()));
+        auto *edit = C<QLineEdit>("ledtClientSecret");
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, secret);
         MessageDlgSetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(C<QPushButton>("bbtConnectionTest"), Qt::LeftButton);
         QCOMPARE(MessageDlgTakeTexts(), QStringList{answer});
