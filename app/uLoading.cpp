@@ -87,7 +87,12 @@ TfrmLoading::TfrmLoading(QWidget *pParent) : QWidget(pParent), ui(new Ui::TfrmLo
     }
 }
 
-TfrmLoading::~TfrmLoading() = default;
+TfrmLoading::~TfrmLoading()
+{
+    // Freed with its owner (the main window at exit): the global must not dangle.
+    if (frmLoading == this)
+        frmLoading = nullptr;
+}
 
 QProgressBar *TfrmLoading::ProgressBarWidget() const
 {

@@ -116,6 +116,19 @@ private slots:
         QVERIFY(frmLoading->ProgressBarWidget()->isHidden());
     }
 
+    // Owned by the main window: freed with it at exit, the global does not dangle.
+    void freedWithTheMainWindow()
+    {
+        auto *main = new QWidget;
+        main->setObjectName(QStringLiteral("frmMain"));
+        main->show();
+        LoadingShow(1);
+        QCOMPARE(frmLoading->parentWidget(), main);
+        delete main;
+        QVERIFY(!frmLoading);
+        LoadingHide();
+    }
+
     void scopeHidesOnException()
     {
         try {
