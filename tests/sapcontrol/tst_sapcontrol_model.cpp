@@ -1,4 +1,5 @@
-// The wire model and its XML form, without a server.
+// The wire model and its XML form; requests and fixture answers travel through the fake server.
+#include "FakeSapControl.h"
 #include "XmlCanonical.h"
 #include "platform/Exceptions.h"
 #include "sapcontrol/SAPControl.h"
@@ -34,9 +35,17 @@ template <class R> std::unique_ptr<R> Read(const QByteArray &pXml)
     return std::unique_ptr<R>(static_cast<R *>(answer.release()));
 }
 
-template <class R> std::unique_ptr<R> ReadFakeAnswer(const QString &pOperation)
+// One call through the credential transport, straight to the fake's endpoint.
+std::unique_ptr<TRemotable> CallFake(const TFakeSapControlServer &pServer, const TRemotable &pRequest)
 {
-    return Read<R>(Envelope(ReadFixture(QStringLiteral("fake/") + pOperation + QStringLiteral(".xml"))));
+    const TOperationInfo *op = Registry().findOperation(pRequest.classInfo().Name);
+    if (!op)
+        qFatal("no operation %s", qPrintable(pRequest.classInfo().Name));
+    TMyRIO rio;
+    rio.URL = pServer.endpoint();
+    rio.MyUsername = QStringLiteral("tstadm");
+    rio.MyPassword = QStringLiteral("Secret1!");
+    return rio.Invoke(pRequest, *op->Response);
 }
 } // namespace
 
@@ -45,6 +54,7 @@ class TestSapControlModel : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void counts();
     void operations();
     void wireNames_data();
@@ -63,7 +73,27 @@ private slots:
     void roundTripNested();
     void address_data();
     void address();
+
+private:
+    // The fixture answer of the fake server for the operation, read through the proxy.
+    template <class R> std::unique_ptr<R> ReadFakeAnswer(const QString &pOperation);
+
+    std::unique_ptr<TFakeSapControlServer> FServer;
 };
+
+void TestSapControlModel::initTestCase()
+{
+    FServer = std::make_unique<TFakeSapControlServer>(false);
+}
+
+template <class R> std::unique_ptr<R> TestSapControlModel::ReadFakeAnswer(const QString &pOperation)
+{
+    const TOperationInfo *op = Registry().findOperation(pOperation);
+    if (!op || op->Response != &R::ClassInfo())
+        qFatal("%s does not answer with this class", qPrintable(pOperation));
+    std::unique_ptr<TRemotable> answer = CallFake(*FServer, *op->Request->Create());
+    return std::unique_ptr<R>(static_cast<R *>(answer.release()));
+}
 
 void TestSapControlModel::counts()
 {
@@ -293,7 +323,15 @@ void TestSapControlModel::requestGolden()
 {
     QFETCH(QString, golden);
     QFETCH(std::function<std::unique_ptr<TRemotable>()>, build);
-    const QByteArray written = WriteSoapRequest(*build());
+    FServer->clearRequests();
+    try {
+        CallFake(*FServer, *build());
+    } catch (const ESOAPError &) {
+        // Operations without a fixture answer a fault; only the request counts here.
+    }
+    const QList<tyFakeSapRequest> posts = FServer->posts();
+    QCOMPARE(posts.size(), 1);
+    const QByteArray written = posts[0].Body;
     QCOMPARE(CanonicalXml(written), CanonicalXml(ReadFixture(QStringLiteral("requests/") + golden)));
     QVERIFY(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 }
