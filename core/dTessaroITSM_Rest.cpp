@@ -30,23 +30,30 @@ QByteArray FormValue(const QString &pValue)
     return v;
 }
 
-QByteArray PageRequestBody(int pWirePage, int pPageSize)
+namespace {
+
+// {"page":P,"pageSize":N}, the page object of three of the body forms.
+nlohmann::ordered_json PageObject(int pWirePage, int pPageSize)
 {
     nlohmann::ordered_json page;
     page["page"] = pWirePage;
     page["pageSize"] = pPageSize;
+    return page;
+}
+
+} // namespace
+
+QByteArray PageRequestBody(int pWirePage, int pPageSize)
+{
     nlohmann::ordered_json body;
-    body["pageRequest"] = page;
+    body["pageRequest"] = PageObject(pWirePage, pPageSize);
     return JsonBodyText(body);
 }
 
 QByteArray SearchBeanPageBody(int pWirePage, int pPageSize)
 {
-    nlohmann::ordered_json page;
-    page["page"] = pWirePage;
-    page["pageSize"] = pPageSize;
     nlohmann::ordered_json bean;
-    bean["pageRequest"] = page;
+    bean["pageRequest"] = PageObject(pWirePage, pPageSize);
     nlohmann::ordered_json body;
     body["pageRequestWithSearchBean"] = bean;
     return JsonBodyText(body);
@@ -54,11 +61,8 @@ QByteArray SearchBeanPageBody(int pWirePage, int pPageSize)
 
 QByteArray BeanPageBody(int pWirePage, int pPageSize, const QString &pKindKey, int pId, const QString *pSearch)
 {
-    nlohmann::ordered_json page;
-    page["page"] = pWirePage;
-    page["pageSize"] = pPageSize;
     nlohmann::ordered_json body;
-    body["pageRequestBean"] = page;
+    body["pageRequestBean"] = PageObject(pWirePage, pPageSize);
     body[pKindKey.toStdString()] = pId;
     if (pSearch)
         body["search"] = pSearch->toStdString();
@@ -203,7 +207,6 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
                                        : QStringLiteral("Transtypage de classe incorrect : objet JSON attendu"));
             }
             const TJson *items = &value;
-            static const TJson cNoItems = TJson::array();
             if (ck.Kind == tyJsonKind::Page) {
                 if (pCall.ReadTotals && pTotals) {
                     ParseJSON(value, "totalNumberOfPages", pTotals->Pages);
@@ -214,10 +217,10 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
                 if (content == value.end() || !content->is_array()) {
                     if (!ck.NoContent.isEmpty())
                         return endCall(ck.NoContent, tyRestOutcome::Unusable);
-                    items = &cNoItems;
-                } else {
-                    items = &*content;
+                    // Without the check the page fails where its records are taken.
+                    throw EInvalidCast(QStringLiteral("Transtypage de classe incorrect : tableau \"content\" attendu"));
                 }
+                items = &*content;
             }
             if (ck.Kind != tyJsonKind::Object) {
                 if (items->empty() && !ck.EmptyList.isEmpty())

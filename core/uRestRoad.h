@@ -27,7 +27,7 @@ struct tyRestChecks
     QString NotJson;   // the content does not parse (empty: WrongKind's text covers it)
     tyJsonKind Kind = tyJsonKind::Array;
     QString WrongKind;  // the value is not of Kind
-    QString NoContent;  // Page: no "content" array (empty: the page gives no records)
+    QString NoContent;  // Page: no "content" array (empty: that fault ends in the exception trace)
     QString EmptyList;  // the array has no element (empty: an empty list is read as such)
     QString CountTrace; // identifier of the element-count trace (SendInteger), empty: none
 };

@@ -30,6 +30,7 @@ const TJsonFields<tyThing> &ThingFields()
 class TRoadModule : public TTestModule
 {
 public:
+    bool CheckContent = true; // false: a call that makes no content check
     QVector<tyThing> ListThings(int pPage)
     {
         QVector<tyThing> result;
@@ -45,7 +46,8 @@ public:
         call.Checks.EmptyBody = QStringLiteral("Réponse API vide.");
         call.Checks.NotJson = QStringLiteral("Réponse JSON invalide.");
         call.Checks.Kind = tyJsonKind::Page;
-        call.Checks.NoContent = QStringLiteral(" NOT JSONObject.TryGetValue<TJSONArray>('content', ContentArray)");
+        if (CheckContent)
+            call.Checks.NoContent = QStringLiteral(" NOT JSONObject.TryGetValue<TJSONArray>('content', ContentArray)");
         call.Checks.EmptyList = QStringLiteral("ContentArray.Count = 0.");
         call.Checks.CountTrace = QStringLiteral("ContentArray.Count");
         call.Read = [&result](const TJson &pItems) { ReadList(pItems, result, ThingFields()); };
@@ -241,14 +243,26 @@ private slots:
             QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Unusable);
     }
 
-    // The organisation list has no kind check of its own: an object ends in the exception trace.
-    void organizations_objectAnswerRaises()
+    // A check a call does not make lets the fault raise: it ends in the exception trace.
+    void uncheckedFault_raises_data()
     {
-        FSvc->addRoute("GET", "/api/organization/list", TFakeService::json("{\"id\":1}"));
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("organizations: an object") << QStringLiteral("organizations") << QByteArray("{\"id\":1}");
+        QTest::newRow("page without content") << QStringLiteral("things") << QByteArray(R"({"totalNumberOfPages":3})");
+        QTest::newRow("page with content not an array")
+            << QStringLiteral("things") << QByteArray(R"({"content":{},"totalNumberOfPages":3})");
+    }
+    void uncheckedFault_raises()
+    {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, body);
+        FDm->CheckContent = false;
+        Route(call, TFakeService::raw(body, 200, "application/json"));
         TTraceRecorder trace;
-        QVERIFY(FDm->ListOrganizations().isEmpty());
+        QCOMPARE(RunCall(call), 0);
         QVERIFY(trace.hasPrefix(QStringLiteral("Erreur API : ")));
-        QVERIFY(trace.has(TTraceRecorder::exiting(cListOrganizations)));
+        QVERIFY(trace.has(TTraceRecorder::exiting(NameOf(call))));
         QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
     }
 
