@@ -166,7 +166,7 @@ void ReadRecordList(const TJson &pObj, const char *pName, QVector<R> &pValue, co
     pValue.clear();
     const TJson *m = Member(pObj, pName);
     if (m && m->is_array())
-        ReadList(*m, pValue, pFields);
+        ReadList(*m, pValue, pFields, false);
 }
 
 } // namespace

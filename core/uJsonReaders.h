@@ -59,9 +59,11 @@ template <class R> void ReadRecord(const TJson &pObj, R &pRec, const TJsonFields
 
 // The element loop: the list takes the array's length at once (entries
 // zero-filled), each element must be an object, events are pumped once per
-// element. A bad element raises and leaves the rest zero-filled.
+// element of an answer (pPump; not for lists nested in a record). A bad element
+// raises and leaves the rest zero-filled.
 [[noreturn]] void RaiseNotAnObject();
-template <class R> void ReadList(const TJson &pArray, QVector<R> &pList, const TJsonFields<R> &pFields)
+template <class R>
+void ReadList(const TJson &pArray, QVector<R> &pList, const TJsonFields<R> &pFields, bool pPump = true)
 {
     pList = QVector<R>(qsizetype(pArray.size()));
     qsizetype i = 0;
@@ -70,7 +72,8 @@ template <class R> void ReadList(const TJson &pArray, QVector<R> &pList, const T
             RaiseNotAnObject();
         ReadRecord(el, pList[i], pFields);
         ++i;
-        PumpEvents();
+        if (pPump)
+            PumpEvents();
     }
 }
 

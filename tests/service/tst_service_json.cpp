@@ -148,7 +148,14 @@ private slots:
         tyNames names{{1, QStringLiteral("stale")}};
         ParseJSON(Obj("[]"), "v", names);
         QVERIFY(names.isEmpty());
+        // a list inside a record lets no queued work run; only the answer's element loop does
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            this, [&ran]() { ran = true; }, Qt::QueuedConnection);
         ParseJSON(Obj("[{\"id\":2},{\"name\":\"b\"}]"), "v", names);
+        QVERIFY(!ran);
+        QCoreApplication::processEvents();
+        QVERIFY(ran);
         QCOMPARE(names, tyNames({{2, QString()}, {-1, QStringLiteral("b")}}));
         QVERIFY_THROWS_EXCEPTION(EInvalidCast, ParseJSON(Obj("[1]"), "v", names));
     }
