@@ -38,6 +38,7 @@ void TTessaroITSM::SetInstance(const tyTessaroItsmInstance &pInst)
     // The token is needed to read the instance id, which names the database the cache lives in.
     FTessaroItsmToken = GetToken();
     const tyConfigurationParameters params = GetConfigurationParameters(false);
+    const tyRestOutcome paramsOutcome = LastCallOutcome();
     for (const tyConfigurationParameter &p : params)
         if (p.id == 1)
             FInstance.Guid = p.value;
@@ -79,10 +80,16 @@ void TTessaroITSM::SetInstance(const tyTessaroItsmInstance &pInst)
         FApiAccessOk = FApiAccessOk && FTessaroItsmToken.Success;
     }
 
-    if (!params.isEmpty())
-        Db_SaveConfigurationParameters(params, nullptr, true);
-    else
-        Db_SaveConfigurationParameters(GetConfigurationParameters(false), nullptr, true);
+    tyConfigurationParameters toSave = params;
+    tyRestOutcome saveOutcome = paramsOutcome;
+    if (params.isEmpty()) {
+        toSave = GetConfigurationParameters(false);
+        saveOutcome = LastCallOutcome();
+    }
+    // A failed request is not an empty answer: the stored parameters stay. Without
+    // API access there is nothing to keep them for, and the table is emptied.
+    if (saveOutcome == tyRestOutcome::Ok || saveOutcome == tyRestOutcome::NoAccess)
+        Db_SaveConfigurationParameters(toSave, nullptr, true);
 
     FDepartments.clear();
     FEnvironments = DB_GetEnvironments();

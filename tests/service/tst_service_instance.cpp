@@ -234,6 +234,42 @@ private slots:
         QCOMPARE(dm.Environments().size(), 12);
     }
 
+    // A failed parameter request at a later switch is no empty answer: the stored rows stay.
+    void parameterTable_afterAFailedRequest_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("clientId");
+        QTest::addColumn<int>("rows");
+        const QString id = QStringLiteral("client-id");
+        QTest::newRow("status 404") << QByteArray(R"({"errorMessage":"gone"})") << 404 << id << 2;
+        QTest::newRow("status 503") << QByteArray("down") << 503 << id << 2;
+        QTest::newRow("unusable answer") << QByteArray("{}") << 200 << id << 2;
+        QTest::newRow("empty answer") << QByteArray("[]") << 200 << id << 0;
+        QTest::newRow("no API access") << QByteArray("[]") << 200 << QStringLiteral("abc") << 0;
+    }
+    void parameterTable_afterAFailedRequest()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, clientId);
+        QFETCH(int, rows);
+        // the service's instance id is the local Guid: both switches open the same database
+        ServeParameters("Local-Guid");
+        {
+            TTestModule first;
+            first.SetInstance(FakeInstance(FSvc->port()));
+            QCOMPARE(Count(first, QStringLiteral("SELECT COUNT(*) FROM ConfigurationParameter")), 2);
+        }
+        FSvc->addRoute("POST", "/api/configuration-parameters", TFakeService::raw(body, status, "application/json"));
+        tyTessaroItsmInstance inst = FakeInstance(FSvc->port());
+        inst.ClientID = clientId;
+        TTestModule second;
+        second.SetInstance(inst);
+        QCOMPARE(QFileInfo(second.FFichDb).fileName(), QStringLiteral("local-guid.sqlite"));
+        QCOMPARE(Count(second, QStringLiteral("SELECT COUNT(*) FROM ConfigurationParameter")), rows);
+    }
+
     void sameRecordTwice()
     {
         ServeParameters("Remote-Id");
