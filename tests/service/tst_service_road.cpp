@@ -424,8 +424,11 @@ private slots:
         QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Status);
         // the next call starts afresh
         FSvc->addRoute("GET", "/api/organization/list", TFakeService::json("[]"));
-        FDm->ListOrganizations();
+        TTraceRecorder trace;
+        QVERIFY(FDm->ListOrganizations().isEmpty());
         QVERIFY(FDm->LastCallOk());
+        // an empty list is an answer: the normal exit
+        QVERIFY(trace.has(TTraceRecorder::exiting(cListOrganizations)));
     }
 
     void paging_firstPageFails_noFurtherPages()
