@@ -93,23 +93,34 @@ constexpr TColor kSysColors[] = {
     0xF0F0F0, // menu bar
 };
 
-constexpr int HLSMAX = 240;
-constexpr int RGBMAX = 255;
-constexpr int HLS_UNDEFINED = HLSMAX * 2 / 3;
+// The class library's HLS conversion: 0 to 240 for hue, luminance and
+// saturation, worked in floating point and rounded like its Round.
+constexpr double HLSMAX = 240;
+constexpr double RGBMAX = 255;
+constexpr double HLS_UNDEFINED = HLSMAX * 2 / 3;
 
-int HueToRGB(int n1, int n2, int pHue)
+// Halves go to the even neighbour (2.5 gives 2), as the class library's Round does.
+int RoundEven(double pValue)
+{
+    return int(std::nearbyint(pValue));
+}
+
+int HueToRGB(double pN1, double pN2, double pHue)
 {
     if (pHue < 0)
         pHue += HLSMAX;
     if (pHue > HLSMAX)
         pHue -= HLSMAX;
+    double v;
     if (pHue < HLSMAX / 6)
-        return n1 + (((n2 - n1) * pHue + HLSMAX / 12) / (HLSMAX / 6));
-    if (pHue < HLSMAX / 2)
-        return n2;
-    if (pHue < HLSMAX * 2 / 3)
-        return n1 + (((n2 - n1) * (HLSMAX * 2 / 3 - pHue) + HLSMAX / 12) / (HLSMAX / 6));
-    return n1;
+        v = pN1 + ((pN2 - pN1) * pHue + HLSMAX / 12) / (HLSMAX / 6);
+    else if (pHue < HLSMAX / 2)
+        v = pN2;
+    else if (pHue < HLSMAX * 2 / 3)
+        v = pN1 + ((pN2 - pN1) * (HLSMAX * 2 / 3 - pHue) + HLSMAX / 12) / (HLSMAX / 6);
+    else
+        v = pN1;
+    return RoundEven(v);
 }
 
 int ReadField(const QString &pText, int pPos, int pLength, int pDefault)
@@ -284,26 +295,27 @@ TColor GetContrastedColor(TColor pColor)
 
 void ColorRGBToHLS(TColor pRGB, int &pHue, int &pLuminance, int &pSaturation)
 {
-    const int r = pRGB & 0xFF;
-    const int g = (pRGB >> 8) & 0xFF;
-    const int b = (pRGB >> 16) & 0xFF;
-    const int cMax = std::max({r, g, b});
-    const int cMin = std::min({r, g, b});
-    pLuminance = ((cMax + cMin) * HLSMAX + RGBMAX) / (2 * RGBMAX);
+    const double r = pRGB & 0xFF;
+    const double g = (pRGB >> 8) & 0xFF;
+    const double b = (pRGB >> 16) & 0xFF;
+    const double cMax = std::max({r, g, b});
+    const double cMin = std::min({r, g, b});
+    const double l = ((cMax + cMin) * HLSMAX + RGBMAX) / (2 * RGBMAX);
+    pLuminance = RoundEven(l);
     if (cMax == cMin) {
+        pHue = RoundEven(HLS_UNDEFINED);
         pSaturation = 0;
-        pHue = HLS_UNDEFINED;
         return;
     }
-    if (pLuminance <= HLSMAX / 2)
-        pSaturation = ((cMax - cMin) * HLSMAX + (cMax + cMin) / 2) / (cMax + cMin);
-    else
-        pSaturation = ((cMax - cMin) * HLSMAX + (2 * RGBMAX - cMax - cMin) / 2) / (2 * RGBMAX - cMax - cMin);
-    const int spread = cMax - cMin;
-    const int rDelta = ((cMax - r) * (HLSMAX / 6) + spread / 2) / spread;
-    const int gDelta = ((cMax - g) * (HLSMAX / 6) + spread / 2) / spread;
-    const int bDelta = ((cMax - b) * (HLSMAX / 6) + spread / 2) / spread;
-    int h;
+    // The unrounded luminance picks the branch.
+    const double s = l <= HLSMAX / 2
+                         ? ((cMax - cMin) * HLSMAX + (cMax + cMin) / 2) / (cMax + cMin)
+                         : ((cMax - cMin) * HLSMAX + (2 * RGBMAX - cMax - cMin) / 2) / (2 * RGBMAX - cMax - cMin);
+    const double spread = cMax - cMin;
+    const double rDelta = ((cMax - r) * (HLSMAX / 6) + spread / 2) / spread;
+    const double gDelta = ((cMax - g) * (HLSMAX / 6) + spread / 2) / spread;
+    const double bDelta = ((cMax - b) * (HLSMAX / 6) + spread / 2) / spread;
+    double h;
     if (r == cMax)
         h = bDelta - gDelta;
     else if (g == cMax)
@@ -314,26 +326,26 @@ void ColorRGBToHLS(TColor pRGB, int &pHue, int &pLuminance, int &pSaturation)
         h += HLSMAX;
     if (h > HLSMAX)
         h -= HLSMAX;
-    pHue = h;
+    pHue = RoundEven(h);
+    pSaturation = RoundEven(s);
 }
 
 TColor ColorHLSToRGB(int pHue, int pLuminance, int pSaturation)
 {
-    int r, g, b;
+    double r, g, b;
     if (pSaturation == 0) {
-        r = g = b = (pLuminance * RGBMAX) / HLSMAX;
+        r = g = b = pLuminance * RGBMAX / HLSMAX;
     } else {
-        int magic2;
-        if (pLuminance <= HLSMAX / 2)
-            magic2 = (pLuminance * (HLSMAX + pSaturation) + HLSMAX / 2) / HLSMAX;
-        else
-            magic2 = pLuminance + pSaturation - (pLuminance * pSaturation + HLSMAX / 2) / HLSMAX;
-        const int magic1 = 2 * pLuminance - magic2;
+        const double magic2 = pLuminance <= HLSMAX / 2
+                                  ? (pLuminance * (HLSMAX + pSaturation) + HLSMAX / 2) / HLSMAX
+                                  : pLuminance + pSaturation - (pLuminance * pSaturation + HLSMAX / 2) / HLSMAX;
+        const double magic1 = 2.0 * pLuminance - magic2;
         r = (HueToRGB(magic1, magic2, pHue + HLSMAX / 3) * RGBMAX + HLSMAX / 2) / HLSMAX;
         g = (HueToRGB(magic1, magic2, pHue) * RGBMAX + HLSMAX / 2) / HLSMAX;
         b = (HueToRGB(magic1, magic2, pHue - HLSMAX / 3) * RGBMAX + HLSMAX / 2) / HLSMAX;
     }
-    return RGB(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+    const auto component = [](double pValue) { return pValue > RGBMAX ? 255 : RoundEven(pValue); };
+    return RGB(component(r), component(g), component(b));
 }
 
 TColor GetBrightenColor(TColor pColor)

@@ -250,7 +250,9 @@ void TestTools::hls_data()
     QTest::newRow("yellow") << RGB(255, 255, 0) << 40 << 120 << 240;
     QTest::newRow("white") << RGB(255, 255, 255) << 160 << 240 << 0;
     QTest::newRow("black") << RGB(0, 0, 0) << 160 << 0 << 0;
-    QTest::newRow("dark red") << RGB(128, 0, 0) << 0 << 60 << 240;
+    QTest::newRow("dark red, luminance rounded") << RGB(128, 0, 0) << 0 << 61 << 240;
+    QTest::newRow("cornflower") << RGB(100, 149, 237) << 146 << 159 << 191;
+    QTest::newRow("brick") << RGB(200, 100, 50) << 13 << 118 << 144;
 }
 
 void TestTools::hls()
@@ -264,7 +266,7 @@ void TestTools::hls()
     QCOMPARE(h, hue);
     QCOMPARE(l, luminance);
     QCOMPARE(s, saturation);
-    if (color != RGB(128, 0, 0)) // the pure colours come back exactly
+    if (saturation == 0 || luminance == 120) // the pure colours and greys come back exactly
         QCOMPARE(ColorHLSToRGB(h, l, s), color);
 }
 
@@ -272,9 +274,11 @@ void TestTools::brightenColor_data()
 {
     QTest::addColumn<int>("color");
     QTest::addColumn<int>("expected");
-    QTest::newRow("red") << RGB(255, 0, 0) << RGB(255, 223, 223);
-    QTest::newRow("green") << RGB(0, 255, 0) << RGB(223, 255, 223);
-    QTest::newRow("dark red keeps hue") << RGB(128, 0, 0) << RGB(255, 223, 223);
+    QTest::newRow("red") << RGB(255, 0, 0) << RGB(255, 225, 224);
+    QTest::newRow("green") << RGB(0, 255, 0) << RGB(224, 255, 225);
+    QTest::newRow("dark red keeps hue") << RGB(128, 0, 0) << RGB(255, 225, 224);
+    QTest::newRow("cornflower") << RGB(100, 149, 237) << RGB(228, 236, 251);
+    QTest::newRow("highlight blue") << RGB(0, 120, 215) << RGB(224, 242, 255);
     QTest::newRow("black") << RGB(0, 0, 0) << RGB(239, 239, 239);
     QTest::newRow("white") << RGB(255, 255, 255) << RGB(239, 239, 239);
 }
