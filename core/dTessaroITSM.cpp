@@ -28,7 +28,8 @@ void TTessaroITSM::DataModuleCreate()
 void TTessaroITSM::DataModuleDestroy()
 {
     SendMethodEnter(QStringLiteral("TTessaroITSM.DataModuleDestroy"));
-    // store side: close the connection here
+    if (Db_IsOpen())
+        Db_Close();
     FFDSQLiteValidate_Strings.clear();
     SendMethodExit(QStringLiteral("TTessaroITSM.DataModuleDestroy"));
 }

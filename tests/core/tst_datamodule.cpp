@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestDataModule : public QObject
@@ -25,6 +27,7 @@ private slots:
     void cleanup() { SetDomain(QString()); }
 
     void creation();
+    void destroyClosesStore();
     void baseUrl_data();
     void baseUrl();
     void currentInstanceUrl();
@@ -51,11 +54,35 @@ void TestDataModule::creation()
         QVERIFY(dm.WithoutDatabase());
     }
     DbugSetCaptureHook({});
-    const QChar nbsp(0x00A0);
-    QVERIFY(lines.contains(QStringLiteral("Entering") + nbsp + QStringLiteral("TTessaroITSM.DataModuleCreate")));
-    QVERIFY(lines.contains(QStringLiteral("Exiting") + nbsp + QStringLiteral("TTessaroITSM.DataModuleDestroy")));
+    const QString e = QStringLiteral("Entering") + QChar(0x00A0) + QStringLiteral("TTessaroITSM.DataModule");
+    const QString x = QStringLiteral("Exiting") + QChar(0x00A0) + QStringLiteral("TTessaroITSM.DataModule");
+    QCOMPARE(lines, QStringList({e + QStringLiteral("Create"), x + QStringLiteral("Create"),
+                                 e + QStringLiteral("Destroy"), x + QStringLiteral("Destroy")}));
     // Creating the module makes no folder.
     QVERIFY(!QFileInfo::exists(TTessaroITSM::QueriesFolder()));
+}
+
+void TestDataModule::destroyClosesStore()
+{
+    QTemporaryDir dir;
+    const QString exitLine =
+        QStringLiteral("Exiting") + QChar(0x00A0) + QStringLiteral("TTessaroITSM.DataModuleDestroy");
+    QString connection;
+    bool openAtExit = true;
+    {
+        TTessaroITSM dm;
+        dm.Db_Open(dir.filePath(QStringLiteral("x.sqlite")));
+        connection = dm.Db_ConnectionName();
+        QVERIFY(QSqlDatabase::contains(connection));
+        DbugSetCaptureHook([&](const tyDebugMessage &m) {
+            if (m.Text == exitLine)
+                openAtExit = QSqlDatabase::contains(connection);
+        });
+    }
+    DbugSetCaptureHook({});
+    // Closed by the destroy routine itself, before its exit trace.
+    QVERIFY(!openAtExit);
+    QVERIFY(!QSqlDatabase::contains(connection));
 }
 
 void TestDataModule::baseUrl_data()
