@@ -159,7 +159,11 @@ protected:
     // ---- store side fields -------------------------------------------------
     // Closes the store when the module goes.
     TDbStore FStore;
-    // The SQL log: counts, traces and writes the text of each statement run.
+    // The SQL log hooks of the statements the factory makes; each counts,
+    // traces and writes the text of the statement about to run.
+    void CommandBeforeExecute(TDbStatement &pSender);
+    void QueryBeforeExecute(TDbStatement &pSender);
+    void QueryBeforeOpen(TDbStatement &pSender);
     void Db_LogStatement(const QString &pSQL);
 };
 

@@ -371,20 +371,20 @@ struct TDbStatement::tySpendValues
     ~tySpendValues() { S->ClearSlots(); }
 };
 
-void TDbStatement::StartRun()
+void TDbStatement::StartRun(bool pOpening)
 {
     Close();
     RequireStore();
     // The log comes first: when it cannot be written the statement does not run.
     if (FBeforeRun)
-        FBeforeRun(FSQL);
+        FBeforeRun(*this, pOpening);
     Prepare();
 }
 
 void TDbStatement::Execute()
 {
     tySpendValues lSpend{this};
-    StartRun();
+    StartRun(false);
     for (size_t i = 0; i < FStmts.size(); ++i) {
         BindSlots(i, false);
         StepToEnd(FStmts[i]);
@@ -394,7 +394,7 @@ void TDbStatement::Execute()
 void TDbStatement::Open()
 {
     tySpendValues lSpend{this};
-    StartRun();
+    StartRun(true);
     const size_t lLast = FStmts.size() - 1;
     for (size_t i = 0; i < lLast; ++i) {
         BindSlots(i, false);

@@ -41,8 +41,8 @@ class TDbStatement
 {
 public:
     enum class tyKind { Command, Query };
-    // Called before each execution or opening with the statement text (the SQL log).
-    using tyBeforeRun = std::function<void(const QString &pSQL)>;
+    // Called before each execution or opening (the SQL log); pOpening tells which.
+    using tyBeforeRun = std::function<void(TDbStatement &pSender, bool pOpening)>;
 
     TDbStatement(TDbStore *pStore, tyKind pKind, const QString &pName, tyBeforeRun pBeforeRun = {});
     ~TDbStatement();
@@ -112,7 +112,7 @@ private:
 
     tySlot &SlotFor(const TDbName &pName);
     // Closes, calls the log and prepares: the common start of Execute and Open.
-    void StartRun();
+    void StartRun(bool pOpening);
     void Prepare();
     void Finalize();
     void BindSlots(size_t pStmt, bool pCopy);

@@ -36,14 +36,19 @@ std::unique_ptr<TDbStatement> TTessaroITSM::DB_CreateCommand()
 {
     return std::make_unique<TDbStatement>(&FStore, TDbStatement::tyKind::Command,
                                           QStringLiteral("Command_") + NewStatementId(),
-                                          [this](const QString &pSQL) { Db_LogStatement(pSQL); });
+                                          [this](TDbStatement &pSender, bool) { CommandBeforeExecute(pSender); });
 }
 
 std::unique_ptr<TDbStatement> TTessaroITSM::DB_CreateQuery()
 {
     return std::make_unique<TDbStatement>(&FStore, TDbStatement::tyKind::Query,
                                           QStringLiteral("Query_") + NewStatementId(),
-                                          [this](const QString &pSQL) { Db_LogStatement(pSQL); });
+                                          [this](TDbStatement &pSender, bool pOpening) {
+                                              if (pOpening)
+                                                  QueryBeforeOpen(pSender);
+                                              else
+                                                  QueryBeforeExecute(pSender);
+                                          });
 }
 
 void TTessaroITSM::DB_ExecuteSQL(const QString &pSQL)
@@ -51,6 +56,21 @@ void TTessaroITSM::DB_ExecuteSQL(const QString &pSQL)
     std::unique_ptr<TDbStatement> lCommand = DB_CreateCommand();
     lCommand->SetSQL(pSQL);
     lCommand->Execute();
+}
+
+void TTessaroITSM::CommandBeforeExecute(TDbStatement &pSender)
+{
+    Db_LogStatement(pSender.SQL());
+}
+
+void TTessaroITSM::QueryBeforeExecute(TDbStatement &pSender)
+{
+    Db_LogStatement(pSender.SQL());
+}
+
+void TTessaroITSM::QueryBeforeOpen(TDbStatement &pSender)
+{
+    Db_LogStatement(pSender.SQL());
 }
 
 void TTessaroITSM::Db_LogStatement(const QString &pSQL)
