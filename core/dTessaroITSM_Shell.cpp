@@ -7,7 +7,8 @@
 
 QString TTessaroITSM::ConfigFolder()
 {
-    return KnownFolders::settingsFolder();
+    // Only the instance switch makes the folder (and not without a database).
+    return KnownFolders::settingsFolderPath();
 }
 
 QString TTessaroITSM::QueriesFolder()

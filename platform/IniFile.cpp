@@ -121,6 +121,8 @@ void IniFile::save()
 
     // Write beside the file and rename over it: a crash midway leaves the old file whole.
     const QFileInfo fi(FPath);
+    if (KnownFolders::isInSettingsFolder(FPath))
+        KnownFolders::settingsFolder(); // made private when this write is the first
     QDir().mkpath(fi.absolutePath());
     QFileDevice::Permissions perms;
     if (fi.exists()) {

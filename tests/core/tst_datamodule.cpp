@@ -58,7 +58,12 @@ void TestDataModule::creation()
     const QString x = QStringLiteral("Exiting") + QChar(0x00A0) + QStringLiteral("TTessaroITSM.DataModule");
     QCOMPARE(lines, QStringList({e + QStringLiteral("Create"), x + QStringLiteral("Create"),
                                  e + QStringLiteral("Destroy"), x + QStringLiteral("Destroy")}));
-    // Creating the module makes no folder.
+    // Creating the module and building addresses make no folder.
+    tyTessaroItsmInstance saas;
+    saas.SaaS = true;
+    saas.Instance = QStringLiteral("acme");
+    QCOMPARE(TTessaroITSM().GetTessaroItsmUrl(saas), QStringLiteral("https://acme.tessaroitsm.com"));
+    QVERIFY(!QFileInfo::exists(TTessaroITSM::ConfigFolder()));
     QVERIFY(!QFileInfo::exists(TTessaroITSM::QueriesFolder()));
 }
 
@@ -131,6 +136,7 @@ void TestDataModule::files()
 {
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Zendrak/zdkTessaroITSM/");
     QCOMPARE(TTessaroITSM::ConfigFolder(), config);
+    // Made, private, by the first settings write of the tests above.
     QVERIFY(QFileInfo(config).isDir());
     QCOMPARE(QFile::permissions(config) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     QCOMPARE(TTessaroITSM::QueriesFolder(), QDir::homePath() + QStringLiteral("/Documents/Zendrak/zdkTessaroITSM/Queries/"));

@@ -230,6 +230,21 @@ void TestIniFile::fileModes()
                                           | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                           | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
+    // The first write into a settings folder not made yet makes the folder private too.
+    {
+        QTemporaryDir config;
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        const QString folder = KnownFolders::settingsFolderPath();
+        IniFile(folder + QStringLiteral("TessaroITSM.ini"))
+            .writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+        const QFileDevice::Permissions folderMode = QFile::permissions(folder);
+        const QFileDevice::Permissions fileMode = QFile::permissions(folder + QStringLiteral("TessaroITSM.ini"));
+        qputenv("XDG_CONFIG_HOME", saved);
+        QCOMPARE(folderMode & mask, ownerOnly | QFileDevice::ExeOwner);
+        QCOMPARE(fileMode & mask, ownerOnly);
+    }
+
     // New in the settings folder: owner only.
     const QString inSettings = KnownFolders::settingsFolder() + QStringLiteral("mode.ini");
     QFile::remove(inSettings);
