@@ -50,20 +50,13 @@ void TTessaroITSM::SetInstance(const tyTessaroItsmInstance &pInst)
         return;
     }
 
-    FSQLPath = KnownFolders::documentsFolder() + QStringLiteral("Zendrak/zdkTessaroITSM/Queries/");
+    FSQLPath = QueriesFolder();
     QDir().mkpath(FSQLPath);
-    const QString folder = ConfigurationFolder(true);
-    FFichIni = folder + QStringLiteral("TessaroITSM.ini");
-    // The id comes from the service and names a file: it must stay a plain name in the folder.
-    const QString id = FInstance.Guid.toLower();
-    if (id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\')) || id.contains(QChar(0)) ||
-        id.startsWith(QLatin1Char('.')))
-        throw EConvertError(QStringLiteral("Identifiant d'instance incorrect pour un nom de fichier : \"%1\"").arg(id));
-    const QString dbName = id + QStringLiteral(".sqlite");
-    SendDebug(QStringLiteral("FFichDb = ") + dbName);
-    FFichDb = folder + dbName;
-    FFichIni_Instance =
-        QFileInfo(FFichDb).path() + QLatin1Char('/') + QFileInfo(FFichDb).completeBaseName() + QStringLiteral(".ini");
+    ConfigurationFolder(true);
+    FFichIni = GlobalIniFile();
+    FFichDb = DatabaseFileFor(FInstance.Guid);
+    SendDebug(QStringLiteral("FFichDb = ") + QFileInfo(FFichDb).fileName());
+    FFichIni_Instance = InstanceIniFileFor(FFichDb);
 
     Db_Open(FFichDb);
     KnownFolders::makePrivate(FFichDb);

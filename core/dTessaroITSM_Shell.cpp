@@ -26,8 +26,8 @@ QString TTessaroITSM::DatabaseFileFor(const QString &pInstanceId)
     // The id comes from the service: it must name a file in the settings
     // folder and nothing else.
     const QString id = pInstanceId.toLower();
-    if (id.trimmed().isEmpty() || id == QLatin1String(".") || id == QLatin1String("..")
-        || id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\')) || id.contains(QChar(0)))
+    if (id.trimmed().isEmpty() || id.startsWith(QLatin1Char('.')) || id.contains(QLatin1Char('/'))
+        || id.contains(QLatin1Char('\\')) || id.contains(QChar(0)))
         throw EConvertError(QStringLiteral("The instance id \"%1\" cannot name a database file.").arg(pInstanceId));
     return ConfigFolder() + id + QStringLiteral(".sqlite");
 }

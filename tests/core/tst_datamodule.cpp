@@ -155,6 +155,7 @@ void TestDataModule::unsafeInstanceIds_data()
     QTest::newRow("slash") << "a/b";
     QTest::newRow("backslash") << "a\\b";
     QTest::newRow("dot dot") << "..";
+    QTest::newRow("hidden file") << ".x";
     QTest::newRow("empty") << "";
     QTest::newRow("blanks") << "  ";
 }
