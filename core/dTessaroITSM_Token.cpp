@@ -2,14 +2,13 @@
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "core/uJsonReaders.h"
+#include "core/uTools.h"
 #include "platform/HttpTransport.h"
 
-#include <QDateTime>
 
 double NowDayCount()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    return double(QDate(1899, 12, 30).daysTo(now.date())) + double(now.time().msecsSinceStartOfDay()) / 86400000.0;
+    return Now();
 }
 
 namespace {
