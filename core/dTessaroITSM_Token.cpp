@@ -5,7 +5,6 @@
 #include "core/uTools.h"
 #include "platform/HttpTransport.h"
 
-
 double NowDayCount()
 {
     return Now();
