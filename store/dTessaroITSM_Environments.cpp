@@ -1,17 +1,13 @@
 // Environments: table Environment and the instance settings file.
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "core/uTools.h"
 #include "platform/IniFile.h"
 
 namespace {
 
 const QString cEnvironments = QStringLiteral("Environments");
 constexpr TColor cBlue = 16711680;
-
-QString EnvIndex(int pIndex)
-{
-    return QStringLiteral("%1").arg(pIndex, 2, 10, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -28,8 +24,8 @@ tyEnvironments TTessaroITSM::DB_GetEnvironments()
         env.Name = query->Value(QStringLiteral("Name")).toString();
         env.Color = 0;
         for (int i = 0; i < n; ++i)
-            if (ini.readString(cEnvironments, QStringLiteral("EnvNam") + EnvIndex(i)) == env.Name)
-                env.Color = ini.readInteger(cEnvironments, QStringLiteral("EnvCol") + EnvIndex(i), cBlue);
+            if (ini.readString(cEnvironments, QStringLiteral("EnvNam") + NumStr(i, 2)) == env.Name)
+                env.Color = ini.readInteger(cEnvironments, QStringLiteral("EnvCol") + NumStr(i, 2), cBlue);
         result.append(env);
     }
     query->Close();
@@ -49,8 +45,8 @@ void TTessaroITSM::Db_UpdateEnvironments(const tyEnvironments &pList)
         command->BindInteger(QStringLiteral("Id"), i);
         command->BindText(QStringLiteral("Name"), pList[i].Name);
         command->Execute();
-        ini.writeString(cEnvironments, QStringLiteral("EnvNam") + EnvIndex(i), pList[i].Name);
-        ini.writeInteger(cEnvironments, QStringLiteral("EnvCol") + EnvIndex(i), pList[i].Color);
+        ini.writeString(cEnvironments, QStringLiteral("EnvNam") + NumStr(i, 2), pList[i].Name);
+        ini.writeInteger(cEnvironments, QStringLiteral("EnvCol") + NumStr(i, 2), pList[i].Color);
     }
     command->SetSQL(QStringLiteral("DELETE FROM Environment WHERE Id >= :Count"));
     command->BindInteger(QStringLiteral("Count"), pList.size());
