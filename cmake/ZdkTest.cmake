@@ -1,8 +1,8 @@
-# zdk_add_test(NAME name SOURCES ... LIBS ... [WEBENGINE] [GUI])
+# zdk_add_test(NAME name SOURCES ... LIBS ... [WEBENGINE])
 # Each test runs offscreen with private home and XDG folders, so no test
 # ever touches the user's real settings.
 function(zdk_add_test)
-    cmake_parse_arguments(T "WEBENGINE;GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE zdk_common Qt6::Test ${T_LIBS})
     target_compile_definitions(${T_NAME} PRIVATE
