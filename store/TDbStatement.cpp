@@ -1,26 +1,15 @@
 #include "store/TDbStatement.h"
 
+#include "core/uTools.h"
 #include "platform/Exceptions.h"
 #include "store/TDbStore.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QTime>
 #include <limits>
 #include <sqlite3.h>
 
 namespace {
-
-// Day 0 of the day counts the suite stores: 30 December 1899.
-constexpr qint64 kDayZeroJulian = 2415019;
-
-double DayCountOf(const QDate &pDate, const QTime &pTime)
-{
-    double lDays = double(pDate.toJulianDay() - kDayZeroJulian);
-    const double lFrac = pTime.isValid() ? pTime.msecsSinceStartOfDay() / 86400000.0 : 0.0;
-    // Before day 0 the fraction counts away from zero, as day counts always did.
-    return lDays < 0 ? lDays - lFrac : lDays + lFrac;
-}
 
 bool IsNameChar(QChar pChar)
 {
@@ -153,7 +142,7 @@ void TDbStatement::Bind(const TDbName &pName, const QVariant &pValue)
         if (!lDt.isValid())
             BindNull(pName);
         else
-            BindDateTime(pName, DayCountOf(lDt.date(), lDt.time()));
+            BindDateTime(pName, QDateTimeToDateTime(lDt));
         return;
     }
     case QMetaType::QDate: {
@@ -161,7 +150,7 @@ void TDbStatement::Bind(const TDbName &pName, const QVariant &pValue)
         if (!lDate.isValid())
             BindNull(pName);
         else
-            BindDateTime(pName, DayCountOf(lDate, QTime()));
+            BindDateTime(pName, QDateTimeToDateTime(lDate.startOfDay(Qt::UTC)));
         return;
     }
     case QMetaType::QByteArray: {
