@@ -1,8 +1,18 @@
 // Grid and workbook targets, and the stored-table grid.
 #include "core/dTessaroITSM.h"
 #include "platform/Exceptions.h"
+#include "platform/GridFill.h"
 #include "platform/Progress.h"
-#include "store/uGridFill.h"
+
+namespace {
+
+QString Db_QuoteName(const QString &pName)
+{
+    QString lName = pName;
+    return u'"' + lName.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
 
 TGridSheet *TTessaroITSM::Grid() const
 {

@@ -3,7 +3,7 @@
 #include "GridTestTools.h"
 #include "core/dTessaroITSM.h"
 #include "platform/Exceptions.h"
-#include "store/uGridFill.h"
+#include "platform/GridFill.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -53,8 +53,5 @@ private:
 qint64 GridInteger(const QVariant &pValue);
 double GridFloat(const QVariant &pValue);
 
-// A table name quoted for a statement.
-QString Db_QuoteName(const QString &pName);
-
 // Lets the window repaint during a long fill, at most every 50 ms.
 void GridPumpEvents();

@@ -1,4 +1,4 @@
-#include "store/uGridFill.h"
+#include "platform/GridFill.h"
 
 #include "platform/Exceptions.h"
 
@@ -85,12 +85,6 @@ double GridFloat(const QVariant &pValue)
     if (!lOk)
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(pValue.toString()));
     return d;
-}
-
-QString Db_QuoteName(const QString &pName)
-{
-    QString lName = pName;
-    return u'"' + lName.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 void GridPumpEvents()
