@@ -282,6 +282,7 @@ void TTessaroITSM::Db_CreateTables()
     for (const tyTableDef &lTable : kTables)
         DB_ExecuteSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)")
                           .arg(QLatin1String(lTable.Name), QString::fromUtf8(lTable.Columns)));
+    Db_CreateCheckIndexes();
     SendMethodExit(QStringLiteral("TTessaroITSM.Db_CreateTables"));
 }
 
