@@ -117,7 +117,6 @@ public:
     void Db_CreateTables();
     void Db_CreateViews();
 
-
     // ---- monitoring: checks, windows, exports, tickets (service side) --------
     tyNames ListExports();
     tyArrayString GetParameters(int pExportId);

@@ -21,8 +21,8 @@ const TJson &ArrayMember(const TJson &pObj, const char *pName)
 {
     auto it = pObj.find(pName);
     if (it == pObj.end() || !it->is_array())
-        throw EInvalidCast(QStringLiteral("Transtypage de classe incorrect : tableau \"%1\" attendu")
-                               .arg(QLatin1String(pName)));
+        throw EInvalidCast(
+            QStringLiteral("Transtypage de classe incorrect : tableau \"%1\" attendu").arg(QLatin1String(pName)));
     return *it;
 }
 
@@ -66,8 +66,8 @@ tyArrayString TTessaroITSM::GetParameters(int pExportId)
         qsizetype i = 0;
         // An item that is not a text gives its JSON text.
         for (const auto &el : pItems)
-            lResult[i++] = el.is_string() ? QString::fromStdString(el.get<std::string>())
-                                          : QString::fromStdString(el.dump());
+            lResult[i++] =
+                el.is_string() ? QString::fromStdString(el.get<std::string>()) : QString::fromStdString(el.dump());
     };
     if (Rest_Road(call) != tyRestEnd::Done)
         return lResult;

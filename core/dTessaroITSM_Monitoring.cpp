@@ -241,7 +241,7 @@ tyExceptionalMaintenanceWindows TTessaroITSM::ListExceptionalMaintenanceWindow(i
     if (Rest_Road(call, &lTotals) != tyRestEnd::Done)
         return lResult;
     if (pPage == 1)
-        Rest_PagingTail(lTotals, lResult, [this](int q) { return ListExceptionalMaintenanceWindow(q); });
+        Rest_PagingTail(lTotals, 500, lResult, [this](int q) { return ListExceptionalMaintenanceWindow(q); });
     SendMethodExit(call.Name);
     return lResult;
 }

@@ -86,15 +86,21 @@ const TJsonFields<tyCustomProperty> &CustomPropertyFields()
 const TJsonFields<tyTask> &TaskFields()
 {
     using T = tyTask;
-    static const TJsonFields<T> f{
-        JField("date", &T::date),         JField("deadlineDate", &T::deadlineDate),
-        JField("description", &T::description), JField("estimatedLoad", &T::estimatedLoad),
-        JField("id", &T::id),             JField("load", &T::load),
-        JField("notes", &T::notes),       JField("organization", &T::organization),
-        JField("status", &T::status),     JField("team", &T::team),
-        JField("ticketId", &T::ticketId), JField("ticketTitle", &T::ticketTitle),
-        JField("ticketType", &T::ticketType), JField("type", &T::_type),
-        JField("user", &T::user)};
+    static const TJsonFields<T> f{JField("date", &T::date),
+                                  JField("deadlineDate", &T::deadlineDate),
+                                  JField("description", &T::description),
+                                  JField("estimatedLoad", &T::estimatedLoad),
+                                  JField("id", &T::id),
+                                  JField("load", &T::load),
+                                  JField("notes", &T::notes),
+                                  JField("organization", &T::organization),
+                                  JField("status", &T::status),
+                                  JField("team", &T::team),
+                                  JField("ticketId", &T::ticketId),
+                                  JField("ticketTitle", &T::ticketTitle),
+                                  JField("ticketType", &T::ticketType),
+                                  JField("type", &T::_type),
+                                  JField("user", &T::user)};
     return f;
 }
 
@@ -181,19 +187,24 @@ const TJsonFields<tyTaskDocument> &TaskDocumentFields()
 const TJsonFields<tyTaskArticle> &TaskArticleFields()
 {
     using A = tyTaskArticle;
-    static const TJsonFields<A> f{JField("id", &A::id),       JField("categoryName", &A::categoryName),
-                                  JField("title", &A::title), JField("type", &A::_type),
-                                  JField("url", &A::url),     JField("kbName", &A::kbName),
-                                  JField("kbUrl", &A::kbUrl), JField("mimeType", &A::mimeType),
-                                  JField("extension", &A::extension), JField("readAccess", &A::readAccess)};
+    static const TJsonFields<A> f{JField("id", &A::id),
+                                  JField("categoryName", &A::categoryName),
+                                  JField("title", &A::title),
+                                  JField("type", &A::_type),
+                                  JField("url", &A::url),
+                                  JField("kbName", &A::kbName),
+                                  JField("kbUrl", &A::kbUrl),
+                                  JField("mimeType", &A::mimeType),
+                                  JField("extension", &A::extension),
+                                  JField("readAccess", &A::readAccess)};
     return f;
 }
 
 const TJsonFields<tyTaskUrl> &TaskUrlFields()
 {
     using U = tyTaskUrl;
-    static const TJsonFields<U> f{JField("id", &U::id), JField("description", &U::description),
-                                  JField("url", &U::url), JField("lastUpdateTimestamp", &U::lastUpdateTimestamp),
+    static const TJsonFields<U> f{JField("id", &U::id), JField("description", &U::description), JField("url", &U::url),
+                                  JField("lastUpdateTimestamp", &U::lastUpdateTimestamp),
                                   JField("lastUpdateUser", &U::lastUpdateUser)};
     return f;
 }
@@ -354,7 +365,7 @@ tyTickets TTessaroITSM::ListOpenTickets(int pOrgID, const QString &pSearch, int 
     if (Rest_Road(call, &lTotals) != tyRestEnd::Done)
         return lResult;
     if (pPage == 1)
-        Rest_PagingTail(lTotals, lResult, [&](int q) { return ListOpenTickets(pOrgID, pSearch, q); });
+        Rest_PagingTail(lTotals, 500, lResult, [&](int q) { return ListOpenTickets(pOrgID, pSearch, q); });
     SendMethodExit(call.Name);
     return lResult;
 }
@@ -377,7 +388,7 @@ tyArticles TTessaroITSM::ListPendingTasks(int pOrgId, int pPage)
     if (Rest_Road(call, &lTotals) != tyRestEnd::Done)
         return lResult;
     if (pPage == 1)
-        Rest_PagingTail(lTotals, lResult, [&](int q) { return ListPendingTasks(pOrgId, q); });
+        Rest_PagingTail(lTotals, 100, lResult, [&](int q) { return ListPendingTasks(pOrgId, q); });
     SendMethodExit(call.Name);
     return lResult;
 }

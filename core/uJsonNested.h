@@ -4,8 +4,7 @@
 
 // A nested record: its fields read from the member when it is an object, every
 // field at its reader's default otherwise.
-template <class R, class S>
-TJsonField<R> JRecord(const char *pMember, S R::*pField, const TJsonFields<S> &pFields)
+template <class R, class S> TJsonField<R> JRecord(const char *pMember, S R::*pField, const TJsonFields<S> &pFields)
 {
     return {pMember, [pMember, pField, &pFields](const TJson &pObj, R &pRec) {
                 static const TJson cNone;

@@ -30,7 +30,8 @@ QString TDbSaveRun::InsertSQL(const QString &pTable, const QStringList &pColumns
         lMarkers << QLatin1Char(':') + lColumn;
     }
     return QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-        .arg(pReplace ? QStringLiteral("INSERT OR REPLACE") : QStringLiteral("INSERT"), Quoted(pTable), lNames.join(QStringLiteral(", ")), lMarkers.join(QStringLiteral(", ")));
+        .arg(pReplace ? QStringLiteral("INSERT OR REPLACE") : QStringLiteral("INSERT"), Quoted(pTable),
+             lNames.join(QStringLiteral(", ")), lMarkers.join(QStringLiteral(", ")));
 }
 
 TDbStatement &TDbSaveRun::Command(const QString &pTable, const QStringList &pColumns, bool pReplace)

@@ -59,7 +59,8 @@ template <class R> tySaveTable<R> SaveTable(const QString &pTable, std::vector<t
     QStringList lNames;
     for (const tySaveColumn<R> &c : pColumns)
         lNames << c.Name;
-    return {pTable, lNames,
+    return {pTable,
+            lNames,
             [lColumns = std::move(pColumns)](TDbStatement &pCmd, const R &pRec) {
                 for (const tySaveColumn<R> &c : lColumns)
                     pCmd.Bind(c.Name, c.Value(pRec));

@@ -64,11 +64,15 @@ template <class T> std::function<void(tyCheck &, const QVariant &)> ReadText(T p
 }
 
 #define CHK_INT(col, written, expr)                                                                                    \
-    {col, written, ReadInt([](tyCheck &c) -> int & { return expr; }),                                                  \
-     [](const tyCheck &c) -> QVariant { return qlonglong(expr); }}
+    {                                                                                                                  \
+        col, written, ReadInt([](tyCheck &c) -> int & { return expr; }),                                               \
+            [](const tyCheck &c) -> QVariant { return qlonglong(expr); }                                               \
+    }
 #define CHK_TEXT(col, written, expr)                                                                                   \
-    {col, written, ReadText([](tyCheck &c) -> QString & { return expr; }),                                             \
-     [](const tyCheck &c) -> QVariant { return QVariant(expr); }}
+    {                                                                                                                  \
+        col, written, ReadText([](tyCheck &c) -> QString & { return expr; }),                                          \
+            [](const tyCheck &c) -> QVariant { return QVariant(expr); }                                                \
+    }
 
 const std::vector<tyCheckColumn> &CheckColumns()
 {
@@ -518,8 +522,8 @@ bool TTessaroITSM::Db_CheckHasChildren(bool pAPI, const QString &pCheckID)
 QString TTessaroITSM::Db_GetCheckParentSchedule(bool pAPI, const QString &pCheckID)
 {
     auto lQuery = DB_CreateQuery();
-    lQuery->SetSQL(QStringLiteral("SELECT schedule_description FROM %1 WHERE checkId = :id")
-                       .arg(SqlName(ChecksTable(pAPI))));
+    lQuery->SetSQL(
+        QStringLiteral("SELECT schedule_description FROM %1 WHERE checkId = :id").arg(SqlName(ChecksTable(pAPI))));
     lQuery->BindInteger("id", pCheckID.toLongLong());
     lQuery->Open();
     return lQuery->Next() ? lQuery->Value(0).toString() : QString();
@@ -563,8 +567,9 @@ void TTessaroITSM::Db_GetChecks(const tyArrayInteger &pcheckIds, tyChecksMW &pCh
 {
     pChecks = tyChecksMW(pcheckIds.size());
     auto lQuery = DB_CreateQuery();
-    lQuery->SetSQL(QStringLiteral("SELECT checkId, CheckType, Subject, environment_reference, equipment_name, "
-                                  "NodeDescription, firstThreshold_severity, status FROM Checks_API WHERE checkId = :id"));
+    lQuery->SetSQL(
+        QStringLiteral("SELECT checkId, CheckType, Subject, environment_reference, equipment_name, "
+                       "NodeDescription, firstThreshold_severity, status FROM Checks_API WHERE checkId = :id"));
     for (qsizetype i = 0; i < pcheckIds.size(); ++i) {
         lQuery->BindInteger("id", pcheckIds[i]);
         lQuery->Open();

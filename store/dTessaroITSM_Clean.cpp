@@ -117,8 +117,8 @@ void TTessaroITSM::Db_CleanTable(const QString &pTable)
         lQuery->SetSQL(QStringLiteral("pragma table_info(%1)").arg(SqlName(pTable)));
         lQuery->Open();
         while (lQuery->Next())
-            lColumns.append({lQuery->Value("name").toString(), lQuery->Value("type").toString(),
-                             lQuery->Value("pk").toInt()});
+            lColumns.append(
+                {lQuery->Value("name").toString(), lQuery->Value("type").toString(), lQuery->Value("pk").toInt()});
     }
     int lKeys = 0;
     for (const tyColumn &c : std::as_const(lColumns))

@@ -34,8 +34,9 @@ void TTessaroITSM::Db_SetXlsId()
         lInsert->BindText("name", lName);
         lInsert->Execute();
     }
-    DB_ExecuteSQL(QStringLiteral("UPDATE Organizations_Teams SET organization_id = (SELECT o.id FROM Organizations o "
-                                 "WHERE o.name = Organizations_Teams.organization_name) WHERE organization_id IS NULL"));
+    DB_ExecuteSQL(
+        QStringLiteral("UPDATE Organizations_Teams SET organization_id = (SELECT o.id FROM Organizations o "
+                       "WHERE o.name = Organizations_Teams.organization_name) WHERE organization_id IS NULL"));
     DB_ExecuteSQL(QStringLiteral("UPDATE Operators_Teams SET Operator_id = (SELECT p.id FROM Operators p WHERE "
                                  "p.firstName = Operators_Teams.Operator_firstName AND p.lastName = "
                                  "Operators_Teams.Operator_lastName) WHERE Operator_id IS NULL"));

@@ -15,12 +15,9 @@ struct tyWindowList
 };
 
 const tyWindowList cWindowLists[] = {
-    {"SRV", &tyExceptionalMaintenanceWindow::serverIds},
-    {"HCI", &tyExceptionalMaintenanceWindow::hciIds},
-    {"NET", &tyExceptionalMaintenanceWindow::networkIds},
-    {"STR", &tyExceptionalMaintenanceWindow::storageIds},
-    {"SND", &tyExceptionalMaintenanceWindow::specificNodeIds},
-    {"CHK", &tyExceptionalMaintenanceWindow::checkIds},
+    {"SRV", &tyExceptionalMaintenanceWindow::serverIds},       {"HCI", &tyExceptionalMaintenanceWindow::hciIds},
+    {"NET", &tyExceptionalMaintenanceWindow::networkIds},      {"STR", &tyExceptionalMaintenanceWindow::storageIds},
+    {"SND", &tyExceptionalMaintenanceWindow::specificNodeIds}, {"CHK", &tyExceptionalMaintenanceWindow::checkIds},
 };
 
 } // namespace

@@ -146,18 +146,18 @@ void TTessaroITSM::DB_SaveTickets(const tyTickets &pTickets, IProgressBar *pProg
                             QStringLiteral("Tickets_Checks"), QStringLiteral("Tickets_CustomProperties"),
                             QStringLiteral("Tickets_Tasks")};
     lPlan.Tables.push_back(SaveTable(QStringLiteral("Tickets"), TicketColumns()));
-    lPlan.Tables.push_back(ChildTable<A>(
-        QStringLiteral("Tickets_Attachments"), &R::attachments,
-        {Col<A>("id", [](const A &a) { return QVariant(a.id); }),
-         Col<A>("auto", [](const A &a) { return QVariant(a._auto); }),
-         Col<A>("contentType", [](const A &a) { return QVariant(a.contentType); }),
-         Col<A>("dataUrl", [](const A &a) { return QVariant(a.dataUrl); }),
-         Col<A>("description", [](const A &a) { return QVariant(a.description); }),
-         Col<A>("extension", [](const A &a) { return QVariant(a.extension); }),
-         Col<A>("lastUpdateTimestamp", [](const A &a) { return QVariant(a.lastUpdateTimestamp); }),
-         Col<A>("lastUpdateUser", [](const A &a) { return QVariant(a.lastUpdateUser); }),
-         Col<A>("privacy", [](const A &a) { return QVariant(a.privacy); }),
-         Col<A>("size", [](const A &a) { return QVariant(a.size); })}));
+    lPlan.Tables.push_back(
+        ChildTable<A>(QStringLiteral("Tickets_Attachments"), &R::attachments,
+                      {Col<A>("id", [](const A &a) { return QVariant(a.id); }),
+                       Col<A>("auto", [](const A &a) { return QVariant(a._auto); }),
+                       Col<A>("contentType", [](const A &a) { return QVariant(a.contentType); }),
+                       Col<A>("dataUrl", [](const A &a) { return QVariant(a.dataUrl); }),
+                       Col<A>("description", [](const A &a) { return QVariant(a.description); }),
+                       Col<A>("extension", [](const A &a) { return QVariant(a.extension); }),
+                       Col<A>("lastUpdateTimestamp", [](const A &a) { return QVariant(a.lastUpdateTimestamp); }),
+                       Col<A>("lastUpdateUser", [](const A &a) { return QVariant(a.lastUpdateUser); }),
+                       Col<A>("privacy", [](const A &a) { return QVariant(a.privacy); }),
+                       Col<A>("size", [](const A &a) { return QVariant(a.size); })}));
     lPlan.Tables.push_back(ChildTable<D>(QStringLiteral("Tickets_Checks"), &R::checks,
                                          {Col<D>("id", [](const D &d) { return QVariant(d.id); }),
                                           Col<D>("description", [](const D &d) { return QVariant(d.description); })}));
@@ -167,25 +167,25 @@ void TTessaroITSM::DB_SaveTickets(const tyTickets &pTickets, IProgressBar *pProg
          Col<P>("customProperty_reference", [](const P &p) { return QVariant(p.customProperty.reference); }),
          Col<P>("selectedOption_id", [](const P &p) { return QVariant(p.selectedOption.id); }),
          Col<P>("selectedOption_description", [](const P &p) { return QVariant(p.selectedOption.description); })}));
-    lPlan.Tables.push_back(ChildTable<T>(
-        QStringLiteral("Tickets_Tasks"), &R::tasks,
-        {Col<T>("id", [](const T &t) { return QVariant(t.id); }),
-         Col<T>("date", [](const T &t) { return QVariant(t.date); }),
-         Col<T>("deadlineDate", [](const T &t) { return QVariant(t.deadlineDate); }),
-         Col<T>("description", [](const T &t) { return QVariant(t.description); }),
-         Col<T>("estimatedLoad", [](const T &t) { return QVariant(t.estimatedLoad); }),
-         Col<T>("load", [](const T &t) { return QVariant(t.load); }),
-         Col<T>("notes", [](const T &t) { return QVariant(t.notes); }),
-         Col<T>("organization_id", [](const T &t) { return QVariant(t.organization.id); }),
-         Col<T>("organization_name", [](const T &t) { return QVariant(t.organization.name); }),
-         Col<T>("status", [](const T &t) { return QVariant(t.status); }),
-         Col<T>("team_id", [](const T &t) { return QVariant(t.team.id); }),
-         Col<T>("team_name", [](const T &t) { return QVariant(t.team.name); }),
-         Col<T>("ticketId", [](const T &t) { return QVariant(t.ticketId); }),
-         Col<T>("ticketTitle", [](const T &t) { return QVariant(t.ticketTitle); }),
-         Col<T>("ticketType", [](const T &t) { return QVariant(t.ticketType); }),
-         Col<T>("_type", [](const T &t) { return QVariant(t._type); }),
-         Col<T>("user_id", [](const T &t) { return QVariant(t.user.id); }),
-         Col<T>("user_name", [](const T &t) { return QVariant(t.user.name); })}));
+    lPlan.Tables.push_back(
+        ChildTable<T>(QStringLiteral("Tickets_Tasks"), &R::tasks,
+                      {Col<T>("id", [](const T &t) { return QVariant(t.id); }),
+                       Col<T>("date", [](const T &t) { return QVariant(t.date); }),
+                       Col<T>("deadlineDate", [](const T &t) { return QVariant(t.deadlineDate); }),
+                       Col<T>("description", [](const T &t) { return QVariant(t.description); }),
+                       Col<T>("estimatedLoad", [](const T &t) { return QVariant(t.estimatedLoad); }),
+                       Col<T>("load", [](const T &t) { return QVariant(t.load); }),
+                       Col<T>("notes", [](const T &t) { return QVariant(t.notes); }),
+                       Col<T>("organization_id", [](const T &t) { return QVariant(t.organization.id); }),
+                       Col<T>("organization_name", [](const T &t) { return QVariant(t.organization.name); }),
+                       Col<T>("status", [](const T &t) { return QVariant(t.status); }),
+                       Col<T>("team_id", [](const T &t) { return QVariant(t.team.id); }),
+                       Col<T>("team_name", [](const T &t) { return QVariant(t.team.name); }),
+                       Col<T>("ticketId", [](const T &t) { return QVariant(t.ticketId); }),
+                       Col<T>("ticketTitle", [](const T &t) { return QVariant(t.ticketTitle); }),
+                       Col<T>("ticketType", [](const T &t) { return QVariant(t.ticketType); }),
+                       Col<T>("_type", [](const T &t) { return QVariant(t._type); }),
+                       Col<T>("user_id", [](const T &t) { return QVariant(t.user.id); }),
+                       Col<T>("user_name", [](const T &t) { return QVariant(t.user.name); })}));
     Db_SaveRecords(*this, lPlan, pTickets, pProgressBar, pTruncate);
 }

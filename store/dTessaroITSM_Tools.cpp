@@ -33,7 +33,13 @@ public:
             Fail(QStringLiteral("Cannot open the database \"%1\"").arg(pFile));
         sqlite3_busy_timeout(FDb, 10000);
         // The wait lets the progress window repaint.
-        sqlite3_progress_handler(FDb, 20000, [](void *) { PumpEvents(); return 0; }, nullptr);
+        sqlite3_progress_handler(
+            FDb, 20000,
+            [](void *) {
+                PumpEvents();
+                return 0;
+            },
+            nullptr);
     }
     ~TValidateConnection() { sqlite3_close_v2(FDb); }
     TValidateConnection(const TValidateConnection &) = delete;
@@ -226,8 +232,7 @@ void TTessaroITSM::Db_GetMD5Tables()
     QStringEncoder lEncoder(QStringConverter::Utf16LE);
     for (const QString &lLine : std::as_const(lLines))
         lOut += lEncoder(lLine + QStringLiteral("\r\n"));
-    if (!lFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || lFile.write(lOut) != lOut.size() ||
-        !lFile.flush())
+    if (!lFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || lFile.write(lOut) != lOut.size() || !lFile.flush())
         throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(lTarget, lFile.errorString()));
     lFile.close();
     KnownFolders::makePrivate(lTarget);
