@@ -191,6 +191,12 @@ void TestSapControlPort::failures_data()
                                        << "ESOAPError: Unreadable answer";
     QTest::newRow("nobody listening") << "closed"
                                       << "ETransportError: ";
+    QTest::newRow("text nested 60,000 deep")
+        << "deeptext"
+        << "ESOAPError: Unreadable answer of the SAP control service: element \"Filename\" nests more than 64 levels";
+    QTest::newRow("fault detail nested 60,000 deep")
+        << "deepfault"
+        << "ESOAPError: Unreadable answer of the SAP control service: element \"detail\" nests more than 64 levels";
 }
 
 void TestSapControlPort::failures()
@@ -212,6 +218,18 @@ void TestSapControlPort::failures()
         server.setDescribedEndpoint(QStringLiteral(" ")); // the service's port without an address
     else if (setup == QLatin1String("garbage"))
         server.setAnswer(QStringLiteral("GetVersionInfo"), "<html>Gateway</html>", true);
+    const QByteArray deep = QByteArray("<a>").repeated(60000) + QByteArray("</a>").repeated(60000);
+    if (setup == QLatin1String("deeptext"))
+        server.setAnswer(QStringLiteral("GetVersionInfo"),
+                         "<SAPControl:GetVersionInfoResponse xmlns:SAPControl=\"urn:SAPControl\"><version><item>"
+                         "<Filename>" +
+                             deep + "</Filename></item></version></SAPControl:GetVersionInfoResponse>");
+    else if (setup == QLatin1String("deepfault"))
+        server.setAnswer(QStringLiteral("GetVersionInfo"),
+                         "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                         "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><detail>" +
+                             deep + "</detail></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>",
+                         true);
     std::unique_ptr<SAPControlPortType> port;
     if (setup == QLatin1String("closed")) {
         {
