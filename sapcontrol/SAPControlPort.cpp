@@ -70,6 +70,7 @@ QString THTTPRIO::Endpoint()
         request.Url = WSDLLocation;
         request.ConnectTimeoutMs = ConnectTimeoutMs;
         request.TimeoutMs = TimeoutMs;
+        request.MaxBodyBytes = MaxBodyBytes;
         if (!UserName.isEmpty() || !Password.isEmpty())
             SetAuthorization(request, BasicAuthorization(UserName, Password));
         const tyHttpResponse response = FHttp->Execute(request);
@@ -108,6 +109,7 @@ std::unique_ptr<TRemotable> THTTPRIO::Invoke(const TRemotable &pBody, const TCla
     request.Body = WriteSoapRequest(pBody);
     request.ConnectTimeoutMs = ConnectTimeoutMs;
     request.TimeoutMs = TimeoutMs;
+    request.MaxBodyBytes = MaxBodyBytes;
     if (!UserName.isEmpty() || !Password.isEmpty())
         SetAuthorization(request, BasicAuthorization(UserName, Password));
     if (OnBeforePost)

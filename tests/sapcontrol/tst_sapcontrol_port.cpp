@@ -1,4 +1,5 @@
 // Ports and factories against the fake SAP control server on loopback.
+#include "Bomb.h"
 #include "FakeSapControl.h"
 #include "XmlCanonical.h"
 #include "platform/Exceptions.h"
@@ -42,6 +43,7 @@ private slots:
     void failures_data();
     void failures();
     void hangingHostTimesOut();
+    void answerCap();
     void descriptionFormDefaults();
     void localDescriptionFile();
     void everyProgramOperationAnswers();
@@ -253,6 +255,22 @@ void TestSapControlPort::hangingHostTimesOut()
     auto port = GetSAPControlPortType(true, server.wsdlAddress(), &rio);
     const QString error = ErrorOf([&] { port->GetProcessList(GetProcessList()); });
     QVERIFY2(error.startsWith(QStringLiteral("ETransportError")), qPrintable(error));
+}
+
+// An answer that inflates past the transport object's cap fails the call.
+void TestSapControlPort::answerCap()
+{
+    TFakeSapControlServer server(false);
+    server.setGzipAnswer(QStringLiteral("GetProcessList"), GzipBomb(qint64(64) << 20));
+    THTTPRIO rio;
+    QCOMPARE(rio.MaxBodyBytes, cHttpMaxBodyBytes);
+    rio.MaxBodyBytes = 1 << 20;
+    auto port = GetSAPControlPortType(true, server.wsdlAddress(), &rio);
+    const QString error = ErrorOf([&] { port->GetProcessList(GetProcessList()); });
+    QVERIFY2(error.startsWith(QStringLiteral("ETransportError: Réponse trop volumineuse")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("plus de 1048576 octets")), qPrintable(error));
+    // A sound answer under the cap still reads through the same transport object.
+    QCOMPARE(int(port->GetSystemInstanceList(GetSystemInstanceList())->instance.size()), 2);
 }
 
 void TestSapControlPort::descriptionFormDefaults()

@@ -1,5 +1,6 @@
 // The REST road against the fake HTTPS service: requests, shape checks,
 // failure and exception traces, the element loop, paging, token renewal.
+#include "Bomb.h"
 #include "FakeService.h"
 #include "ServiceTestKit.h"
 #include "TestCa.h"
@@ -358,6 +359,23 @@ private slots:
             return;
         }
         QVERIFY2(trace.has(error, mtError), qPrintable(trace.dump()));
+        QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
+    }
+
+    // 300 MB of zeros in 300 KB of gzip: the road keeps no more than the
+    // transport's default cap and fails the call with the transport's text.
+    void deflateBomb_failsTheCall()
+    {
+        tyFakeAnswer bomb;
+        bomb.ContentType = "application/octet-stream";
+        bomb.Headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        bomb.Body = GzipBomb(300 << 20);
+        FSvc->addRoute("POST", "/api/things/list", bomb);
+        TTraceRecorder trace;
+        QVERIFY(FDm->ListThings(1).isEmpty());
+        QVERIFY2(trace.hasPrefix(QStringLiteral("Erreur API : Réponse trop volumineuse de ")),
+                 qPrintable(trace.dump()));
+        QVERIFY(trace.mentions(QStringLiteral("plus de %1 octets").arg(cHttpMaxBodyBytes)));
         QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
     }
 
