@@ -2,6 +2,7 @@
 #include "Bomb.h"
 #include "FakeSapControl.h"
 #include "XmlCanonical.h"
+#include "core/DbugIntf.h"
 #include "platform/Exceptions.h"
 #include "platform/HttpTransport.h"
 #include "sapcontrol/SAPControl.h"
@@ -34,6 +35,7 @@ class TestSapControlPort : public QObject
 private slots:
     void callThroughDescription_data();
     void callThroughDescription();
+    void endpointOfTheDescription_data();
     void endpointOfTheDescription();
     void instanceAddress();
     void authorization_data();
@@ -89,20 +91,49 @@ void TestSapControlPort::callThroughDescription()
     QCOMPARE(server.requests().size(), 3);
 }
 
+void TestSapControlPort::endpointOfTheDescription_data()
+{
+    QTest::addColumn<bool>("tls");
+    // The address the description names; %1: the other server's port, %2: the described one's.
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("its own address") << false << QString() << false;
+    QTest::newRow("another server") << false << QStringLiteral("http://127.0.0.1:%1/SAPControl") << true;
+    QTest::newRow("https named after http") << false << QStringLiteral("https://127.0.0.1:%1/SAPControl") << true;
+    QTest::newRow("http named after https") << true << QStringLiteral("http://127.0.0.1:%2/SAPControl") << true;
+    QTest::newRow("another host name") << false << QStringLiteral("http://localhost:%1/SAPControl") << true;
+    QTest::newRow("a path only") << false << QStringLiteral("/SAPControl") << true;
+}
+
+// The credentials go only where the user pointed: the description's address
+// gives the path, the scheme, host and port stay the user's.
 void TestSapControlPort::endpointOfTheDescription()
 {
-    // The description of one server names the endpoint of another: the call goes there.
-    TFakeSapControlServer described(false);
+    QFETCH(bool, tls);
+    QFETCH(QString, named);
+    QFETCH(bool, warned);
+    TFakeSapControlServer described(tls);
     TFakeSapControlServer other(false);
-    described.setDescribedEndpoint(other.endpoint());
-    auto port = GetSAPControlPortType(true, described.wsdlAddress());
-    auto answer = port->GetSystemInstanceList(GetSystemInstanceList());
-    QCOMPARE(int(answer->instance.size()), 2);
-    QCOMPARE(described.requests().size(), 1);
-    QVERIFY(described.posts().isEmpty());
-    QCOMPARE(other.posts().size(), 1);
-    QCOMPARE(other.posts()[0].Operation, QStringLiteral("GetSystemInstanceList"));
-    QVERIFY(other.requests().size() == 1); // no description read there
+    named.replace(QLatin1String("%1"), QString::number(other.port()));
+    named.replace(QLatin1String("%2"), QString::number(described.port()));
+    if (!named.isEmpty())
+        described.setDescribedEndpoint(named);
+    QStringList warnings;
+    DbugSetCaptureHook([&warnings](const tyDebugMessage &m) {
+        if (m.Kind == mtWarning)
+            warnings << m.Text;
+    });
+    auto port = GetSAPControlPortType(User, Password, described.wsdlAddress());
+    const QString error = ErrorOf([&] { port->GetVersionInfo(GetVersionInfo()); });
+    DbugSetCaptureHook({});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(described.posts().size(), 1);
+    QCOMPARE(described.posts()[0].Operation, QStringLiteral("GetVersionInfo"));
+    QCOMPARE(described.posts()[0].header("Authorization"), QByteArray("Basic dHN0YWRtOlNlY3JldDEh"));
+    QVERIFY(other.requests().isEmpty());
+    QCOMPARE(warnings.size(), warned ? 1 : 0);
+    if (warned)
+        QVERIFY2(warnings[0].contains(described.endpoint()), qPrintable(warnings[0]));
 }
 
 void TestSapControlPort::instanceAddress()
