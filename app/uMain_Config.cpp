@@ -59,7 +59,7 @@ void TfrmMain::ReadConfig()
     FConfig.MetricsOnTheLeft = ini.readBool(kRendal, QStringLiteral("MetricsOnTheLeft"), false);
     FTheme = ini.readString(kRendal, QStringLiteral("Theme"), QStringLiteral("Windows"));
 
-    const int nb = qMax(0, ini.readInteger(kTessaro, QStringLiteral("Nb"), 0));
+    const int nb = IniReadCount(ini, kTessaro, QStringLiteral("Nb"));
     // Secrets are read only with the passphrase they were enciphered with;
     // otherwise they count as absent and their stored form is kept for the next save.
     bool secretsStored = false;

@@ -353,6 +353,18 @@ private slots:
         QCOMPARE(QFileInfo::exists(passFile), passphrase != QLatin1String("missing"));
     }
 
+    // A count from the file drives the read loop: a huge one is cut, not obeyed.
+    void hugeInstanceCountIsBounded()
+    {
+        UseFixture(QStringLiteral("partial.ini"));
+        IniFile(SettingsIni())
+            .writeString(QStringLiteral("TessaroITSM"), QStringLiteral("Nb"), QStringLiteral("2147483647"));
+        TfrmMain w;
+        QCOMPARE(w.FConfig.Instances.size(), 1000);
+        QCOMPARE(w.FConfig.Instances.at(0).Instance, QStringLiteral("alpha"));
+        QCOMPARE(w.FConfig.Instances.at(999).Instance, QString());
+    }
+
     // One value that cannot be written (a line break) fails the save before any
     // byte reaches the file: the instance list is never cut half-way.
     void saveFailingHalfWayKeepsTheFile()
