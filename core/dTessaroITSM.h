@@ -133,6 +133,17 @@ public:
     // Table or view pTable of the store, whole, into the grid target.
     void Db_Grid_Fill(const QString &pTable, IProgressBar *pProgressBar);
 
+    // ---- grid fillers and workbook exports -----------------------------------
+    // pLinksMode: 1 links to the operators' pages, 2 to the self-service
+    // pages, anything else no links. pAPI picks the check table sizing the hierarchy.
+    void Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar, int pLinksMode, bool pAPI);
+    // A link template with the current instance and the id (percent-encoded) put in.
+    QString Grid_LinkAddress(const QString &pTemplate, const QString &pId) const;
+    // A link cell: an anchor whose text and address are escaped, highlight colour, underlined.
+    static void Grid_SetLink(TGridSheet *pGrid, int pCol, int pRow, const QString &pUrl, const QString &pText);
+    // A header cell: white bold centred text on black (a null text leaves the text alone).
+    static void Grid_SetHeader(TGridSheet *pGrid, int pCol, int pRow, const QString &pText);
+
     // ---- monitoring: checks, windows, exports, tickets (service side) --------
     tyNames ListExports();
     tyArrayString GetParameters(int pExportId);
