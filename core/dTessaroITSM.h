@@ -137,6 +137,11 @@ public:
     // pLinksMode: 1 links to the operators' pages, 2 to the self-service
     // pages, anything else no links. pAPI picks the check table sizing the hierarchy.
     void Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar, int pLinksMode, bool pAPI);
+    // Service records, one row per record in the order given.
+    void Grid_Fill(const tyOrganizations &pOrgas, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyObjects &pObjects, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyTickets &pTickets, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyArticles &pTasks, IProgressBar *pProgressBar);
     // A link template with the current instance and the id (percent-encoded) put in.
     QString Grid_LinkAddress(const QString &pTemplate, const QString &pId) const;
     // A link cell: an anchor whose text and address are escaped, highlight colour, underlined.

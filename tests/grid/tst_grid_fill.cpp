@@ -52,6 +52,13 @@ private slots:
     void checksColours();
     void checksRowStyleComesLast();
     void checksEmpty();
+
+    // service records
+    void organizations_data();
+    void organizations();
+    void organizationHeaders();
+    void ticketsAfterLargerGrid();
+    void objects();
 };
 
 void tst_GridFill::typeMapping_data()
@@ -330,6 +337,117 @@ void tst_GridFill::checksEmpty()
     StoreDepth(*FDm, 3);
     FDm->Grid_Fill(ChecksForest(), &lBar, 0, false);
     QCOMPARE(lBar.Position, 4);
+}
+
+void tst_GridFill::organizations_data()
+{
+    QTest::addColumn<bool>("incidents");
+    QTest::addColumn<QString>("rating");
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("expected"); // columns 2, 9, 14, 17
+    QTest::newRow("incidents on") << true << u"MANDATORY"_s << 4
+                                  << u"Active|Yes (Cat)|Enforce ticket evaluation by end-users on ticket archiving|4"_s;
+    QTest::newRow("incidents off") << false << u"OPTIONAL"_s << 0
+                                   << u"Active|No|Activate ticket evaluation by end-users on ticket archiving|"_s;
+    QTest::newRow("rating in lower case unchanged") << false << u"disabled"_s << -1 << u"Active|No|disabled|"_s;
+}
+
+void tst_GridFill::organizations()
+{
+    QFETCH(bool, incidents);
+    QFETCH(QString, rating);
+    QFETCH(int, engine);
+    QFETCH(QString, expected);
+    tyOrganization o;
+    o.id = 3;
+    o.name = u"Acme"_s;
+    o.enabled = true;
+    o.incidentsEnabled = incidents;
+    o.incidentCatalog.name = u"Cat"_s;
+    o.ticketRating = rating;
+    o.engineId = engine;
+    o.autoAckHighAlerts = true;
+    FDm->Grid_Fill(tyOrganizations{o}, nullptr);
+    QCOMPARE(FGrid->colCount(), 27);
+    QCOMPARE(FGrid->rowCount(), 5);
+    QCOMPARE(FGrid->fixedRows(), 4);
+    QCOMPARE((QStringList{FGrid->displayText(2, 4), FGrid->displayText(9, 4), FGrid->displayText(14, 4),
+                          FGrid->displayText(17, 4)}
+                  .join(u'|')),
+             expected);
+    QCOMPARE(FGrid->displayText(21, 4), u"Yes"_s);
+    QCOMPARE(FGrid->displayText(22, 4), u"No"_s);
+    QCOMPARE(FGrid->cell(0, 4).Kind, tyGridKind::Integer);
+}
+
+void tst_GridFill::organizationHeaders()
+{
+    TLogBar lBar;
+    FDm->Grid_Fill(tyOrganizations(), &lBar);
+    QCOMPARE(FGrid->rowCount(), 4);
+    QCOMPARE(FGrid->fixedRows(), 0);
+    QCOMPARE(lBar.Log, (QStringList{u"range 0..-1"_s, u"show"_s, u"hide"_s}));
+    struct
+    {
+        int c, r;
+        const char16_t *Text;
+        QRect Merge;
+    } lCases[] = {
+        {2, 0, u"Details", QRect(0, 0, 4, 1)},
+        {26, 0, u"Module Parameter", QRect(6, 0, 21, 1)},
+        {10, 1, u"Ticketing", QRect(7, 1, 9, 1)},
+        {0, 3, u"Id", QRect(0, 2, 1, 2)},
+        {15, 2, u"Automatic archiving", QRect(15, 2, 1, 1)},
+        {15, 3, u"Delay (in days) to re-open a ticket", QRect(15, 3, 1, 1)},
+        {20, 2, u"Auto-acknowledgement", QRect(18, 2, 5, 1)},
+        {22, 3, u"Very High", QRect(22, 3, 1, 1)},
+        {14, 2, u"Ticket's rating", QRect(14, 2, 1, 2)},
+    };
+    for (const auto &k : lCases) {
+        QCOMPARE(FGrid->displayText(k.c, k.r), QString::fromUtf16(k.Text));
+        QCOMPARE(FGrid->mergeAt(k.c, k.r), k.Merge);
+    }
+    for (int r = 0; r < 4; ++r)
+        QCOMPARE(FGrid->style(26, r).Background, GridBlack);
+}
+
+void tst_GridFill::ticketsAfterLargerGrid()
+{
+    tyArticles lTasks(6);
+    lTasks[0].deadlineDate = u"2025-01-02T03:04:05.000Z"_s;
+    FDm->Grid_Fill(lTasks, nullptr);
+    FDm->Grid_Fill(tyOrganizations(3), nullptr); // wider, with styled headers and merges
+    FGrid->setRowCount(9);
+    tyTicket t;
+    t._type = u"INCIDENT"_s;
+    t.id = 42;
+    t.title = u"<b>not bold</b>"_s;
+    t.lastUpdate = u"2025-01-02T03:04:05.000Z"_s;
+    TLogBar lBar;
+    FDm->Grid_Fill(tyTickets{t, tyTicket()}, &lBar);
+    QCOMPARE(FGrid->colCount(), 10);
+    QCOMPARE(FGrid->rowCount(), 3);
+    QCOMPARE(FGrid->fixedRows(), 1);
+    QCOMPARE(FGrid->styles().size(), 1); // no format of the earlier fills is left
+    QVERIFY(FGrid->merges().isEmpty());
+    QCOMPARE(SheetRows(*FGrid).at(0), u"Type|Id|Organization|Priority|Title|CreationDate|Status|Assigned Team|Assigned User|Last Update"_s);
+    QCOMPARE(SheetRows(*FGrid).at(1), u"INCIDENT|42|||<b>not bold</b>|1899-12-30 00:00:00||||2025-01-02 03:04:05"_s);
+    QCOMPARE(FGrid->cell(5, 2).Kind, tyGridKind::DateTime);
+    QCOMPARE(FGrid->cell(5, 2).Real, 0.0);
+    QCOMPARE(lBar.Log, (QStringList{u"range 0..2"_s, u"show"_s, u"hide"_s}));
+}
+
+void tst_GridFill::objects()
+{
+    tyObject o;
+    o.id = 5;
+    o.module = u"INFRASTRUCTURE"_s;
+    o._type = u"EQUIPMENT_STATUS"_s;
+    o._reference = u"In production"_s;
+    o.organization = {2, u"Acme"_s};
+    FDm->Grid_Fill(tyObjects{o}, nullptr);
+    QCOMPARE(SheetRows(*FGrid), (QStringList{u"id|module|type|subType|reference|organization.id|organization.name"_s,
+                                             u"5|INFRASTRUCTURE|EQUIPMENT_STATUS||In production|2|Acme"_s}));
 }
 
 QTEST_GUILESS_MAIN(tst_GridFill)
