@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+struct tyExportSheet;
+
 class TTessaroITSM : public QObject, public IDbSession
 {
     Q_OBJECT
@@ -142,6 +144,16 @@ public:
     void Grid_Fill(const tyObjects &pObjects, IProgressBar *pProgressBar);
     void Grid_Fill(const tyTickets &pTickets, IProgressBar *pProgressBar);
     void Grid_Fill(const tyArticles &pTasks, IProgressBar *pProgressBar);
+    // Workbook exports into the workbook target, and the maintenance-window
+    // list into the grid target.
+    void DB_Grid_Fill_Servers(IProgressBar *pProgressBar);
+    void DB_Grid_Fill_SapSystems(IProgressBar *pProgressBar);
+    void DB_Grid_Fill_Databases(IProgressBar *pProgressBar);
+    void DB_Grid_Fill_ExceptionalMaintenanceWindow(IProgressBar *pProgressBar);
+    // Any list of sheet descriptions into the workbook target, replacing its sheets; sheet 0 active.
+    void Db_FillWorkbook(const QVector<tyExportSheet> &pSheets, IProgressBar *pProgressBar);
+    void Db_FillSheet(TGridSheet *pGrid, const tyExportSheet &pSheet, const tyStyles &pStyles,
+                      IProgressBar *pProgressBar);
     // A link template with the current instance and the id (percent-encoded) put in.
     QString Grid_LinkAddress(const QString &pTemplate, const QString &pId) const;
     // A link cell: an anchor whose text and address are escaped, highlight colour, underlined.

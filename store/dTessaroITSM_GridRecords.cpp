@@ -35,9 +35,9 @@ enum class tyFrame {
 };
 
 template <typename T>
-void FillRecords(TGridSheet *pGrid, const QString &pSheet, IProgressBar *pProgressBar, tyFrame pFrame,
-                 int pHeaderRows, const tyRecordColumns<T> &pColumns, const QVector<tyGridRow<T>> &pRows,
-                 int pRecordCount, const std::function<void(TGridSheet *)> &pHeaders)
+void FillRecords(TGridSheet *pGrid, const QString &pSheet, IProgressBar *pProgressBar, tyFrame pFrame, int pHeaderRows,
+                 const tyRecordColumns<T> &pColumns, const QVector<tyGridRow<T>> &pRows, int pRecordCount,
+                 const std::function<void(TGridSheet *)> &pHeaders)
 {
     TGridFillScope lScope(pGrid, pSheet, pProgressBar);
     lScope.Run([&] {
@@ -108,8 +108,14 @@ template <typename T> QVector<tyGridRow<T>> OneRowEach(const QVector<T> &pRecord
     return lRows;
 }
 
-QString Active(bool b) { return b ? QStringLiteral("Active") : QStringLiteral("Inactive"); }
-QString YesNo(bool b) { return b ? QStringLiteral("Yes") : QStringLiteral("No"); }
+QString Active(bool b)
+{
+    return b ? QStringLiteral("Active") : QStringLiteral("Inactive");
+}
+QString YesNo(bool b)
+{
+    return b ? QStringLiteral("Yes") : QStringLiteral("No");
+}
 QString YesCatalog(bool b, const tyName &pCatalog)
 {
     return b ? QStringLiteral("Yes (") + pCatalog.name + u')' : QStringLiteral("No");
@@ -154,7 +160,8 @@ const tyRecordColumns<O> OrganizationColumns = {
      [](const O &o) { return QVariant(Active(o.monitoringAndInfrastructureModuleEnabled)); }},
     {QStringLiteral("Monitoring engine"), tyColKind::Int,
      [](const O &o) { return o.engineId >= 1 ? QVariant(o.engineId) : QVariant(); }},
-    {QStringLiteral("Auto-acknowledgement"), tyColKind::Text, [](const O &o) { return QVariant(YesNo(o.autoAckInfoAlerts)); }},
+    {QStringLiteral("Auto-acknowledgement"), tyColKind::Text,
+     [](const O &o) { return QVariant(YesNo(o.autoAckInfoAlerts)); }},
     {QString(), tyColKind::Text, [](const O &o) { return QVariant(YesNo(o.autoAckLowAlerts)); }},
     {QString(), tyColKind::Text, [](const O &o) { return QVariant(YesNo(o.autoAckMediumAlerts)); }},
     {QString(), tyColKind::Text, [](const O &o) { return QVariant(YesNo(o.autoAckHighAlerts)); }},
@@ -176,18 +183,12 @@ void OrganizationHeaders(TGridSheet *g)
         const char *Caption;
     };
     static const tySpan Groups[] = {
-        {0, 0, 3, "Details"},
-        {0, 4, 5, "Parameters"},
-        {0, 6, 26, "Module Parameter"},
-        {1, 0, 3, "Organization details"},
-        {1, 4, 5, "Parameters"},
-        {1, 6, 6, "Reporting"},
-        {1, 7, 15, "Ticketing"},
-        {1, 16, 22, "Monitoring and infrastructure"},
-        {1, 23, 23, "Office"},
-        {1, 24, 24, "Documents"},
-        {1, 25, 25, "Vault"},
-        {1, 26, 26, "Communication"},
+        {0, 0, 3, "Details"},           {0, 4, 5, "Parameters"},
+        {0, 6, 26, "Module Parameter"}, {1, 0, 3, "Organization details"},
+        {1, 4, 5, "Parameters"},        {1, 6, 6, "Reporting"},
+        {1, 7, 15, "Ticketing"},        {1, 16, 22, "Monitoring and infrastructure"},
+        {1, 23, 23, "Office"},          {1, 24, 24, "Documents"},
+        {1, 25, 25, "Vault"},           {1, 26, 26, "Communication"},
     };
     for (const tySpan &s : Groups) {
         g->setText(s.First, s.Row, QString::fromLatin1(s.Caption));

@@ -2,8 +2,8 @@
 // targets' bindings and the frame every filler shares.
 #include "ChecksFixture.h"
 #include "GridTestTools.h"
-#include "core/uTools.h"
 #include "core/dTessaroITSM.h"
+#include "core/uTools.h"
 #include "platform/Exceptions.h"
 #include "platform/GridFill.h"
 
@@ -199,7 +199,10 @@ void tst_GridFill::freedOrUnboundTargetRaises()
 
 namespace {
 const QString B = u"https://acme.example"_s;
-QString Check(int pId) { return u"%1@%2/operators/monitoring/supervisor-settings/check/%1"_s.arg(pId).arg(B); }
+QString Check(int pId)
+{
+    return u"%1@%2/operators/monitoring/supervisor-settings/check/%1"_s.arg(pId).arg(B);
+}
 void StoreDepth(TTessaroITSM &pDm, int pDepth)
 {
     pDm.DB_ExecuteSQL(u"DELETE FROM Checks"_s);
@@ -216,25 +219,25 @@ void tst_GridFill::checksLinks_data()
     QTest::newRow("no links") << 0
                               << QStringList{u"10||srv<1>|Doc & co"_s, u"11|10|st0|none"_s, u"12|10, 11|srv0|"_s,
                                              lNoLinks4, u"14||x|"_s};
-    QTest::newRow("operators")
-        << 1
-        << QStringList{Check(10) + u"||srv<1>@"_s + B + u"/operators/infrastructure/inventory/server/5/properties|Doc & co@"_s +
-                           B + u"/operators/document/7"_s,
-                       Check(11) + u"|"_s + Check(10) + u"|st0|none"_s, Check(12) + u"|10, 11|srv0|"_s,
-                       Check(13) + u"| a/b?c @"_s + B +
-                           u"/operators/monitoring/supervisor-settings/check/%20a%2Fb%3Fc%20|sapsys@"_s + B +
-                           u"/operators/infrastructure/inventory/sap-solution/9/properties|"_s,
-                       Check(14) + u"||x|"_s};
+    QTest::newRow("operators") << 1
+                               << QStringList{
+                                      Check(10) + u"||srv<1>@"_s + B +
+                                          u"/operators/infrastructure/inventory/server/5/properties|Doc & co@"_s + B +
+                                          u"/operators/document/7"_s,
+                                      Check(11) + u"|"_s + Check(10) + u"|st0|none"_s, Check(12) + u"|10, 11|srv0|"_s,
+                                      Check(13) + u"| a/b?c @"_s + B +
+                                          u"/operators/monitoring/supervisor-settings/check/%20a%2Fb%3Fc%20|sapsys@"_s +
+                                          B + u"/operators/infrastructure/inventory/sap-solution/9/properties|"_s,
+                                      Check(14) + u"||x|"_s};
     QTest::newRow("self-service")
         << 2
-        << QStringList{u"10||srv<1>@"_s + B + u"/ssp/infrastructure/server/5/properties|Doc & co@"_s + B +
-                           u"/ssp/document/7"_s,
-                       u"11|10|st0|none"_s, u"12|10, 11|srv0|"_s,
-                       u"13|-1|sapsys@"_s + B + u"/ssp/infrastructure/software/sap-solution/9/properties|"_s,
-                       u"14||x|"_s};
-    QTest::newRow("other mode is no links") << 7
-                                            << QStringList{u"10||srv<1>|Doc & co"_s, u"11|10|st0|none"_s,
-                                                           u"12|10, 11|srv0|"_s, lNoLinks4, u"14||x|"_s};
+        << QStringList{
+               u"10||srv<1>@"_s + B + u"/ssp/infrastructure/server/5/properties|Doc & co@"_s + B + u"/ssp/document/7"_s,
+               u"11|10|st0|none"_s, u"12|10, 11|srv0|"_s,
+               u"13|-1|sapsys@"_s + B + u"/ssp/infrastructure/software/sap-solution/9/properties|"_s, u"14||x|"_s};
+    QTest::newRow("other mode is no links")
+        << 7
+        << QStringList{u"10||srv<1>|Doc & co"_s, u"11|10|st0|none"_s, u"12|10, 11|srv0|"_s, lNoLinks4, u"14||x|"_s};
 }
 
 void tst_GridFill::checksLinks()
@@ -314,7 +317,8 @@ void tst_GridFill::checksRowStyleComesLast()
                s.Underline == f.Underline && s.StrikeOut == f.StrikeOut;
     };
     for (int c = 0; c < 36; ++c) {
-        QVERIFY2(lSame(FGrid->style(c, 2), lStyles.statusTestColor, lStyles.statusTestStyle), qPrintable(u"TEST col %1"_s.arg(c)));
+        QVERIFY2(lSame(FGrid->style(c, 2), lStyles.statusTestColor, lStyles.statusTestStyle),
+                 qPrintable(u"TEST col %1"_s.arg(c)));
         QVERIFY2(lSame(FGrid->style(c, 4), lStyles.statusInactiveColor, lStyles.statusInactiveStyle),
                  qPrintable(u"INACTIVE col %1"_s.arg(c)));
     }
@@ -430,7 +434,8 @@ void tst_GridFill::ticketsAfterLargerGrid()
     QCOMPARE(FGrid->fixedRows(), 1);
     QCOMPARE(FGrid->styles().size(), 1); // no format of the earlier fills is left
     QVERIFY(FGrid->merges().isEmpty());
-    QCOMPARE(SheetRows(*FGrid).at(0), u"Type|Id|Organization|Priority|Title|CreationDate|Status|Assigned Team|Assigned User|Last Update"_s);
+    QCOMPARE(SheetRows(*FGrid).at(0),
+             u"Type|Id|Organization|Priority|Title|CreationDate|Status|Assigned Team|Assigned User|Last Update"_s);
     QCOMPARE(SheetRows(*FGrid).at(1), u"INCIDENT|42|||<b>not bold</b>|1899-12-30 00:00:00||||2025-01-02 03:04:05"_s);
     QCOMPARE(FGrid->cell(5, 2).Kind, tyGridKind::DateTime);
     QCOMPARE(FGrid->cell(5, 2).Real, 0.0);

@@ -167,7 +167,8 @@ void tst_GridView::checksShownIndentedAndColoured()
             QCOMPARE(m->index(r, c).data().toString(), c == r ? QString::number(9 + r) : QString());
     const tyStyles lStyles = lDm.Styles_Get();
     const TColor s = lStyles.dependencyTypeSuccess;
-    QCOMPARE(m->index(2, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF));
+    QCOMPARE(m->index(2, 2).data(Qt::BackgroundRole).value<QColor>(),
+             QColor(s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF));
     QCOMPARE(m->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::black));
     // The id of the first check links to its settings page.
     const QRect lCell = v.visualRect(m->index(1, 0));
