@@ -16,6 +16,7 @@
 #include <memory>
 
 struct tyExportSheet;
+struct tyCrossTab;
 
 class TTessaroITSM : public QObject, public IDbSession
 {
@@ -154,6 +155,11 @@ public:
     void Db_FillWorkbook(const QVector<tyExportSheet> &pSheets, IProgressBar *pProgressBar);
     void Db_FillSheet(TGridSheet *pGrid, const tyExportSheet &pSheet, const tyStyles &pStyles,
                       IProgressBar *pProgressBar);
+    // Cross-tabs into the grid target; pInvert swaps rows and columns.
+    void DB_Grid_Fill_OrganizationTeams(bool pInvert);
+    void DB_Grid_Fill_OperatorsTeams(bool pInvert);
+    void DB_Grid_Fill_OperatorsOrganizations(bool pInvert);
+    void Db_FillCrossTab(const tyCrossTab &pTab, bool pInvert);
     // A link template with the current instance and the id (percent-encoded) put in.
     QString Grid_LinkAddress(const QString &pTemplate, const QString &pId) const;
     // A link cell: an anchor whose text and address are escaped, highlight colour, underlined.

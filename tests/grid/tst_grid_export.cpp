@@ -113,6 +113,12 @@ private slots:
     void sapSystems();
     void maintenanceWindows();
     void errorMidSheetNamesTheCell();
+
+    // cross-tabs
+    void crossTabs_data();
+    void crossTabs();
+    void crossTabInvertTransposes();
+    void crossTabWithoutColumns();
 };
 
 void tst_GridExport::serversSheets()
@@ -299,6 +305,96 @@ void tst_GridExport::errorMidSheetNamesTheCell()
     }
     for (int k = 0; k < FBook->sheetCount(); ++k)
         QVERIFY(!FBook->sheet(k)->updating());
+}
+
+namespace {
+const char *const Admin = R"(
+INSERT INTO Organizations (id, name, enabled) VALUES (1, 'acme', 1), (2, 'Beta', 0), (3, 'Gamma', NULL);
+INSERT INTO Teams (id, name) VALUES (10, 'Ops'), (11, 'dev');
+INSERT INTO Organizations_Teams (organization_id, organization_name, id, name) VALUES
+  (1, 'acme', 10, 'Ops'), (2, 'Beta', 11, 'dev'), (2, 'Beta', 99, 'Deleted team');
+INSERT INTO Operators (id, lastName, firstName, description, status) VALUES
+  (100, 'Berg', 'Ana', '-', 'ACTIVE'),
+  (101, 'Cole', NULL, '-', 'INACTIVE'),
+  (102, NULL, NULL, 'Robot', 'inactive'),
+  (103, ' ', ' ', 'Blank', 'ACTIVE');
+INSERT INTO Operators_Teams (Operator_id, Operator_firstName, Operator_lastName, Team_id, Team_name) VALUES
+  (100, 'Ana', 'Berg', 10, 'Ops'), (101, '', 'Cole', 11, 'dev'), (100, 'Ana', 'Berg', 11, 'dev');
+)";
+
+// The grid as rows of cells joined by '|'.
+QStringList Grid(const TGridSheet &pSheet)
+{
+    return SheetRows(pSheet);
+}
+} // namespace
+
+void tst_GridExport::crossTabs_data()
+{
+    QTest::addColumn<int>("routine");
+    QTest::addColumn<bool>("invert");
+    QTest::addColumn<QStringList>("grid");
+    QTest::newRow("organisations / teams") << 0 << false
+                                           << QStringList{u"Organization\\Teams|dev|Ops"_s, u"acme||X"_s,
+                                                          u"Beta (disabled)|X|"_s, u"Gamma (disabled)||"_s};
+    QTest::newRow("operators / teams") << 1 << false
+                                       << QStringList{u"Operators\\Teams|dev|Ops"_s, u"Robot||"_s, u"Blank||"_s,
+                                                      u"Berg Ana|X|X"_s, u"Cole  (disabled)|X|"_s};
+    QTest::newRow("organisations / operators")
+        << 2 << true
+        << QStringList{u"Organizations\\Operators|Robot|Blank|Berg Ana|Cole  (disabled)"_s, u"acme|||X|"_s,
+                       u"Beta|||X|X"_s, u"Gamma||||"_s};
+}
+
+void tst_GridExport::crossTabs()
+{
+    QFETCH(int, routine);
+    QFETCH(bool, invert);
+    QFETCH(QStringList, grid);
+    FDm->DB_ExecuteSQL(QString::fromUtf8(Admin));
+    if (routine == 0)
+        FDm->DB_Grid_Fill_OrganizationTeams(invert);
+    else if (routine == 1)
+        FDm->DB_Grid_Fill_OperatorsTeams(invert);
+    else
+        FDm->DB_Grid_Fill_OperatorsOrganizations(invert);
+    QCOMPARE(Grid(*FGrid), grid);
+    QCOMPARE(FGrid->fixedRows(), 1);
+    QCOMPARE(FGrid->fixedCols(), 1);
+    QCOMPARE(FGrid->style(1, 0).Rotation, 90);
+    QCOMPARE(FGrid->style(1, 0).Align, tyGridAlign::Center);
+    QCOMPARE(FGrid->style(0, 1).Rotation, 0);
+}
+
+void tst_GridExport::crossTabInvertTransposes()
+{
+    FDm->DB_ExecuteSQL(QString::fromUtf8(Admin));
+    FDm->DB_Grid_Fill_OperatorsTeams(false);
+    QStringList lStraight = Grid(*FGrid);
+    FDm->DB_Grid_Fill_OperatorsTeams(true);
+    QCOMPARE(FGrid->displayText(0, 0), u"Teams\\Operators"_s);
+    QCOMPARE(FGrid->style(1, 0).Rotation, 90);
+    QStringList lTransposed;
+    for (int c = 0; c < FGrid->colCount(); ++c) {
+        QStringList lCells;
+        for (int r = 0; r < FGrid->rowCount(); ++r)
+            lCells << (r == 0 && c == 0 ? u"Operators\\Teams"_s : FGrid->displayText(c, r));
+        lTransposed << lCells.join(u'|');
+    }
+    QCOMPARE(lTransposed, lStraight);
+}
+
+void tst_GridExport::crossTabWithoutColumns()
+{
+    FDm->DB_ExecuteSQL(u"INSERT INTO Organizations (id, name, enabled) VALUES (1, 'acme', 1)"_s);
+    FDm->DB_Grid_Fill_OrganizationTeams(false);
+    QCOMPARE(Grid(*FGrid), (QStringList{u"Organization\\Teams"_s, u"acme"_s}));
+    QCOMPARE(FGrid->fixedCols(), 0);
+    QCOMPARE(FGrid->fixedRows(), 1);
+    FDm->DB_ExecuteSQL(u"DELETE FROM Organizations"_s);
+    FDm->DB_Grid_Fill_OrganizationTeams(false);
+    QCOMPARE(Grid(*FGrid), QStringList{u"Organization\\Teams"_s});
+    QCOMPARE(FGrid->fixedRows(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_GridExport)
