@@ -14,8 +14,7 @@ QString withSlash(QString pPath)
     return pPath;
 }
 
-const QFileDevice::Permissions kPrivateDir =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions kPrivateDir = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 } // namespace
 
@@ -24,8 +23,8 @@ namespace KnownFolders {
 QString settingsFolderPath()
 {
     // GenericConfigLocation, not AppConfigLocation: the four programs share one folder.
-    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-           + QStringLiteral("Zendrak/zdkTessaroITSM/");
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
+           QStringLiteral("Zendrak/zdkTessaroITSM/");
 }
 
 QString settingsFolder()
@@ -50,6 +49,25 @@ QString documentsFolder()
 QString tempFolder()
 {
     return withSlash(QDir::tempPath());
+}
+
+QString stateFolder()
+{
+    // Qt 6.4 knows no state location: the XDG rule by hand.
+    QString lBase = qEnvironmentVariable("XDG_STATE_HOME");
+    if (lBase.isEmpty())
+        lBase = QDir::homePath() + QStringLiteral("/.local/state");
+    const QString lFolder = withSlash(lBase) + QStringLiteral("Zendrak/zdkTessaroITSM/");
+    if (!QFileInfo::exists(lFolder)) {
+        QDir().mkpath(lFolder);
+        QFile::setPermissions(lFolder, kPrivateDir);
+    }
+    return lFolder;
+}
+
+QString fingerprintFile()
+{
+    return stateFolder() + QStringLiteral("MD5.txt");
 }
 
 void makePrivate(const QString &pFile)
