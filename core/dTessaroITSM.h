@@ -5,6 +5,7 @@
 #include "core/uJsonReaders.h"
 #include "core/uTypes.h"
 #include "core/uTypesMonitoring.h"
+#include "core/uTypesInventory.h"
 #include "core/uTypesTickets.h"
 #include "store/TDbSession.h"
 

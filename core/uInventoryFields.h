@@ -2,6 +2,7 @@
 // The inventory records described once (core/uRecordFields.h): their JSON
 // members for the calls, their columns for the saves, their fields for grids.
 #include "core/uRecordFields.h"
+#include "core/uTypesInventory.h"
 
 const TRecordDescription<tyOrganization> &OrganizationDescription();
 const TRecordDescription<tyTeam> &TeamDescription();

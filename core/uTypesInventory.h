@@ -1,6 +1,9 @@
 #pragma once
 // Records of the inventory calls: directory, equipment. Their fields are
 // described once in core/uInventoryFields.h.
+#include "core/uTypesService.h"
+#include "core/uTypesTickets.h" // tyTranslations
+
 #include <QString>
 #include <QVector>
 
@@ -79,16 +82,6 @@ struct tyEndUser
     QString password; // never filled by a call, never stored
 };
 using tyEndUsers = QVector<tyEndUser>;
-
-struct tyTranslation
-{
-    int id = 0;
-    QString language;
-    QString _operator;
-    QString contact;
-    QString languageCode;
-};
-using tyTranslations = QVector<tyTranslation>;
 
 struct tyProperty
 {

@@ -164,6 +164,3 @@ enum class tyRestOutcome {
     Unusable,  // a shape check refused the answer
     Exception, // transport failure, status 500 or above, conversion failure
 };
-
-// Records of the inventory calls.
-#include "core/uTypesInventory.h"
