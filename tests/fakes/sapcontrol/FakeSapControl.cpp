@@ -221,6 +221,12 @@ void TFakeSapControlServer::handlePost(const tyFakeSapRequest &pRequest, int &pS
         pBody = Fault("SOAP-ENV:Server", FFaults.value(op));
         return;
     }
+    for (const auto &[operation, contains, fault] : FContentFaults)
+        if (operation == op && pRequest.Body.contains(contains)) {
+            pStatus = 500;
+            pBody = Fault("SOAP-ENV:Server", fault);
+            return;
+        }
     if (FAnswers.contains(op)) {
         const auto &answer = FAnswers.value(op);
         pBody = answer.second ? answer.first : Envelope(answer.first);
@@ -267,6 +273,13 @@ void TFakeSapControlServer::setFault(const QString &pOperation, const QString &p
 {
     std::lock_guard lock(FMutex);
     FFaults.insert(pOperation, pFaultString);
+}
+
+void TFakeSapControlServer::setFaultFor(const QString &pOperation, const QByteArray &pContains,
+                                        const QString &pFaultString)
+{
+    std::lock_guard lock(FMutex);
+    FContentFaults.append({pOperation, pContains, pFaultString});
 }
 
 void TFakeSapControlServer::setHttpStatus(const QString &pOperation, int pStatus)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace httplib {
 class Server;
@@ -55,6 +56,9 @@ public:
     void setUnprotected(const QStringList &pOperations);
     // Every call of the operation answers this SOAP fault (HTTP 500) until cleared with an empty text.
     void setFault(const QString &pOperation, const QString &pFaultString);
+    // A call of the operation whose request body holds pContains answers this
+    // SOAP fault (answers by request content: AccessCheck by function name).
+    void setFaultFor(const QString &pOperation, const QByteArray &pContains, const QString &pFaultString);
     // Every call of the operation answers this bare HTTP status until cleared with 0.
     void setHttpStatus(const QString &pOperation, int pStatus);
     // Replaces the fixture: the response element, or the whole answer when pRaw.
@@ -83,6 +87,7 @@ private:
     QString FPassword = QStringLiteral("Secret1!");
     QStringList FUnprotected;
     QHash<QString, QString> FFaults;
+    QList<std::tuple<QString, QByteArray, QString>> FContentFaults;
     QHash<QString, int> FStatuses;
     QHash<QString, int> FDelays;
     QHash<QString, QPair<QByteArray, bool>> FAnswers;
