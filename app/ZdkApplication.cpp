@@ -75,6 +75,11 @@ void TZdkApplication::HandleException(const QString &pMessage)
     QMessageBox::critical(activeWindow(), applicationDisplayName(), pMessage);
 }
 
+void TZdkApplication::HandleCurrentException()
+{
+    HandleException(CurrentExceptionMessage());
+}
+
 bool TZdkApplication::notify(QObject *pReceiver, QEvent *pEvent)
 {
     if (gUnattended && pEvent->type() == QEvent::Show && pReceiver->isWidgetType()) {
@@ -84,12 +89,8 @@ bool TZdkApplication::notify(QObject *pReceiver, QEvent *pEvent)
     }
     try {
         return QApplication::notify(pReceiver, pEvent);
-    } catch (const EZdkError &e) {
-        HandleException(e.message());
-    } catch (const std::exception &e) {
-        HandleException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        HandleException(QStringLiteral("Unknown error"));
+        HandleCurrentException();
     }
     return false;
 }

@@ -1,10 +1,11 @@
 #pragma once
 #include <QApplication>
 
-// The application object of every program: the last net for exceptions.
-// None crosses the event loop: it is caught here and shown in the default
-// exception box, and the program goes on. An unattended run shows nothing
-// and only logs.
+// The application object of every program. Handlers are connected through
+// ZdkConnect (app/ZdkSlot.h), which stops their exceptions at the slot; this
+// object is only the last net for event handlers. Either way the exception is
+// shown in the default exception box and the program goes on. An unattended
+// run shows nothing and only logs.
 class TZdkApplication : public QApplication
 {
     Q_OBJECT
@@ -18,6 +19,8 @@ public:
     static bool Unattended();
     // Shows the default exception box for the exception being handled (or logs it).
     static void HandleException(const QString &pMessage);
+    // The same for the exception being handled (call inside a catch block).
+    static void HandleCurrentException();
     // Tests answer the box through this seam instead of a modal dialog.
     static void SetExceptionBoxHook(void (*pHook)(const QString &));
 

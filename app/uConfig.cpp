@@ -1,5 +1,6 @@
 #include "app/uConfig.h"
 
+#include "app/ZdkSlot.h"
 #include "app/uFontStyle.h"
 #include "app/uMessages.h"
 #include "core/dTessaroITSM.h"
@@ -73,23 +74,23 @@ TfrmConfig::TfrmConfig(QWidget *pParent) : QDialog(pParent), ui(new Ui::TfrmConf
     ui->bbtInstanceDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     for (QPushButton *b : findChildren<QPushButton *>()) {
         if (b->objectName().startsWith(QLatin1String("bbtColor_")))
-            connect(b, &QPushButton::clicked, this, &TfrmConfig::bbtColor_Click);
+            ZdkConnect(b, &QPushButton::clicked, this, &TfrmConfig::bbtColor_Click);
         else if (b->objectName().startsWith(QLatin1String("bbtFont_")))
-            connect(b, &QPushButton::clicked, this, &TfrmConfig::bbtFontStyle_Click);
+            ZdkConnect(b, &QPushButton::clicked, this, &TfrmConfig::bbtFontStyle_Click);
     }
-    connect(ui->bbtConnectionTest, &QPushButton::clicked, this, &TfrmConfig::bbtConnectionTestClick);
-    connect(ui->bbtInstanceAdd, &QPushButton::clicked, this, &TfrmConfig::bbtInstanceAddClick);
-    connect(ui->bbtInstanceRemove, &QPushButton::clicked, this, &TfrmConfig::bbtInstanceRemoveClick);
-    connect(ui->bbtInstanceUp, &QPushButton::clicked, this, &TfrmConfig::bbtInstanceUpDownClick);
-    connect(ui->bbtInstanceDown, &QPushButton::clicked, this, &TfrmConfig::bbtInstanceUpDownClick);
-    connect(ui->edtInstance, &QLineEdit::textChanged, this, &TfrmConfig::edtInstanceChange);
-    connect(ui->chkSaaS, &QCheckBox::clicked, this, &TfrmConfig::edtInstanceChange);
+    ZdkConnect(ui->bbtConnectionTest, &QPushButton::clicked, this, &TfrmConfig::bbtConnectionTestClick);
+    ZdkConnect(ui->bbtInstanceAdd, &QPushButton::clicked, this, &TfrmConfig::bbtInstanceAddClick);
+    ZdkConnect(ui->bbtInstanceRemove, &QPushButton::clicked, this, &TfrmConfig::bbtInstanceRemoveClick);
+    ZdkConnect(ui->bbtInstanceUp, &QPushButton::clicked, this, &TfrmConfig::bbtInstanceUpDownClick);
+    ZdkConnect(ui->bbtInstanceDown, &QPushButton::clicked, this, &TfrmConfig::bbtInstanceUpDownClick);
+    ZdkConnect(ui->edtInstance, &QLineEdit::textChanged, this, &TfrmConfig::edtInstanceChange);
+    ZdkConnect(ui->chkSaaS, &QCheckBox::clicked, this, &TfrmConfig::edtInstanceChange);
     for (QLineEdit *e : {ui->edtInstance, ui->ledtClientID, ui->ledtClientSecret, ui->ledtDisplayName})
-        connect(e, &QLineEdit::editingFinished, this, &TfrmConfig::edtExit);
-    connect(ui->ledtClientSecret, &QLineEdit::textChanged, this, &TfrmConfig::ledtClientSecretChange);
+        ZdkConnect(e, &QLineEdit::editingFinished, this, &TfrmConfig::edtExit);
+    ZdkConnect(ui->ledtClientSecret, &QLineEdit::textChanged, this, &TfrmConfig::ledtClientSecretChange);
     // A click or a key moving the selection shows the line.
-    connect(ui->lbxInstances, &QListWidget::currentRowChanged, this, &TfrmConfig::lbxInstancesClick);
-    connect(ui->adeScreenshotsPathBrowse, &QToolButton::clicked, this, &TfrmConfig::adeScreenshotsPathBrowse);
+    ZdkConnect(ui->lbxInstances, &QListWidget::currentRowChanged, this, &TfrmConfig::lbxInstancesClick);
+    ZdkConnect(ui->adeScreenshotsPathBrowse, &QToolButton::clicked, this, &TfrmConfig::adeScreenshotsPathBrowse);
 }
 
 TfrmConfig::~TfrmConfig()

@@ -1,5 +1,7 @@
 #include "app/uFontStyle.h"
 
+#include "app/ZdkSlot.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -53,14 +55,14 @@ TfrmFontStyle::TfrmFontStyle(const tyFontStyles &pStyle, const QColor &pColor, Q
     chkStrikeOut->setObjectName(QStringLiteral("chkStrikeOut"));
     for (QCheckBox *c : {chkBold, chkItalic, chkUnderline, chkStrikeOut}) {
         styles->addWidget(c);
-        connect(c, &QCheckBox::toggled, this, &TfrmFontStyle::UpdateSample);
+        ZdkConnect(c, &QCheckBox::toggled, this, &TfrmFontStyle::UpdateSample);
     }
     lay->addLayout(styles);
     auto *colorRow = new QHBoxLayout;
     bbtColor = new QPushButton(QStringLiteral("Color..."), this);
     bbtColor->setObjectName(QStringLiteral("bbtColor"));
     bbtColor->setAutoDefault(false);
-    connect(bbtColor, &QPushButton::clicked, this, &TfrmFontStyle::bbtColorClick);
+    ZdkConnect(bbtColor, &QPushButton::clicked, this, &TfrmFontStyle::bbtColorClick);
     lblSample = new QLabel(QStringLiteral("AaBbYyZz"), this);
     lblSample->setObjectName(QStringLiteral("lblSample"));
     lblSample->setAlignment(Qt::AlignCenter);
@@ -70,8 +72,8 @@ TfrmFontStyle::TfrmFontStyle(const tyFontStyles &pStyle, const QColor &pColor, Q
     lay->addLayout(colorRow);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("bbxButtons"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    ZdkConnect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    ZdkConnect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     lay->addWidget(buttons);
 
     chkBold->setChecked(pStyle.Bold);

@@ -1,6 +1,7 @@
 #include "app/uMain.h"
 
 #include "app/ZdkApplication.h"
+#include "app/ZdkSlot.h"
 #include "app/uConfig.h"
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
@@ -105,15 +106,15 @@ void TfrmMain::FormCreate()
     // Every tagged button goes through the one dispatcher.
     for (QAbstractButton *b : findChildren<QAbstractButton *>())
         if (b->property("tag").isValid())
-            connect(b, &QAbstractButton::clicked, this, &TfrmMain::bbtButonClick);
+            ZdkConnect(b, &QAbstractButton::clicked, this, &TfrmMain::bbtButonClick);
     ui->bbtClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(ui->bbtClose, &QPushButton::clicked, this, &QWidget::close);
+    ZdkConnect(ui->bbtClose, &QPushButton::clicked, this, &QWidget::close);
     ui->bbtAbout->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->bbtAbout, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pPos) { pmAbout->popup(ui->bbtAbout->mapToGlobal(pPos)); });
+    ZdkConnect(ui->bbtAbout, &QWidget::customContextMenuRequested, this,
+               [this](const QPoint &pPos) { pmAbout->popup(ui->bbtAbout->mapToGlobal(pPos)); });
     // A user's pick only: filling the boxes from code does not switch anything.
-    connect(ui->cbInstance, &QComboBox::activated, this, &TfrmMain::cbInstanceChange);
-    connect(ui->cbTheme, &QComboBox::activated, this, &TfrmMain::cbThemeChange);
+    ZdkConnect(ui->cbInstance, &QComboBox::activated, this, &TfrmMain::cbInstanceChange);
+    ZdkConnect(ui->cbTheme, &QComboBox::activated, this, &TfrmMain::cbThemeChange);
 
     ui->cbTheme->clear();
     ui->cbTheme->addItems(QStyleFactory::keys());
@@ -137,7 +138,7 @@ void TfrmMain::FormCreate()
     tmrAuto->setObjectName(QStringLiteral("tmrAuto"));
     tmrAuto->setInterval(1000);
     tmrAuto->setSingleShot(true);
-    connect(tmrAuto, &QTimer::timeout, this, &TfrmMain::tmrAutoTimer);
+    ZdkConnect(tmrAuto, &QTimer::timeout, this, &TfrmMain::tmrAutoTimer);
     tmrAuto->start();
 
     FInit = false;
@@ -147,8 +148,8 @@ void TfrmMain::CreateMenus()
 {
     pmAbout = new QMenu(this);
     pmAbout->setObjectName(QStringLiteral("pmAbout"));
-    connect(AddEntry(pmAbout, QStringLiteral("mnuLibrairies"), QStringLiteral("Librairies")), &QAction::triggered, this,
-            &TfrmMain::mnuLibrairiesClick);
+    ZdkConnect(AddEntry(pmAbout, QStringLiteral("mnuLibrairies"), QStringLiteral("Librairies")), &QAction::triggered,
+               this, &TfrmMain::mnuLibrairiesClick);
 
     pmSubject = new QMenu(this);
     pmSubject->setObjectName(QStringLiteral("pmSubject"));
@@ -212,7 +213,8 @@ void TfrmMain::showEvent(QShowEvent *pEvent)
     if (FShown || pEvent->spontaneous())
         return;
     FShown = true;
-    FormShow();
+    // An event handler, not a slot: guarded the same way.
+    ZdkSlot(this, &TfrmMain::FormShow)();
 }
 
 void TfrmMain::FormShow()
@@ -269,12 +271,8 @@ void TfrmMain::RunMailTicketsAuto(const QString &pFile)
         if (!gMailTicketsAuto)
             throw EZdkError(QStringLiteral("The late-tickets mail is not available in this program."));
         gMailTicketsAuto(pFile);
-    } catch (const EZdkError &e) {
-        TZdkApplication::UnattendedFailure(e.message());
-    } catch (const std::exception &e) {
-        TZdkApplication::UnattendedFailure(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        TZdkApplication::UnattendedFailure(QStringLiteral("Unknown error"));
+        TZdkApplication::UnattendedFailure(CurrentExceptionMessage());
     }
 }
 

@@ -3,14 +3,14 @@
 // the current instance's local store. Its members are defined in one source
 // file per area (core/ for the service side, store/ for the SQLite side).
 #include "core/uTypes.h"
-#include "store/TDbStore.h"
+#include "store/TDbSession.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-class TTessaroITSM : public QObject
+class TTessaroITSM : public QObject, public IDbSession
 {
     Q_OBJECT
 
@@ -105,14 +105,12 @@ public:
     void Db_Open(const QString &pFile);
     void Db_Close();
     bool Db_IsOpen() const { return FStore.IsOpen(); }
-    TDbStore &Db_Store() { return FStore; }
-    // Qt connection name of the open store, for Qt models over it (empty when closed).
-    QString Db_ConnectionName() const { return FStore.ConnectionName(); }
+    TDbStore &Db_Store() override { return FStore; }
     // Statement factory: the caller owns what it gets; every run passes the SQL log.
-    std::unique_ptr<TDbStatement> DB_CreateCommand();
-    std::unique_ptr<TDbStatement> DB_CreateQuery();
+    std::unique_ptr<TDbStatement> DB_CreateCommand() override;
+    std::unique_ptr<TDbStatement> DB_CreateQuery() override;
     // Runs one statement text without parameters.
-    void DB_ExecuteSQL(const QString &pSQL);
+    void DB_ExecuteSQL(const QString &pSQL) override;
     void Db_CreateTables();
     void Db_CreateViews();
 

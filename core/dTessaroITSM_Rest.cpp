@@ -5,7 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/HttpTransport.h"
 
-#include <QUrl>
+#include <QDate>
 
 namespace {
 
@@ -17,72 +17,6 @@ QString StatusMessage(int pStatus)
 }
 
 } // namespace
-
-QString UrlValue(const QString &pValue)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(pValue));
-}
-
-QByteArray FormValue(const QString &pValue)
-{
-    QByteArray v = QUrl::toPercentEncoding(pValue, QByteArrayLiteral(" "));
-    v.replace(' ', '+');
-    return v;
-}
-
-namespace {
-
-// {"page":P,"pageSize":N}, the page object of three of the body forms.
-nlohmann::ordered_json PageObject(int pWirePage, int pPageSize)
-{
-    nlohmann::ordered_json page;
-    page["page"] = pWirePage;
-    page["pageSize"] = pPageSize;
-    return page;
-}
-
-} // namespace
-
-QByteArray PageRequestBody(int pWirePage, int pPageSize)
-{
-    nlohmann::ordered_json body;
-    body["pageRequest"] = PageObject(pWirePage, pPageSize);
-    return JsonBodyText(body);
-}
-
-QByteArray SearchBeanPageBody(int pWirePage, int pPageSize)
-{
-    nlohmann::ordered_json bean;
-    bean["pageRequest"] = PageObject(pWirePage, pPageSize);
-    nlohmann::ordered_json body;
-    body["pageRequestWithSearchBean"] = bean;
-    return JsonBodyText(body);
-}
-
-QByteArray BeanPageBody(int pWirePage, int pPageSize, const QString &pKindKey, int pId, const QString *pSearch)
-{
-    nlohmann::ordered_json body;
-    body["pageRequestBean"] = PageObject(pWirePage, pPageSize);
-    body[pKindKey.toStdString()] = pId;
-    if (pSearch)
-        body["search"] = pSearch->toStdString();
-    return JsonBodyText(body);
-}
-
-QByteArray FlatPageBody(int pOrganizationId, int pWirePage, int pPageSize, const QString &pSearch)
-{
-    nlohmann::ordered_json body;
-    body["organizationId"] = pOrganizationId;
-    body["page"] = pWirePage;
-    body["pageSize"] = pPageSize;
-    if (!pSearch.isEmpty())
-        body["search"] = pSearch.toStdString();
-    nlohmann::ordered_json sort;
-    sort["column"] = "assignedUser";
-    sort["dir"] = "ASC";
-    body["sort"] = nlohmann::ordered_json::array({sort});
-    return JsonBodyText(body);
-}
 
 void TTessaroITSM::AssignToken(tyHttpRequest &pRequest) const
 {
@@ -243,4 +177,36 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
         Rest_SetOutcome(tyRestOutcome::Exception);
     }
     return tyRestEnd::Done;
+}
+
+// Service timestamps are read by fixed positions; no time-zone conversion.
+double TTessaroITSM::RestTimestamp2DateTime(const QString &pText)
+{
+    if (pText.isEmpty())
+        return 0;
+    auto part = [&pText](int pPos, int pLen, int pDefault) {
+        bool ok = false;
+        const int v = pText.mid(pPos - 1, pLen).toInt(&ok);
+        if (!ok)
+            return pDefault;
+        if (v < 0 || v > 65535)
+            throw ERangeError(QStringLiteral("Erreur d'étendue : %1").arg(pText));
+        return v;
+    };
+    const int year = part(1, 4, 1899);
+    const int month = part(6, 2, 1);
+    const int day = part(9, 2, 1);
+    const int hour = part(12, 2, 0);
+    const int minute = part(15, 2, 0);
+    const int second = part(18, 2, 0);
+    const int msec = part(21, 3, 0);
+    // Out-of-range months and days carry over into the next year or month.
+    const QDate first(year, 1, 1);
+    if (!first.isValid())
+        throw EConvertError(QStringLiteral("Date incorrecte : %1").arg(pText));
+    const QDate date = first.addMonths(month - 1).addDays(day - 1);
+    const double days = double(QDate(1899, 12, 30).daysTo(date));
+    const double time = (double(hour) * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / 86400000.0;
+    // Before 30 December 1899 the day count is negative and the time of day still counts forward.
+    return days < 0 ? days - time : days + time;
 }

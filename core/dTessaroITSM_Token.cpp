@@ -5,11 +5,6 @@
 #include "core/uTools.h"
 #include "platform/HttpTransport.h"
 
-double NowDayCount()
-{
-    return Now();
-}
-
 namespace {
 
 const QString cTryGetToken = QStringLiteral("TTessaroITSM.TryGetToken");

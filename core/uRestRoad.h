@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 
@@ -71,15 +72,23 @@ QByteArray SearchBeanPageBody(int pWirePage, int pPageSize);
 QByteArray BeanPageBody(int pWirePage, int pPageSize, const QString &pKindKey, int pId, const QString *pSearch);
 QByteArray FlatPageBody(int pOrganizationId, int pWirePage, int pPageSize, const QString &pSearch);
 
-// The paging tail of a first page: fetches pages 2 to the total page count and
-// appends them, then cuts to the total element count. Nothing happens when the
-// first page's totals were not read.
-template <class R, class F> void Rest_PagingTail(const tyRestTotals &pTotals, QVector<R> &pResult, F pFetchPage)
+// The paging tail of a first page: fetches pages 2 and on and appends them,
+// then cuts to the total element count. Nothing happens when the first page's
+// totals were not read. The announced page count is not trusted: the tail
+// stops after ceil(elements / page size) pages when the element total is
+// known, and at the first page that brings no record (empty or failed).
+template <class R, class F>
+void Rest_PagingTail(const tyRestTotals &pTotals, int pPageSize, QVector<R> &pResult, F pFetchPage)
 {
     if (!pTotals.Read)
         return;
-    for (int q = 2; q <= pTotals.Pages; ++q) {
-        const QVector<R> page = pFetchPage(q);
+    qint64 last = pTotals.Pages;
+    if (pTotals.Elements >= 0 && pPageSize > 0)
+        last = std::min<qint64>(last, (qint64(pTotals.Elements) + pPageSize - 1) / pPageSize);
+    for (qint64 q = 2; q <= last; ++q) {
+        const QVector<R> page = pFetchPage(int(q));
+        if (page.isEmpty())
+            break;
         for (const R &r : page)
             pResult.append(r);
     }

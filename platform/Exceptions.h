@@ -51,3 +51,17 @@ private:
 
 // SOAP faults, HTTP errors and unreadable answers of the SAP control web service.
 ZDK_EXCEPTION(ESOAPError, EZdkError)
+
+// The text a person reads for the exception being handled (call inside a catch block).
+inline QString CurrentExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const EZdkError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}

@@ -12,7 +12,7 @@ QString Quoted(const QString &pName)
 
 } // namespace
 
-TDbSaveRun::TDbSaveRun(TTessaroITSM &pDm, const QString &pMethod, IProgressBar *pProgressBar)
+TDbSaveRun::TDbSaveRun(IDbSession &pDm, const QString &pMethod, IProgressBar *pProgressBar)
     : FDm(pDm), FMethod((SendMethodEnter(pMethod), pMethod)), FProgressBar(pProgressBar), FTransaction(pDm.Db_Store())
 {
 }

@@ -14,8 +14,8 @@
 //   lPlan.Tables.push_back({QStringLiteral("Department"), lColumns,
 //       [](TDbStatement &c, const tyDepartment &d) { c.BindInteger("id", d.id); ... }, {}});
 //   Db_SaveRecords(*this, lPlan, pDepartments, pProgressBar, pTruncate);
-#include "core/dTessaroITSM.h"
 #include "platform/Progress.h"
+#include "store/TDbSession.h"
 
 #include <functional>
 #include <memory>
@@ -49,7 +49,7 @@ class TDbSaveRun
 {
 public:
     // Traces the entry and begins the transaction (or joins a running one).
-    TDbSaveRun(TTessaroITSM &pDm, const QString &pMethod, IProgressBar *pProgressBar);
+    TDbSaveRun(IDbSession &pDm, const QString &pMethod, IProgressBar *pProgressBar);
     TDbSaveRun(const TDbSaveRun &) = delete;
     TDbSaveRun &operator=(const TDbSaveRun &) = delete;
     ~TDbSaveRun();
@@ -67,7 +67,7 @@ public:
     static QString InsertSQL(const QString &pTable, const QStringList &pColumns);
 
 private:
-    TTessaroITSM &FDm;
+    IDbSession &FDm;
     QString FMethod;
     IProgressBar *FProgressBar;
     TDbTransaction FTransaction;
@@ -75,7 +75,7 @@ private:
 };
 
 template <class C, class R = typename C::value_type>
-void Db_SaveRecords(TTessaroITSM &pDm, const tySavePlan<R> &pPlan, const C &pRecords, IProgressBar *pProgressBar,
+void Db_SaveRecords(IDbSession &pDm, const tySavePlan<R> &pPlan, const C &pRecords, IProgressBar *pProgressBar,
                     bool pTruncate)
 {
     TDbSaveRun lRun(pDm, pPlan.Method, pProgressBar);

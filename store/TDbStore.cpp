@@ -3,10 +3,6 @@
 #include "core/DbugIntf.h"
 #include "platform/Exceptions.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QUuid>
 #include <sqlite3.h>
 
 TDbStore::~TDbStore()
@@ -21,29 +17,19 @@ TDbStore::~TDbStore()
 void TDbStore::Open(const QString &pFile)
 {
     Close();
-    const QString lName = QStringLiteral("zdkStore_") + QUuid::createUuid().toString(QUuid::Id128);
-    QString lError;
-    {
-        QSqlDatabase lDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lName);
-        lDb.setDatabaseName(pFile);
-        if (!lDb.open()) {
-            lError = lDb.lastError().text();
-        } else {
-            // The driver hands out its engine handle; statements run on it directly.
-            const QVariant lHandle = lDb.driver()->handle();
-            if (lHandle.isValid() && qstrcmp(lHandle.typeName(), "sqlite3*") == 0)
-                FHandle = *static_cast<sqlite3 *const *>(lHandle.constData());
-            if (!FHandle) {
-                lError = QStringLiteral("the SQLite driver gave no engine handle");
-                lDb.close();
-            }
-        }
-    }
-    if (!FHandle) {
-        QSqlDatabase::removeDatabase(lName);
+    sqlite3 *lHandle = nullptr;
+    // Our own connection: a Qt SQL plugin may carry another SQLite, whose
+    // handle must never meet this engine's statements.
+    const int lRc =
+        sqlite3_open_v2(pFile.toUtf8().constData(), &lHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (lRc != SQLITE_OK) {
+        const QString lError =
+            lHandle ? QString::fromUtf8(sqlite3_errmsg(lHandle)) : QString::fromUtf8(sqlite3_errstr(lRc));
+        sqlite3_close_v2(lHandle);
         throw EDatabaseError(QStringLiteral("Cannot open the database \"%1\": %2").arg(pFile, lError));
     }
-    FConnectionName = lName;
+    sqlite3_extended_result_codes(lHandle, 1);
+    FHandle = lHandle;
     FFile = pFile;
     try {
         // The programs share the file: readers never wait for a writer, a
@@ -61,17 +47,13 @@ void TDbStore::Close()
 {
     for (TDbStatement *lStatement : std::as_const(FLive))
         lStatement->Detach(false);
-    FHandle = nullptr;
     FFile.clear();
-    if (FConnectionName.isEmpty())
+    if (!FHandle)
         return;
-    {
-        QSqlDatabase lDb = QSqlDatabase::database(FConnectionName, false);
-        if (lDb.isOpen())
-            lDb.close();
-    }
-    QSqlDatabase::removeDatabase(FConnectionName);
-    FConnectionName.clear();
+    sqlite3 *lHandle = FHandle;
+    FHandle = nullptr;
+    // Every statement was finalised above; _v2 still defers the close safely if one was not.
+    sqlite3_close_v2(lHandle);
 }
 
 sqlite3 *TDbStore::Handle() const

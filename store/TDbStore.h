@@ -1,6 +1,6 @@
 #pragma once
-// The store connection of the data module: one SQLite file opened through
-// QSQLITE, whose engine handle the statements use directly. Closing (also at
+// The store connection of the data module: one SQLite file on a connection
+// the engine opens and owns. Closing (also at
 // destruction) first releases the statements still alive, so the file is
 // never left open behind a forgotten statement.
 #include "store/TDbStatement.h"
@@ -24,8 +24,6 @@ public:
     void Close();
     bool IsOpen() const { return FHandle != nullptr; }
     const QString &FileName() const { return FFile; }
-    // The Qt connection name, for Qt models that read the store (empty when closed).
-    const QString &ConnectionName() const { return FConnectionName; }
     // The engine handle; raises EDatabaseError when the store is closed.
     sqlite3 *Handle() const;
 
@@ -39,7 +37,6 @@ public:
     static constexpr int BusyTimeoutMs = 10000;
 
 private:
-    QString FConnectionName;
     QString FFile;
     sqlite3 *FHandle = nullptr;
     QSet<TDbStatement *> FLive;

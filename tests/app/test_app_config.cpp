@@ -320,13 +320,24 @@ private slots:
         QCOMPARE(FDlg->FInstances.at(0).ClientSecret, secret.trimmed());
     }
 
+    void connectionTestTransportFailure_data()
+    {
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("mouse click") << true;
+        // Straight from the test, not through the event loop: the slot itself must stop it.
+        QTest::newRow("click() called") << false;
+    }
     void connectionTestTransportFailure()
     {
+        QFETCH(bool, mouse);
         // Nothing listens there: the failure reaches the exception box, the dialog stays.
         Open({Inst(QStringLiteral("A"), QStringLiteral("127.0.0.1:1"))});
         C<QLineEdit>("ledtClientID")->setText(QStringLiteral("client-1234"));
         C<QLineEdit>("ledtClientSecret")->setText(QStringLiteral("secret-1234"));
-        QTest::mouseClick(C<QPushButton>("bbtConnectionTest"), Qt::LeftButton);
+        if (mouse)
+            QTest::mouseClick(C<QPushButton>("bbtConnectionTest"), Qt::LeftButton);
+        else
+            C<QPushButton>("bbtConnectionTest")->click();
         QCOMPARE(gBoxes.size(), 1);
         QVERIFY(FDlg->isVisible());
         QCOMPARE(MessageDlgTakeTexts(), QStringList());

@@ -3,6 +3,7 @@
 #include "AppTestTools.h"
 
 #include "app/ZdkApplication.h"
+#include "app/ZdkSlot.h"
 #include "app/uMain.h"
 #include "core/dTessaroITSM.h"
 #include "platform/Cipher.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -61,6 +63,20 @@ QString Raw(const QString &pSection, const QString &pKey)
     return IniFile(SettingsIni()).readRaw(pSection, pKey);
 }
 } // namespace
+
+// A receiver whose handlers throw what the test asks for.
+class TThrower : public QObject
+{
+public:
+    std::function<void()> FThrow;
+    int FSeen = -1;
+    void Fail() { FThrow(); }
+    void FailWith(int pIndex)
+    {
+        FSeen = pIndex;
+        FThrow();
+    }
+};
 
 class TestAppMain : public QObject
 {
@@ -607,6 +623,86 @@ private slots:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicks, 2);
         QCOMPARE(gBoxes.size(), 2);
+    }
+
+    // Emitted straight from the test, not through the event loop: an exception
+    // the wrapper let through would leave emit itself.
+    void exceptionStopsAtTheSlot_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<bool>("unattended");
+        QTest::addColumn<std::function<void()>>("thrower");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("member, fewer arguments") << QStringLiteral("Fail") << false << std::function<void()>([] {
+            throw ETransportError(QStringLiteral("Connection refused"));
+        }) << QStringLiteral("Connection refused");
+        QTest::newRow("member with the argument")
+            << QStringLiteral("FailWith") << false
+            << std::function<void()>([] { throw std::runtime_error("disk full"); }) << QStringLiteral("disk full");
+        QTest::newRow("lambda, not an exception class")
+            << QStringLiteral("lambda") << false << std::function<void()>([] { throw 42; })
+            << QStringLiteral("Unknown error");
+        QTest::newRow("unattended: logged, no box") << QStringLiteral("FailWith") << true << std::function<void()>([] {
+            throw EDatabaseError(QStringLiteral("locked"));
+        }) << QStringLiteral("locked");
+    }
+    void exceptionStopsAtTheSlot()
+    {
+        QFETCH(QString, slot);
+        QFETCH(bool, unattended);
+        QFETCH(std::function<void()>, thrower);
+        QFETCH(QString, message);
+        QComboBox sender;
+        TThrower receiver;
+        receiver.FThrow = thrower;
+        if (slot == QLatin1String("Fail"))
+            ZdkConnect(&sender, &QComboBox::activated, &receiver, &TThrower::Fail);
+        else if (slot == QLatin1String("FailWith"))
+            ZdkConnect(&sender, &QComboBox::activated, &receiver, &TThrower::FailWith);
+        else
+            ZdkConnect(&sender, &QComboBox::activated, &receiver, [&receiver](int pIndex) {
+                receiver.FSeen = pIndex;
+                receiver.FThrow();
+            });
+        int later = 0;
+        connect(&sender, &QComboBox::activated, &receiver, [&later] { ++later; });
+        const int failures = TZdkApplication::UnattendedFailures();
+        TZdkApplication::SetUnattended(unattended);
+        auto attended = qScopeGuard([] { TZdkApplication::SetUnattended(false); });
+
+        emit sender.activated(3);
+
+        QCOMPARE(receiver.FSeen, slot == QLatin1String("Fail") ? -1 : 3);
+        // The signal's other slots still run.
+        QCOMPARE(later, 1);
+        QCOMPARE(gBoxes, unattended ? QStringList() : QStringList{message});
+        QCOMPARE(TZdkApplication::UnattendedFailures(), failures + (unattended ? 1 : 0));
+    }
+
+    // A handler of the window itself: the instance switch to a service nobody answers.
+    void windowHandlerStopsAtTheSlot()
+    {
+        {
+            TfrmMain w;
+            for (const char *port : {"1", "2"}) {
+                tyTessaroItsmInstance dead =
+                    Inst(QStringLiteral("Dead") + QLatin1String(port),
+                         QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A3") + QLatin1String(port),
+                         QStringLiteral("secret-1234"));
+                dead.Instance = QStringLiteral("127.0.0.1:") + QLatin1String(port);
+                dead.ClientID = QStringLiteral("client-1234");
+                w.FConfig.Instances << dead;
+            }
+            w.SaveConfig();
+        }
+        FModule = std::make_unique<TTessaroITSM>();
+        TessaroITSM = FModule.get();
+        auto w = OpenWindow();
+        gBoxes.clear();
+        emit w->cbInstance()->activated(1);
+        QCOMPARE(gBoxes.size(), 1);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zendrak's Tessaro ITSM tool - Dead2"));
     }
 
 private:

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -72,22 +71,23 @@ void TestDataModule::destroyClosesStore()
     QTemporaryDir dir;
     const QString exitLine =
         QStringLiteral("Exiting") + QChar(0x00A0) + QStringLiteral("TTessaroITSM.DataModuleDestroy");
-    QString connection;
     bool openAtExit = true;
+    bool exitSeen = false;
     {
         TTessaroITSM dm;
         dm.Db_Open(dir.filePath(QStringLiteral("x.sqlite")));
-        connection = dm.Db_ConnectionName();
-        QVERIFY(QSqlDatabase::contains(connection));
+        QVERIFY(dm.Db_IsOpen());
         DbugSetCaptureHook([&](const tyDebugMessage &m) {
-            if (m.Text == exitLine)
-                openAtExit = QSqlDatabase::contains(connection);
+            if (m.Text == exitLine) {
+                exitSeen = true;
+                openAtExit = dm.Db_IsOpen();
+            }
         });
     }
     DbugSetCaptureHook({});
     // Closed by the destroy routine itself, before its exit trace.
+    QVERIFY(exitSeen);
     QVERIFY(!openAtExit);
-    QVERIFY(!QSqlDatabase::contains(connection));
 }
 
 void TestDataModule::baseUrl_data()
@@ -97,10 +97,18 @@ void TestDataModule::baseUrl_data()
     QTest::addColumn<QString>("domain"); // null: no setting
     QTest::addColumn<QString>("expected");
     QTest::newRow("SaaS, default domain") << true << "acme" << QString() << "https://acme.tessaroitsm.com";
-    QTest::newRow("SaaS, domain setting") << true << "acme" << "itsm.example.net" << "https://acme.itsm.example.net";
-    QTest::newRow("SaaS, quoted setting") << true << "acme" << "\"example.org\"" << "https://acme.example.org";
-    QTest::newRow("SaaS, empty setting") << true << "acme" << "" << "https://acme.tessaroitsm.com";
-    QTest::newRow("self-hosted with port") << false << "itsm.corp.local:8443" << "x.example" << "https://itsm.corp.local:8443";
+    QTest::newRow("SaaS, domain setting") << true << "acme"
+                                          << "itsm.example.net"
+                                          << "https://acme.itsm.example.net";
+    QTest::newRow("SaaS, quoted setting") << true << "acme"
+                                          << "\"example.org\""
+                                          << "https://acme.example.org";
+    QTest::newRow("SaaS, empty setting") << true << "acme"
+                                         << ""
+                                         << "https://acme.tessaroitsm.com";
+    QTest::newRow("self-hosted with port") << false << "itsm.corp.local:8443"
+                                           << "x.example"
+                                           << "https://itsm.corp.local:8443";
     QTest::newRow("self-hosted, nothing trimmed") << false << " host " << QString() << "https:// host ";
     QTest::newRow("SaaS, empty name") << true << "" << QString() << "https://.tessaroitsm.com";
 }
@@ -138,8 +146,10 @@ void TestDataModule::files()
     QCOMPARE(TTessaroITSM::ConfigFolder(), config);
     // Made, private, by the first settings write of the tests above.
     QVERIFY(QFileInfo(config).isDir());
-    QCOMPARE(QFile::permissions(config) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
-    QCOMPARE(TTessaroITSM::QueriesFolder(), QDir::homePath() + QStringLiteral("/Documents/Zendrak/zdkTessaroITSM/Queries/"));
+    QCOMPARE(QFile::permissions(config) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+    QCOMPARE(TTessaroITSM::QueriesFolder(),
+             QDir::homePath() + QStringLiteral("/Documents/Zendrak/zdkTessaroITSM/Queries/"));
     QCOMPARE(TTessaroITSM::GlobalIniFile(), config + QStringLiteral("TessaroITSM.ini"));
     const QString db = TTessaroITSM::DatabaseFileFor(QStringLiteral("AcMe-Prod_01"));
     QCOMPARE(db, config + QStringLiteral("acme-prod_01.sqlite"));

@@ -55,7 +55,7 @@ public:
         if (Rest_Road(call, &totals) != tyRestEnd::Done)
             return result;
         if (pPage == 1)
-            Rest_PagingTail(totals, result, [this](int q) { return ListThings(q); });
+            Rest_PagingTail(totals, 200, result, [this](int q) { return ListThings(q); });
         SendMethodExit(call.Name);
         return result;
     }
@@ -369,10 +369,18 @@ private slots:
         QTest::addColumn<int>("totalPages");
         QTest::addColumn<int>("totalElements"); // -1: left out of the answer
         QTest::addColumn<int>("expected");
-        QTest::newRow("450 over three pages") << 450 << 3 << 450 << 450;
-        QTest::newRow("service sends more than its total") << 600 << 3 << 450 << 450;
-        QTest::newRow("no total: no cut") << 600 << 3 << -1 << 600;
-        QTest::newRow("one page") << 150 << 1 << 150 << 150;
+        QTest::addColumn<int>("requests");
+        const int huge = std::numeric_limits<int>::max();
+        QTest::newRow("450 over three pages") << 450 << 3 << 450 << 450 << 3;
+        QTest::newRow("service sends more than its total") << 600 << 3 << 450 << 450 << 3;
+        QTest::newRow("no total: no cut") << 600 << 3 << -1 << 600 << 3;
+        QTest::newRow("one page") << 150 << 1 << 150 << 150 << 1;
+        // Lying page counts: the element total and the first empty page bound the loop.
+        QTest::newRow("endless pages, true element total") << 450 << huge << 450 << 450 << 3;
+        QTest::newRow("endless pages, no element total") << 450 << huge << -1 << 450 << 4;
+        QTest::newRow("endless pages, endless elements") << 450 << huge << huge << 450 << 4;
+        QTest::newRow("more pages than elements need") << 450 << 9 << 450 << 450 << 3;
+        QTest::newRow("no elements at all") << 0 << huge << 0 << 0 << 1;
     }
     void paging()
     {
@@ -380,6 +388,7 @@ private slots:
         QFETCH(int, totalPages);
         QFETCH(int, totalElements);
         QFETCH(int, expected);
+        QFETCH(int, requests);
         tyFakePaging paging;
         paging.TotalPages = totalPages;
         if (totalElements < 0)
@@ -393,21 +402,22 @@ private slots:
         for (int i = 0; i < things.size(); ++i)
             QCOMPARE(things[i].id, i);
         const tyFakeRequests reqs = FSvc->requests();
-        QCOMPARE(reqs.size(), totalPages);
-        for (int p = 0; p < totalPages; ++p)
+        QCOMPARE(reqs.size(), requests);
+        for (int p = 0; p < requests; ++p)
             QCOMPARE(reqs[p].Body,
                      QStringLiteral("{\"pageRequest\":{\"page\":%1,\"pageSize\":200}}").arg(p).toLatin1());
         QVERIFY(FDm->LastCallOk());
-        QCOMPARE(trace.has(TTraceRecorder::entering(QStringLiteral("TTessaroITSM.ListThings (Page 2)"))),
-                 totalPages > 1);
-        // one exit per page, under the name without the page
+        QCOMPARE(trace.has(TTraceRecorder::entering(QStringLiteral("TTessaroITSM.ListThings (Page 2)"))), requests > 1);
+        // one exit per page that brought records, under the name without the page
+        const int full = std::min(requests, (items + 199) / 200);
         int exits = 0;
         for (const auto &l : trace.lines())
             exits += l.Text == TTraceRecorder::exiting(cListThings);
-        QCOMPARE(exits, totalPages);
+        QCOMPARE(exits, full);
     }
 
-    // A later page that fails contributes nothing; the call reports the failure.
+    // A later page that fails contributes nothing and ends the paging; the call
+    // reports the failure.
     void paging_laterPageFails()
     {
         const nlohmann::json items = Things(450);
@@ -418,9 +428,9 @@ private slots:
             return TFakeService::jsonValue(TFakeService::pageAnswer(items, r.Body));
         });
         const QVector<tyThing> things = FDm->ListThings(1);
-        QCOMPARE(FSvc->requestCount(), 3);
-        QCOMPARE(things.size(), 250);
-        QCOMPARE(things[200].id, 400);
+        QCOMPARE(FSvc->requestCount(), 2);
+        QCOMPARE(things.size(), 200);
+        QCOMPARE(things.last().id, 199);
         QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Status);
         // the next call starts afresh
         FSvc->addRoute("GET", "/api/organization/list", TFakeService::json("[]"));

@@ -1,5 +1,4 @@
-// JSON readers and service timestamps.
-#include "core/dTessaroITSM.h"
+// JSON readers.
 #include "core/uJsonReaders.h"
 
 #include <QDate>
@@ -366,36 +365,4 @@ QByteArray JsonBodyText(const nlohmann::ordered_json &pValue)
         }
     }
     return out;
-}
-
-// Service timestamps are read by fixed positions; no time-zone conversion.
-double TTessaroITSM::RestTimestamp2DateTime(const QString &pText)
-{
-    if (pText.isEmpty())
-        return 0;
-    auto part = [&pText](int pPos, int pLen, int pDefault) {
-        bool ok = false;
-        const int v = pText.mid(pPos - 1, pLen).toInt(&ok);
-        if (!ok)
-            return pDefault;
-        if (v < 0 || v > 65535)
-            throw ERangeError(QStringLiteral("Erreur d'étendue : %1").arg(pText));
-        return v;
-    };
-    const int year = part(1, 4, 1899);
-    const int month = part(6, 2, 1);
-    const int day = part(9, 2, 1);
-    const int hour = part(12, 2, 0);
-    const int minute = part(15, 2, 0);
-    const int second = part(18, 2, 0);
-    const int msec = part(21, 3, 0);
-    // Out-of-range months and days carry over into the next year or month.
-    const QDate first(year, 1, 1);
-    if (!first.isValid())
-        throw EConvertError(QStringLiteral("Date incorrecte : %1").arg(pText));
-    const QDate date = first.addMonths(month - 1).addDays(day - 1);
-    const double days = double(QDate(1899, 12, 30).daysTo(date));
-    const double time = (double(hour) * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / 86400000.0;
-    // Before 30 December 1899 the day count is negative and the time of day still counts forward.
-    return days < 0 ? days - time : days + time;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// The layout of an instance's store: its tables and views, as the data module creates them.
+#include <QString>
+#include <vector>
+
+struct tyDbTableDef
+{
+    const char *Name;
+    const char *Columns; // column definitions and key, as inside CREATE TABLE (...)
+};
+
+struct tyDbViewDef
+{
+    QString Name;
+    QString SQL; // CREATE VIEW ...
+};
+
+// In creation order. Existing tables are never altered: columns added by hand stay.
+const std::vector<tyDbTableDef> &Db_SchemaTables();
+const std::vector<tyDbViewDef> &Db_SchemaViews();
