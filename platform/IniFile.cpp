@@ -74,6 +74,14 @@ IniFile::IniFile(const QString &pPath) : FPath(pPath), FData(std::make_unique<TD
 
 IniFile::~IniFile() = default;
 
+std::unique_ptr<IniFile> IniFile::fromText(const QString &pText)
+{
+    std::unique_ptr<IniFile> ini(new IniFile(QString()));
+    const QByteArray bytes = pText.toUtf8();
+    ini->FData->Ini.LoadData(bytes.constData(), size_t(bytes.size()));
+    return ini;
+}
+
 QString IniFile::fileName() const
 {
     return FPath;
@@ -108,8 +116,8 @@ void IniFile::refresh() const
 {
     QFileInfo fi(FPath);
     const bool exists = fi.exists();
-    if (exists != FData->Existed || (exists && (fi.size() != FData->Size
-                                                || fi.fileTime(QFileDevice::FileModificationTime) != FData->Modified)))
+    if (exists != FData->Existed ||
+        (exists && (fi.size() != FData->Size || fi.fileTime(QFileDevice::FileModificationTime) != FData->Modified)))
         load();
 }
 
@@ -133,12 +141,18 @@ void IniFile::save()
         const mode_t mask = ::umask(0);
         ::umask(mask);
         const mode_t mode = 0666 & ~mask;
-        if (mode & S_IRUSR) perms |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-        if (mode & S_IWUSR) perms |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-        if (mode & S_IRGRP) perms |= QFileDevice::ReadGroup;
-        if (mode & S_IWGRP) perms |= QFileDevice::WriteGroup;
-        if (mode & S_IROTH) perms |= QFileDevice::ReadOther;
-        if (mode & S_IWOTH) perms |= QFileDevice::WriteOther;
+        if (mode & S_IRUSR)
+            perms |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+        if (mode & S_IWUSR)
+            perms |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+        if (mode & S_IRGRP)
+            perms |= QFileDevice::ReadGroup;
+        if (mode & S_IWGRP)
+            perms |= QFileDevice::WriteGroup;
+        if (mode & S_IROTH)
+            perms |= QFileDevice::ReadOther;
+        if (mode & S_IWOTH)
+            perms |= QFileDevice::WriteOther;
     }
 
     QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
@@ -147,8 +161,8 @@ void IniFile::save()
         throw EFileError(QStringLiteral("Cannot write the settings file %1").arg(FPath));
     ::fsync(tmp.handle());
     tmp.setPermissions(perms);
-    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(fi.absoluteFilePath()).constData())
-        != 0)
+    if (std::rename(QFile::encodeName(tmp.fileName()).constData(),
+                    QFile::encodeName(fi.absoluteFilePath()).constData()) != 0)
         throw EFileError(QStringLiteral("Cannot write the settings file %1").arg(FPath));
     tmp.setAutoRemove(false);
     tmp.close();

@@ -14,8 +14,7 @@ QString withSlash(QString pPath)
     return pPath;
 }
 
-const QFileDevice::Permissions kPrivateDir =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions kPrivateDir = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 } // namespace
 
@@ -24,8 +23,8 @@ namespace KnownFolders {
 QString settingsFolderPath()
 {
     // GenericConfigLocation, not AppConfigLocation: the four programs share one folder.
-    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-           + QStringLiteral("Zendrak/zdkTessaroITSM/");
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
+           QStringLiteral("Zendrak/zdkTessaroITSM/");
 }
 
 QString settingsFolder()
@@ -45,6 +44,17 @@ QString settingsFolder()
 QString documentsFolder()
 {
     return withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+QString downloadsFolder()
+{
+    QString folder = qEnvironmentVariable("XDG_DOWNLOAD_DIR");
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/Downloads");
+    QDir().mkpath(folder);
+    return withSlash(folder);
 }
 
 QString tempFolder()

@@ -9,6 +9,8 @@ QString settingsFolder();
 QString settingsFolderPath();
 QString documentsFolder();
 QString tempFolder();
+// The user's downloads folder (XDG_DOWNLOAD_DIR first), created when missing.
+QString downloadsFolder();
 // Owner read and write only (0600).
 void makePrivate(const QString &pFile);
 // True when pFile lies in the settings folder or below it.

@@ -93,8 +93,8 @@ void TfrmSapDeck::FormCreate()
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), ui->ledtNr));
     const auto digits = QRegularExpression(QStringLiteral("[0-9]*"));
     ui->ledtOSExecuteTimeout->setValidator(new QRegularExpressionValidator(digits, ui->ledtOSExecuteTimeout));
-    ui->ledtReadLogFileMaxEntries->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]*")), ui->ledtReadLogFileMaxEntries));
+    ui->ledtReadLogFileMaxEntries->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), ui->ledtReadLogFileMaxEntries));
 
     Init_aseWebMethod();
 
@@ -201,8 +201,8 @@ void TfrmSapDeck::aseWebMethodChange()
     }
     const tyWebMethod &method = gWM.at(FWebMethodIndex);
     ui->hlblHelp->setText(method.Help);
-    QWidget *card = ui->cpInput->findChild<QWidget *>(QStringLiteral("ci") + FWebMethodName,
-                                                      Qt::FindDirectChildrenOnly);
+    QWidget *card =
+        ui->cpInput->findChild<QWidget *>(QStringLiteral("ci") + FWebMethodName, Qt::FindDirectChildrenOnly);
     ui->cpInput->setCurrentWidget(card ? card : ui->ciNull);
     SetCaptionColor(ui->ledtUsernameLabel, method.Secure);
     SetCaptionColor(ui->ledtPasswordLabel, method.Secure);
