@@ -72,12 +72,12 @@ QString TFakeSapControlServer::fixtureDir()
     return QStringLiteral(ZDK_FAKE_SAPCONTROL_DATA);
 }
 
-TFakeSapControlServer::TFakeSapControlServer(bool pTls, int pPort)
+TFakeSapControlServer::TFakeSapControlServer(bool pTls, int pPort, const TTestCa *pCa)
     : FTls(pTls), FUnprotected({QStringLiteral("AccessCheck"), QStringLiteral("GetInstanceProperties"),
                                 QStringLiteral("GetSystemInstanceList"), QStringLiteral("GetProcessList")})
 {
     if (FTls) {
-        const TTestCa &ca = TTestCa::shared();
+        const TTestCa &ca = pCa ? *pCa : TTestCa::shared();
         FServer = std::make_unique<httplib::SSLServer>(ca.certFile().toLocal8Bit().constData(),
                                                        ca.keyFile().toLocal8Bit().constData());
     } else {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <tuple>
 
+class TTestCa;
+
 namespace httplib {
 class Server;
 struct Request;
@@ -38,8 +40,9 @@ class TFakeSapControlServer
 public:
     // Listens on 127.0.0.1, on a free port or on pPort (an instance's 5<nn>13
     // or 5<nn>14, for callers that build the address themselves); pTls serves
-    // HTTPS. Raises std::runtime_error when the port is taken.
-    explicit TFakeSapControlServer(bool pTls = false, int pPort = 0);
+    // HTTPS with a certificate of pCa (default: the process-wide test CA).
+    // Raises std::runtime_error when the port is taken.
+    explicit TFakeSapControlServer(bool pTls = false, int pPort = 0, const TTestCa *pCa = nullptr);
     ~TFakeSapControlServer();
     TFakeSapControlServer(const TFakeSapControlServer &) = delete;
     TFakeSapControlServer &operator=(const TFakeSapControlServer &) = delete;
