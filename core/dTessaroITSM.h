@@ -3,11 +3,14 @@
 // the current instance's local store. Its members are defined in one source
 // file per area (core/ for the service side, store/ for the SQLite side).
 #include "core/uTypes.h"
+#include "core/uTypesMonitoring.h"
+#include "core/uTypesTickets.h"
 #include "store/TDbSession.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TTessaroITSM : public QObject, public IDbSession
@@ -114,6 +117,61 @@ public:
     void Db_CreateTables();
     void Db_CreateViews();
 
+    // ---- monitoring: checks, windows, exports, tickets (service side) --------
+    tyNames ListExports();
+    tyArrayString GetParameters(int pExportId);
+    tyExportResult ExecuteExport(const tyName &pExport, const QString &pName, const QString &pType,
+                                 const QString &pValue);
+    // The "Checks" export of one organisation, run again after a random wait
+    // while the service answers that there are too many export requests; after
+    // MaxExportAttempts answers of that kind it raises ERESTError.
+    tyExportResult ExecuteChecksExport(const tyName &pExport, const QString &pOrganization);
+    static constexpr int MaxExportAttempts = 30;
+    tyCheck GetCheck(int pCheckId);
+    bool CreateExceptionalMaintenanceWindow(tyExceptionalMaintenanceWindow &pEMW);
+    bool UpdateExceptionalMaintenanceWindow(const tyExceptionalMaintenanceWindow &pEMW);
+    tyExceptionalMaintenanceWindow GetExceptionalMaintenanceWindow(int pEmwId);
+    tyExceptionalMaintenanceWindows ListExceptionalMaintenanceWindow(int pPage);
+    tyTickets ListOpenTickets(int pOrgID, const QString &pSearch, int pPage);
+    tyArticles ListPendingTasks(int pOrgId, int pPage);
+
+    // ---- monitoring: check tables, windows, tickets (store side) ------------
+    void Db_CleanTable(const QString &pTable);
+    void Db_CleanTableChecks(bool pAPI);
+    void Db_CleanTables();
+    void Db_SetXlsId();
+    void DB_AddDocumentsIds();
+    void Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressBar, bool pTruncate);
+    void Db_SortChecks(bool pAPI, IProgressBar *pProgressBar = nullptr);
+    bool Db_CheckHasChildren(bool pAPI, const QString &pCheckID);
+    QString Db_GetCheckParentSchedule(bool pAPI, const QString &pCheckID);
+    void Db_CheckUpdateSchedule(bool pAPI, const QString &pParentId, const QString &pParentSchedule);
+    tyChecks Db_LoadChecks(bool pAPI);
+    void Db_GetChecks(const tyArrayInteger &pcheckIds, tyChecksMW &pChecks);
+    void Db_UpdateCheck(bool pAPI, const tyCheck &pCheck);
+    int Db_GetChecksMaxIndentation(bool pAPI);
+    void Db_UpdateGroupCheck();
+    // Indexes of the check tables (no result changes with them).
+    void Db_CreateCheckIndexes();
+    void Db_SaveExceptionalMaintenanceWindows(const tyExceptionalMaintenanceWindows &pMW);
+    tyExceptionalMaintenanceWindows Db_ListExceptionalMaintenanceWindow();
+    void DB_SaveTickets(const tyTickets &pTickets, IProgressBar *pProgressBar, bool pTruncate);
+
+    // Database check tools. Analyse, check and sweep run on a second connection
+    // to the closed file and always reopen the store.
+    void Db_Analyze(QStringList &pResult);
+    void Db_CheckOnly(QStringList &pResult);
+    void Db_Sweep(QStringList &pResult);
+    QString Db_GetMd5Table(const QString &pTable);
+    void Db_GetMD5Tables();
+    // Where the table fingerprints go (the workbook fingerprints share the file).
+    static QString Md5FileName();
+    // The progress window and the program that opens a file, as the workbench
+    // binds them; unbound, nothing is shown and nothing is started.
+    void SetLoadingWindow(std::function<void(int)> pShow, std::function<void()> pHide);
+    static void SetFileOpener(std::function<void(const QString &)> pOpener);
+    static void OpenFile(const QString &pFile);
+
 protected:
     void DataModuleCreate();
     void DataModuleDestroy();
@@ -132,6 +190,11 @@ protected:
     bool FFDSQLiteValidate_Ended = false;
     QStringList FFDSQLiteValidate_Strings;
     int FNewRowID = 0;
+    std::function<void(int)> FLoadingShow;
+    std::function<void()> FLoadingHide;
+    // The wait between two runs of the "Checks" export refused as too many (ms).
+    int FExportWaitMinMs = 501;
+    int FExportWaitMaxMs = 2000;
 
     // ---- service side fields -----------------------------------------------
     tyEnvironments FEnvironments;

@@ -92,6 +92,8 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
     request.Method = pCall.Method;
     request.Url = BaseURL() + pCall.Path;
     SendDebug(QString::fromLatin1(pCall.Method) + QLatin1Char(' ') + request.Url);
+    if (pCall.TraceRequest)
+        pCall.TraceRequest();
     FRESTStatus = 0;
     FRESTContent.clear();
 
@@ -121,6 +123,10 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
         SendInteger(cStatusTrace, response.Status);
         if (response.Status != 200)
             Rest_SetOutcome(tyRestOutcome::Status);
+        if (!pCall.ReadAnswer)
+            return tyRestEnd::Done;
+        if (response.Status != 200 && pCall.OnStatus && pCall.OnStatus(response.Status))
+            return tyRestEnd::Done;
         if (response.Status == 200 || !pCall.TestStatus) {
             // 6. answer reading
             if (!ck.EmptyBody.isEmpty() && FRESTContent.trimmed().isEmpty())
@@ -169,12 +175,16 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
             ManageRESTResponseStatusCodeNot200();
         }
     } catch (const EZdkError &e) {
+        Rest_SetOutcome(tyRestOutcome::Exception);
+        if (pCall.PassThrough)
+            throw;
         // 8. exception trace
         SendDebugError(QStringLiteral("Erreur API : ") + e.message());
-        Rest_SetOutcome(tyRestOutcome::Exception);
     } catch (const nlohmann::json::exception &e) {
-        SendDebugError(QStringLiteral("Erreur API : ") + QString::fromUtf8(e.what()));
         Rest_SetOutcome(tyRestOutcome::Exception);
+        if (pCall.PassThrough)
+            throw EConvertError(QString::fromUtf8(e.what()));
+        SendDebugError(QStringLiteral("Erreur API : ") + QString::fromUtf8(e.what()));
     }
     return tyRestEnd::Done;
 }

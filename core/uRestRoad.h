@@ -54,6 +54,17 @@ struct tyRestCall
     bool LaterPage = false;  // a page after the first: the outcome of the whole call is kept
     bool ReadTotals = false; // first page of a paged call
     tyRestChecks Checks;
+    // Traces after the method and address (the arguments some calls show there).
+    std::function<void()> TraceRequest;
+    // Pass-through mode: a failure (transport, status 500 and above, an answer
+    // that cannot be read) reaches the caller instead of the exception trace.
+    bool PassThrough = false;
+    // False: the road stops after the status trace; the caller reads the
+    // status and content itself (calls with their own status rules).
+    bool ReadAnswer = true;
+    // A status other than 200 that the call handles itself (no failure trace):
+    // returns true when it did.
+    std::function<bool(int)> OnStatus;
     // Reads the array (Array, Page) or the object (Object) once the checks passed.
     std::function<void(const nlohmann::json &)> Read;
 };

@@ -6,11 +6,6 @@
 #include <QUuid>
 #include <cmath>
 
-namespace {
-
-constexpr qint64 kMSecsPerDay = 86400000;
-const QDate kEpoch(1899, 12, 30);
-
 // Trims what the class library's Trim trims: every character up to the blank.
 QString TrimCtl(const QString &pText)
 {
@@ -22,6 +17,11 @@ QString TrimCtl(const QString &pText)
         --e;
     return pText.mid(b, e - b);
 }
+
+namespace {
+
+constexpr qint64 kMSecsPerDay = 86400000;
+const QDate kEpoch(1899, 12, 30);
 
 // General number form: at most 15 significant digits, exponent only for very
 // large or very small magnitudes ("1E-6", "1E20").

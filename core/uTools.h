@@ -23,6 +23,8 @@ struct TRGBTriple
 
 // ---- texts -----------------------------------------------------------------
 bool Str2Bool(const QString &pText);
+// Trims what the class library's Trim trims: every character up to the blank.
+QString TrimCtl(const QString &pText);
 QString Str2Db(const QString &pText, bool pQuoted);
 QString Str2Html(const QString &pText);
 QString DateTime2Db(TDateTime pDateTime);

@@ -62,6 +62,25 @@ QString tempFolder()
     return withSlash(QDir::tempPath());
 }
 
+QString stateFolder()
+{
+    // Qt 6.4 knows no state location: the XDG rule by hand.
+    QString lBase = qEnvironmentVariable("XDG_STATE_HOME");
+    if (lBase.isEmpty())
+        lBase = QDir::homePath() + QStringLiteral("/.local/state");
+    const QString lFolder = withSlash(lBase) + QStringLiteral("Zendrak/zdkTessaroITSM/");
+    if (!QFileInfo::exists(lFolder)) {
+        QDir().mkpath(lFolder);
+        QFile::setPermissions(lFolder, kPrivateDir);
+    }
+    return lFolder;
+}
+
+QString fingerprintFile()
+{
+    return stateFolder() + QStringLiteral("MD5.txt");
+}
+
 void makePrivate(const QString &pFile)
 {
     QFile::setPermissions(pFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

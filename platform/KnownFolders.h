@@ -11,6 +11,10 @@ QString documentsFolder();
 QString tempFolder();
 // The user's downloads folder (XDG_DOWNLOAD_DIR first), created when missing.
 QString downloadsFolder();
+// The per-user state folder ($XDG_STATE_HOME/Zendrak/zdkTessaroITSM/), created 0700 when missing.
+QString stateFolder();
+// The developer's table and workbook fingerprints ("MD5.txt" in the state folder).
+QString fingerprintFile();
 // Owner read and write only (0600).
 void makePrivate(const QString &pFile);
 // True when pFile lies in the settings folder or below it.

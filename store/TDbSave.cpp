@@ -13,13 +13,15 @@ QString Quoted(const QString &pName)
 } // namespace
 
 TDbSaveRun::TDbSaveRun(IDbSession &pDm, const QString &pMethod, IProgressBar *pProgressBar)
-    : FDm(pDm), FMethod((SendMethodEnter(pMethod), pMethod)), FProgressBar(pProgressBar), FTransaction(pDm.Db_Store())
+    : FDm(pDm), FMethod(pMethod), FProgressBar(pProgressBar), FTransaction(pDm.Db_Store())
 {
+    if (!FMethod.isEmpty())
+        SendMethodEnter(FMethod);
 }
 
 TDbSaveRun::~TDbSaveRun() = default;
 
-QString TDbSaveRun::InsertSQL(const QString &pTable, const QStringList &pColumns)
+QString TDbSaveRun::InsertSQL(const QString &pTable, const QStringList &pColumns, bool pReplace)
 {
     QStringList lNames;
     QStringList lMarkers;
@@ -27,14 +29,15 @@ QString TDbSaveRun::InsertSQL(const QString &pTable, const QStringList &pColumns
         lNames << Quoted(lColumn);
         lMarkers << QLatin1Char(':') + lColumn;
     }
-    return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-        .arg(Quoted(pTable), lNames.join(QStringLiteral(", ")), lMarkers.join(QStringLiteral(", ")));
+    return QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+        .arg(pReplace ? QStringLiteral("INSERT OR REPLACE") : QStringLiteral("INSERT"), Quoted(pTable),
+             lNames.join(QStringLiteral(", ")), lMarkers.join(QStringLiteral(", ")));
 }
 
-TDbStatement &TDbSaveRun::Command(const QString &pTable, const QStringList &pColumns)
+TDbStatement &TDbSaveRun::Command(const QString &pTable, const QStringList &pColumns, bool pReplace)
 {
     FCommands.push_back(FDm.DB_CreateCommand());
-    FCommands.back()->SetSQL(InsertSQL(pTable, pColumns));
+    FCommands.back()->SetSQL(InsertSQL(pTable, pColumns, pReplace));
     return *FCommands.back();
 }
 
@@ -44,12 +47,12 @@ void TDbSaveRun::Truncate(const QStringList &pTables)
         FDm.DB_ExecuteSQL(QStringLiteral("DELETE FROM ") + Quoted(lTable));
 }
 
-void TDbSaveRun::Start(qsizetype pCount)
+void TDbSaveRun::Start(qsizetype pCount, bool pToCount)
 {
     if (!FProgressBar)
         return;
     // An empty list still shows and hides the bar; its range stays valid.
-    FProgressBar->setRange(0, int(qMax<qsizetype>(pCount - 1, 0)));
+    FProgressBar->setRange(0, int(qMax<qsizetype>(pToCount ? pCount : pCount - 1, 0)));
     FProgressBar->setPosition(FProgressBar->minimum());
     FProgressBar->setVisible(true);
 }
@@ -68,5 +71,6 @@ void TDbSaveRun::Finish(const QStringList &pAfterSQL)
     if (FProgressBar)
         FProgressBar->setVisible(false);
     FCommands.clear();
-    SendMethodExit(FMethod);
+    if (!FMethod.isEmpty())
+        SendMethodExit(FMethod);
 }

@@ -42,29 +42,54 @@ template <class R> struct tySavePlan
     QStringList AfterSQL;                        // clean-up statements after the loop
     bool AdvanceProgress = true;                 // bar position follows the record index
     bool PumpPerRecord = true;                   // PumpEvents() after each record's rows
+    bool Replace = true;                         // false: plain INSERT, a stored key raises
+    bool BarToCount = false;                     // bar maximum = count instead of count - 1
 };
+
+// A column named once beside the value it takes from a record.
+template <class R> struct tySaveColumn
+{
+    QString Name;
+    std::function<QVariant(const R &)> Value;
+};
+
+// A table of one row per record from its column list.
+template <class R> tySaveTable<R> SaveTable(const QString &pTable, std::vector<tySaveColumn<R>> pColumns)
+{
+    QStringList lNames;
+    for (const tySaveColumn<R> &c : pColumns)
+        lNames << c.Name;
+    return {pTable,
+            lNames,
+            [lColumns = std::move(pColumns)](TDbStatement &pCmd, const R &pRec) {
+                for (const tySaveColumn<R> &c : lColumns)
+                    pCmd.Bind(c.Name, c.Value(pRec));
+            },
+            {}};
+}
 
 // The fixed steps of a save, shared by every plan.
 class TDbSaveRun
 {
 public:
-    // Traces the entry and begins the transaction (or joins a running one).
+    // Traces the entry (none for an empty method) and begins the transaction (or joins a running one).
     TDbSaveRun(IDbSession &pDm, const QString &pMethod, IProgressBar *pProgressBar);
     TDbSaveRun(const TDbSaveRun &) = delete;
     TDbSaveRun &operator=(const TDbSaveRun &) = delete;
     ~TDbSaveRun();
 
-    // "INSERT OR REPLACE INTO table (columns) VALUES (:columns)"; owned by the run.
-    TDbStatement &Command(const QString &pTable, const QStringList &pColumns);
+    // "INSERT OR REPLACE INTO table (columns) VALUES (:columns)" (plain INSERT
+    // without pReplace); owned by the run.
+    TDbStatement &Command(const QString &pTable, const QStringList &pColumns, bool pReplace = true);
     // DELETE FROM each table, in order.
     void Truncate(const QStringList &pTables);
-    // Range 0..count-1, position 0, visible.
-    void Start(qsizetype pCount);
+    // Range 0..count-1 (0..count with pToCount), position 0, visible.
+    void Start(qsizetype pCount, bool pToCount = false);
     void Position(qsizetype pIndex);
     // Clean-up statements, bar hidden, commit, exit trace.
     void Finish(const QStringList &pAfterSQL);
 
-    static QString InsertSQL(const QString &pTable, const QStringList &pColumns);
+    static QString InsertSQL(const QString &pTable, const QStringList &pColumns, bool pReplace = true);
 
 private:
     IDbSession &FDm;
@@ -82,14 +107,14 @@ void Db_SaveRecords(IDbSession &pDm, const tySavePlan<R> &pPlan, const C &pRecor
     std::vector<TDbStatement *> lCommands;
     lCommands.reserve(pPlan.Tables.size());
     for (const tySaveTable<R> &lTable : pPlan.Tables)
-        lCommands.push_back(&lRun.Command(lTable.Table, lTable.Columns));
+        lCommands.push_back(&lRun.Command(lTable.Table, lTable.Columns, pPlan.Replace));
     if (pTruncate) {
         if (pPlan.Truncate)
             pPlan.Truncate();
         else
             lRun.Truncate(pPlan.TruncateTables);
     }
-    lRun.Start(qsizetype(std::size(pRecords)));
+    lRun.Start(qsizetype(std::size(pRecords)), pPlan.BarToCount);
     qsizetype lIndex = 0;
     for (const R &lRecord : pRecords) {
         if (pPlan.AdvanceProgress)

@@ -9,6 +9,7 @@ void TTessaroITSM::Db_CreateTables()
     for (const tyDbTableDef &lTable : Db_SchemaTables())
         DB_ExecuteSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)")
                           .arg(QLatin1String(lTable.Name), QString::fromUtf8(lTable.Columns)));
+    Db_CreateCheckIndexes();
     SendMethodExit(QStringLiteral("TTessaroITSM.Db_CreateTables"));
 }
 
