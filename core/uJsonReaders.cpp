@@ -20,6 +20,38 @@ QString NumberText(const TJson &pValue)
     return QString::fromStdString(pValue.dump());
 }
 
+// What an unreadable element is, for error texts: the kind, never the value,
+// whose text may be huge or nested deeper than a recursive dump survives.
+QString KindText(const TJson &pValue)
+{
+    switch (pValue.type()) {
+    case TJson::value_t::array:
+        return QStringLiteral("un tableau");
+    case TJson::value_t::object:
+        return QStringLiteral("un objet");
+    case TJson::value_t::string:
+        return QStringLiteral("un texte");
+    case TJson::value_t::boolean:
+        return QStringLiteral("un booléen");
+    case TJson::value_t::number_float:
+        return QStringLiteral("un nombre décimal");
+    case TJson::value_t::number_integer:
+    case TJson::value_t::number_unsigned:
+        return QStringLiteral("un nombre hors limites");
+    case TJson::value_t::null:
+        return QStringLiteral("null");
+    default:
+        return QStringLiteral("une valeur illisible");
+    }
+}
+
+[[noreturn]] void RaiseBadElement(const char *pName, qsizetype pIndex, const TJson &pValue, const QString &pWhat)
+{
+    throw EConvertError(QStringLiteral("Élément %1 de \"%2\" : %3 n'est pas %4")
+                            .arg(pIndex + 1)
+                            .arg(QString::fromUtf8(pName), KindText(pValue), pWhat));
+}
+
 bool TextToInteger(const QString &pText, int &pInt)
 {
     bool ok = false;
@@ -200,8 +232,7 @@ void ParseJSON(const TJson &pObj, const char *pName, tyArrayInteger &pValue)
     qsizetype i = 0;
     for (const auto &el : *m) {
         if (!JsonToInteger(el, pValue[i]))
-            throw EConvertError(
-                QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(QString::fromStdString(el.dump())));
+            RaiseBadElement(pName, i, el, QStringLiteral("une valeur entière correcte"));
         ++i;
     }
 }
@@ -216,8 +247,7 @@ void ParseJSON(const TJson &pObj, const char *pName, tyArrayString &pValue)
     qsizetype i = 0;
     for (const auto &el : *m) {
         if (!JsonToText(el, pValue[i]))
-            throw EConvertError(
-                QStringLiteral("Conversion impossible en texte : %1").arg(QString::fromStdString(el.dump())));
+            RaiseBadElement(pName, i, el, QStringLiteral("convertible en texte"));
         ++i;
     }
 }

@@ -2,8 +2,10 @@
 
 #include "platform/Exceptions.h"
 
+#include <QUrl>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -16,10 +18,24 @@ void GlobalInitOnce()
     std::call_once(lOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct TBodySink
+{
+    QByteArray *Body;
+    qint64 Max;
+    bool Over = false;
+};
+
+// libcurl hands over the decoded bytes, so the cap counts what an answer
+// inflates to, not what travelled.
 size_t WriteBody(char *pData, size_t pSize, size_t pCount, void *pUser)
 {
-    auto *lBody = static_cast<QByteArray *>(pUser);
-    lBody->append(pData, static_cast<qsizetype>(pSize * pCount));
+    auto *lSink = static_cast<TBodySink *>(pUser);
+    const qint64 lLength = static_cast<qint64>(pSize * pCount);
+    if (lSink->Body->size() + lLength > lSink->Max) {
+        lSink->Over = true;
+        return 0; // ends the transfer with CURLE_WRITE_ERROR
+    }
+    lSink->Body->append(pData, static_cast<qsizetype>(lLength));
     return pSize * pCount;
 }
 
@@ -136,7 +152,8 @@ tyHttpResponse THttpTransport::Execute(const tyHttpRequest &pRequest)
     curl_easy_setopt(lCurl, CURLOPT_HTTPHEADER, lHeaders.FList);
 
     curl_easy_setopt(lCurl, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(lCurl, CURLOPT_WRITEDATA, &lResponse.Body);
+    TBodySink lSink{&lResponse.Body, std::max<qint64>(0, pRequest.MaxBodyBytes)};
+    curl_easy_setopt(lCurl, CURLOPT_WRITEDATA, &lSink);
     curl_easy_setopt(lCurl, CURLOPT_HEADERFUNCTION, &WriteHeader);
     curl_easy_setopt(lCurl, CURLOPT_HEADERDATA, &lResponse.Headers);
 
@@ -144,6 +161,12 @@ tyHttpResponse THttpTransport::Execute(const tyHttpRequest &pRequest)
     // The slist and buffers are about to go; libcurl must not keep pointers to them.
     curl_easy_setopt(lCurl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(lCurl, CURLOPT_ERRORBUFFER, nullptr);
+    if (lSink.Over)
+        throw ETransportError(
+            QStringLiteral("Réponse trop volumineuse de %1 : plus de %2 octets une fois décompressée ; "
+                           "transfert interrompu.")
+                .arg(QUrl(pRequest.Url).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))
+                .arg(lSink.Max));
     if (lCode != CURLE_OK) {
         QString lMessage = QString::fromUtf8(lError);
         if (lMessage.isEmpty())

@@ -1,8 +1,9 @@
 #pragma once
 // Synchronous HTTP(S) on libcurl: one reused connection per transport object,
 // TLS always verified (system CAs, plus SSL_CERT_FILE when set), connect and
-// transfer time-outs. Raises ETransportError when no answer came; any status
-// that did come back is returned, the caller decides what it means.
+// transfer time-outs, a cap on the answer kept. Raises ETransportError when no
+// whole answer came; any status that did come back is returned, the caller
+// decides what it means.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -10,6 +11,10 @@
 #include <memory>
 
 using tyHttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The most answer bytes a request keeps by default, counted after decompression:
+// far above any sound answer, far below what a compressed bomb would inflate to.
+inline constexpr qint64 cHttpMaxBodyBytes = qint64(256) << 20;
 
 struct tyHttpRequest
 {
@@ -22,13 +27,15 @@ struct tyHttpRequest
     QString Password;
     long ConnectTimeoutMs = 15000;
     long TimeoutMs = 300000;
+    // Past this many body bytes (after decompression) the transfer ends with ETransportError.
+    qint64 MaxBodyBytes = cHttpMaxBodyBytes;
 };
 
 struct tyHttpResponse
 {
     int Status = 0;
     QByteArray Body;
-    tyHttpHeaders Headers; // names as received
+    tyHttpHeaders Headers;                            // names as received
     QByteArray header(const QByteArray &pName) const; // case-insensitive, first match
 };
 

@@ -14,10 +14,9 @@
 // description), ETransportError (no answer at all).
 #include "sapcontrol/SAPControlRuntime.h"
 
-#include <functional>
+#include "platform/HttpTransport.h"
 
-struct tyHttpRequest;
-class THttpTransport;
+#include <functional>
 
 namespace SAPControl {
 
@@ -141,6 +140,8 @@ public:
     // A host that does not answer must not freeze the program.
     long ConnectTimeoutMs = 15000;
     long TimeoutMs = 300000;
+    // Nor must an answer that inflates without end exhaust its memory.
+    qint64 MaxBodyBytes = cHttpMaxBodyBytes;
     // Runs once per call, just before the request is posted (not for the description).
     std::function<void(tyHttpRequest &)> OnBeforePost;
 

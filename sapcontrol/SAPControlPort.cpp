@@ -1,4 +1,5 @@
 // Ports, transport objects and factories of the SAP control web service.
+#include "core/DbugIntf.h"
 #include "platform/Exceptions.h"
 #include "platform/HttpTransport.h"
 #include "sapcontrol/SAPControl.h"
@@ -13,6 +14,33 @@ bool IsHttpAddress(const QString &pAddress)
 {
     return pAddress.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
            pAddress.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+int DefaultedPort(const QUrl &pUrl)
+{
+    return pUrl.port(pUrl.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+// The calls go to the scheme, host and port the user gave; a description
+// fetched from there supplies only the path. Else whoever can answer or alter
+// the description could send the credentials elsewhere, or over plain http.
+QString RebasedEndpoint(const QString &pDescription, const QString &pNamed)
+{
+    const QUrl given(pDescription);
+    const QUrl named(pNamed);
+    QUrl target = given;
+    target.setPath(named.path(QUrl::FullyEncoded), QUrl::TolerantMode);
+    target.setQuery(named.query(QUrl::FullyEncoded), QUrl::TolerantMode);
+    target.setFragment(QString());
+    const bool sameAuthority = named.scheme().compare(given.scheme(), Qt::CaseInsensitive) == 0 &&
+                               named.host().compare(given.host(), Qt::CaseInsensitive) == 0 &&
+                               DefaultedPort(named) == DefaultedPort(given);
+    const QString result = target.toString(QUrl::FullyEncoded);
+    if (!sameAuthority)
+        SendDebugWarning(QStringLiteral("SAPControl: the service description at %1 names the address %2; the calls go "
+                                        "to %3 instead.")
+                             .arg(pDescription, pNamed, result));
+    return result;
 }
 
 void SetAuthorization(tyHttpRequest &pRequest, const QByteArray &pValue)
@@ -64,12 +92,14 @@ QString THTTPRIO::Endpoint()
         throw ESOAPError(QStringLiteral("No address of the SAP control service description was given."));
 
     QByteArray description;
-    if (IsHttpAddress(WSDLLocation)) {
+    const bool remote = IsHttpAddress(WSDLLocation);
+    if (remote) {
         tyHttpRequest request;
         request.Method = "GET";
         request.Url = WSDLLocation;
         request.ConnectTimeoutMs = ConnectTimeoutMs;
         request.TimeoutMs = TimeoutMs;
+        request.MaxBodyBytes = MaxBodyBytes;
         if (!UserName.isEmpty() || !Password.isEmpty())
             SetAuthorization(request, BasicAuthorization(UserName, Password));
         const tyHttpResponse response = FHttp->Execute(request);
@@ -93,7 +123,8 @@ QString THTTPRIO::Endpoint()
         throw ESOAPError(QStringLiteral("The SAP control service description at %1 names no address for service "
                                         "\"%2\", port \"%3\".")
                              .arg(WSDLLocation, Service, Port));
-    FEndpoint = endpoint;
+    // A local description file is the user's own word: its address stands.
+    FEndpoint = remote ? RebasedEndpoint(WSDLLocation, endpoint) : endpoint;
     return FEndpoint;
 }
 
@@ -108,6 +139,7 @@ std::unique_ptr<TRemotable> THTTPRIO::Invoke(const TRemotable &pBody, const TCla
     request.Body = WriteSoapRequest(pBody);
     request.ConnectTimeoutMs = ConnectTimeoutMs;
     request.TimeoutMs = TimeoutMs;
+    request.MaxBodyBytes = MaxBodyBytes;
     if (!UserName.isEmpty() || !Password.isEmpty())
         SetAuthorization(request, BasicAuthorization(UserName, Password));
     if (OnBeforePost)

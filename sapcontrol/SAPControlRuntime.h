@@ -130,6 +130,11 @@ template <class E> struct TEnumTraits; // specialised for each enumeration
 
 // ---- codec of one value ---------------------------------------------------
 
+// The text of the current element with that of its child elements, collected
+// without recursion; children nested deeper than MaxTextDepth raise ESOAPError
+// naming the element (a text member holds no children in a sound answer).
+inline constexpr int MaxTextDepth = 64;
+QString ReadText(QXmlStreamReader &pReader, const QString &pElement);
 // Both raise ESOAPError with the element's name when a text cannot be read.
 qint64 ReadInteger(QXmlStreamReader &pReader, const TMemberInfo &pMember, qint64 pMin, qint64 pMax);
 double ReadDouble(QXmlStreamReader &pReader, const TMemberInfo &pMember);
@@ -147,10 +152,7 @@ template <> struct TCodec<QString>
 {
     static constexpr TMemberKind Kind = TMemberKind::Text;
     static void write(QXmlStreamWriter &w, const QString &n, const QString &v) { w.writeTextElement(n, v); }
-    static void read(QXmlStreamReader &r, const TMemberInfo &, QString &v)
-    {
-        v = r.readElementText(QXmlStreamReader::IncludeChildElements);
-    }
+    static void read(QXmlStreamReader &r, const TMemberInfo &m, QString &v) { v = ReadText(r, m.WireName); }
 };
 
 template <> struct TCodec<qint32>

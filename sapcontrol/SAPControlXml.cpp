@@ -35,6 +35,36 @@ bool IsNil(const QXmlStreamReader &pReader)
 }
 } // namespace
 
+QString ReadText(QXmlStreamReader &pReader, const QString &pElement)
+{
+    QString text;
+    int depth = 0;
+    while (!pReader.atEnd()) {
+        switch (pReader.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += pReader.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxTextDepth)
+                throw ESOAPError(QStringLiteral("Unreadable answer of the SAP control service: element \"%1\" nests "
+                                                "more than %2 levels of elements (line %3, column %4).")
+                                     .arg(pElement)
+                                     .arg(MaxTextDepth)
+                                     .arg(pReader.lineNumber())
+                                     .arg(pReader.columnNumber()));
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth-- == 0)
+                return text;
+            break;
+        default:
+            break;
+        }
+    }
+    RaiseUnreadable(pReader);
+}
+
 bool NextChild(QXmlStreamReader &pReader)
 {
     return pReader.readNextStartElement();
@@ -168,7 +198,7 @@ tyFault ReadFault(QXmlStreamReader &pReader)
         else if (name == QLatin1String("faultstring"))
             fault.Text = pReader.readElementText().trimmed();
         else if (name == QLatin1String("detail"))
-            fault.Detail = pReader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            fault.Detail = ReadText(pReader, QStringLiteral("detail")).trimmed();
         else
             pReader.skipCurrentElement();
     }

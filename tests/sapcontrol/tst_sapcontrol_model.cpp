@@ -447,6 +447,18 @@ void TestSapControlModel::readUnreadable_data()
         << Envelope("<SAPControl:OSExecuteResponse><exitcode>4294967296</exitcode></SAPControl:OSExecuteResponse>")
         << "\"exitcode\"";
     QTest::newRow("cut off") << Envelope("<SAPControl:OSExecuteResponse><lines><item>a</item>") << "Unreadable answer";
+    // Elements nested 60,000 deep inside a text: read without recursion, refused past the limit.
+    const QByteArray deep = QByteArray("<a>").repeated(60000) + QByteArray("</a>").repeated(60000);
+    QTest::newRow("text nested deep") << Envelope("<SAPControl:OSExecuteResponse><lines><item>" + deep +
+                                                  "</item></lines></SAPControl:OSExecuteResponse>")
+                                      << "element \"lines\" nests more than 64 levels";
+    QTest::newRow("fault detail nested deep")
+        << Envelope("<SOAP-ENV:Fault><faultstring>x</faultstring><detail>" + deep + "</detail></SOAP-ENV:Fault>")
+        << "element \"detail\" nests more than 64 levels";
+    QTest::newRow("text nested one level too deep")
+        << Envelope("<SAPControl:OSExecuteResponse><lines><item>" + QByteArray("<a>").repeated(65) +
+                    QByteArray("</a>").repeated(65) + "</item></lines></SAPControl:OSExecuteResponse>")
+        << "nests more than 64 levels";
 }
 
 void TestSapControlModel::readUnreadable()
@@ -467,6 +479,17 @@ void TestSapControlModel::readFault()
                                       "<faultstring>Permission denied</faultstring></SOAP-ENV:Fault>");
     QCOMPARE(SoapFaultText(fault), QStringLiteral("SAP control fault: Permission denied"));
     QVERIFY(SoapFaultText(Envelope("<SAPControl:OSExecuteResponse/>")).isEmpty());
+    // Elements inside a detail or a text member give their text, at any depth up to the limit.
+    QCOMPARE(SoapFaultText(Envelope("<SOAP-ENV:Fault><faultstring>Denied</faultstring><detail>a<b>b<c>c&amp;</c></b>"
+                                    "</detail></SOAP-ENV:Fault>")),
+             QStringLiteral("SAP control fault: Denied (abc&)"));
+    const QByteArray nested = QByteArray("<a>").repeated(64) + "x" + QByteArray("</a>").repeated(64);
+    auto lines = Read<OSExecuteResponse>(Envelope("<SAPControl:OSExecuteResponse><lines><item>1" + nested +
+                                                  "2</item></lines></SAPControl:OSExecuteResponse>"));
+    QCOMPARE(lines->lines, QStringList({QStringLiteral("1x2")}));
+    QVERIFY_THROWS_EXCEPTION(
+        ESOAPError, SoapFaultText(Envelope("<SOAP-ENV:Fault><detail>" + QByteArray("<a>").repeated(60000) +
+                                           QByteArray("</a>").repeated(60000) + "</detail></SOAP-ENV:Fault>")));
     QVERIFY_THROWS_EXCEPTION(ESOAPError, Read<OSExecuteResponse>(fault));
     try {
         Read<OSExecuteResponse>(fault);

@@ -1,6 +1,8 @@
 // Ports and factories against the fake SAP control server on loopback.
+#include "Bomb.h"
 #include "FakeSapControl.h"
 #include "XmlCanonical.h"
+#include "core/DbugIntf.h"
 #include "platform/Exceptions.h"
 #include "platform/HttpTransport.h"
 #include "sapcontrol/SAPControl.h"
@@ -33,6 +35,7 @@ class TestSapControlPort : public QObject
 private slots:
     void callThroughDescription_data();
     void callThroughDescription();
+    void endpointOfTheDescription_data();
     void endpointOfTheDescription();
     void instanceAddress();
     void authorization_data();
@@ -42,6 +45,7 @@ private slots:
     void failures_data();
     void failures();
     void hangingHostTimesOut();
+    void answerCap();
     void descriptionFormDefaults();
     void localDescriptionFile();
     void everyProgramOperationAnswers();
@@ -87,20 +91,49 @@ void TestSapControlPort::callThroughDescription()
     QCOMPARE(server.requests().size(), 3);
 }
 
+void TestSapControlPort::endpointOfTheDescription_data()
+{
+    QTest::addColumn<bool>("tls");
+    // The address the description names; %1: the other server's port, %2: the described one's.
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("its own address") << false << QString() << false;
+    QTest::newRow("another server") << false << QStringLiteral("http://127.0.0.1:%1/SAPControl") << true;
+    QTest::newRow("https named after http") << false << QStringLiteral("https://127.0.0.1:%1/SAPControl") << true;
+    QTest::newRow("http named after https") << true << QStringLiteral("http://127.0.0.1:%2/SAPControl") << true;
+    QTest::newRow("another host name") << false << QStringLiteral("http://localhost:%1/SAPControl") << true;
+    QTest::newRow("a path only") << false << QStringLiteral("/SAPControl") << true;
+}
+
+// The credentials go only where the user pointed: the description's address
+// gives the path, the scheme, host and port stay the user's.
 void TestSapControlPort::endpointOfTheDescription()
 {
-    // The description of one server names the endpoint of another: the call goes there.
-    TFakeSapControlServer described(false);
+    QFETCH(bool, tls);
+    QFETCH(QString, named);
+    QFETCH(bool, warned);
+    TFakeSapControlServer described(tls);
     TFakeSapControlServer other(false);
-    described.setDescribedEndpoint(other.endpoint());
-    auto port = GetSAPControlPortType(true, described.wsdlAddress());
-    auto answer = port->GetSystemInstanceList(GetSystemInstanceList());
-    QCOMPARE(int(answer->instance.size()), 2);
-    QCOMPARE(described.requests().size(), 1);
-    QVERIFY(described.posts().isEmpty());
-    QCOMPARE(other.posts().size(), 1);
-    QCOMPARE(other.posts()[0].Operation, QStringLiteral("GetSystemInstanceList"));
-    QVERIFY(other.requests().size() == 1); // no description read there
+    named.replace(QLatin1String("%1"), QString::number(other.port()));
+    named.replace(QLatin1String("%2"), QString::number(described.port()));
+    if (!named.isEmpty())
+        described.setDescribedEndpoint(named);
+    QStringList warnings;
+    DbugSetCaptureHook([&warnings](const tyDebugMessage &m) {
+        if (m.Kind == mtWarning)
+            warnings << m.Text;
+    });
+    auto port = GetSAPControlPortType(User, Password, described.wsdlAddress());
+    const QString error = ErrorOf([&] { port->GetVersionInfo(GetVersionInfo()); });
+    DbugSetCaptureHook({});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(described.posts().size(), 1);
+    QCOMPARE(described.posts()[0].Operation, QStringLiteral("GetVersionInfo"));
+    QCOMPARE(described.posts()[0].header("Authorization"), QByteArray("Basic dHN0YWRtOlNlY3JldDEh"));
+    QVERIFY(other.requests().isEmpty());
+    QCOMPARE(warnings.size(), warned ? 1 : 0);
+    if (warned)
+        QVERIFY2(warnings[0].contains(described.endpoint()), qPrintable(warnings[0]));
 }
 
 void TestSapControlPort::instanceAddress()
@@ -191,6 +224,12 @@ void TestSapControlPort::failures_data()
                                        << "ESOAPError: Unreadable answer";
     QTest::newRow("nobody listening") << "closed"
                                       << "ETransportError: ";
+    QTest::newRow("text nested 60,000 deep")
+        << "deeptext"
+        << "ESOAPError: Unreadable answer of the SAP control service: element \"Filename\" nests more than 64 levels";
+    QTest::newRow("fault detail nested 60,000 deep")
+        << "deepfault"
+        << "ESOAPError: Unreadable answer of the SAP control service: element \"detail\" nests more than 64 levels";
 }
 
 void TestSapControlPort::failures()
@@ -212,6 +251,18 @@ void TestSapControlPort::failures()
         server.setDescribedEndpoint(QStringLiteral(" ")); // the service's port without an address
     else if (setup == QLatin1String("garbage"))
         server.setAnswer(QStringLiteral("GetVersionInfo"), "<html>Gateway</html>", true);
+    const QByteArray deep = QByteArray("<a>").repeated(60000) + QByteArray("</a>").repeated(60000);
+    if (setup == QLatin1String("deeptext"))
+        server.setAnswer(QStringLiteral("GetVersionInfo"),
+                         "<SAPControl:GetVersionInfoResponse xmlns:SAPControl=\"urn:SAPControl\"><version><item>"
+                         "<Filename>" +
+                             deep + "</Filename></item></version></SAPControl:GetVersionInfoResponse>");
+    else if (setup == QLatin1String("deepfault"))
+        server.setAnswer(QStringLiteral("GetVersionInfo"),
+                         "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                         "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><detail>" +
+                             deep + "</detail></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>",
+                         true);
     std::unique_ptr<SAPControlPortType> port;
     if (setup == QLatin1String("closed")) {
         {
@@ -235,6 +286,22 @@ void TestSapControlPort::hangingHostTimesOut()
     auto port = GetSAPControlPortType(true, server.wsdlAddress(), &rio);
     const QString error = ErrorOf([&] { port->GetProcessList(GetProcessList()); });
     QVERIFY2(error.startsWith(QStringLiteral("ETransportError")), qPrintable(error));
+}
+
+// An answer that inflates past the transport object's cap fails the call.
+void TestSapControlPort::answerCap()
+{
+    TFakeSapControlServer server(false);
+    server.setGzipAnswer(QStringLiteral("GetProcessList"), GzipBomb(qint64(64) << 20));
+    THTTPRIO rio;
+    QCOMPARE(rio.MaxBodyBytes, cHttpMaxBodyBytes);
+    rio.MaxBodyBytes = 1 << 20;
+    auto port = GetSAPControlPortType(true, server.wsdlAddress(), &rio);
+    const QString error = ErrorOf([&] { port->GetProcessList(GetProcessList()); });
+    QVERIFY2(error.startsWith(QStringLiteral("ETransportError: Réponse trop volumineuse")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("plus de 1048576 octets")), qPrintable(error));
+    // A sound answer under the cap still reads through the same transport object.
+    QCOMPARE(int(port->GetSystemInstanceList(GetSystemInstanceList())->instance.size()), 2);
 }
 
 void TestSapControlPort::descriptionFormDefaults()

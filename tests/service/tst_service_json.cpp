@@ -143,6 +143,51 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EConvertError, ParseJSON(Obj("[[1]]"), "v", texts));
     }
 
+    // The error of a list element names its position and kind, never its text.
+    void arrayReaderErrors_data()
+    {
+        QTest::addColumn<bool>("integers");
+        QTest::addColumn<QByteArray>("member");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("text in numbers") << true << QByteArray("[1,\"x\"]")
+                                         << QStringLiteral("Élément 2 de \"v\" : un texte n'est pas une valeur entière "
+                                                           "correcte");
+        QTest::newRow("fraction") << true << QByteArray("[1.5]")
+                                  << QStringLiteral("Élément 1 de \"v\" : un nombre décimal n'est pas une valeur "
+                                                    "entière correcte");
+        QTest::newRow("above 32 bits") << true << QByteArray("[3000000000]")
+                                       << QStringLiteral("Élément 1 de \"v\" : un nombre hors limites n'est pas une "
+                                                         "valeur entière correcte");
+        QTest::newRow("null in numbers") << true << QByteArray("[null]")
+                                         << QStringLiteral("Élément 1 de \"v\" : null n'est pas une valeur entière "
+                                                           "correcte");
+        QTest::newRow("array in texts") << false << QByteArray("[\"a\",\"b\",[1]]")
+                                        << QStringLiteral("Élément 3 de \"v\" : un tableau n'est pas convertible en "
+                                                          "texte");
+        QTest::newRow("object in texts") << false << QByteArray("[{}]")
+                                         << QStringLiteral("Élément 1 de \"v\" : un objet n'est pas convertible en "
+                                                           "texte");
+    }
+    void arrayReaderErrors()
+    {
+        QFETCH(bool, integers);
+        QFETCH(QByteArray, member);
+        QFETCH(QString, error);
+        QString message;
+        try {
+            if (integers) {
+                tyArrayInteger ints;
+                ParseJSON(Obj(member.constData()), "v", ints);
+            } else {
+                tyArrayString texts;
+                ParseJSON(Obj(member.constData()), "v", texts);
+            }
+        } catch (const EConvertError &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, error);
+    }
+
     void recordListReaders()
     {
         tyNames names{{1, QStringLiteral("stale")}};

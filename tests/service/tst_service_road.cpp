@@ -1,5 +1,6 @@
 // The REST road against the fake HTTPS service: requests, shape checks,
 // failure and exception traces, the element loop, paging, token renewal.
+#include "Bomb.h"
 #include "FakeService.h"
 #include "ServiceTestKit.h"
 #include "TestCa.h"
@@ -18,11 +19,13 @@ struct tyThing
 {
     int id = 0;
     QString name;
+    tyArrayInteger tags;
 };
 
 const TJsonFields<tyThing> &ThingFields()
 {
-    static const TJsonFields<tyThing> f{JField("id", &tyThing::id), JField("name", &tyThing::name)};
+    static const TJsonFields<tyThing> f{JField("id", &tyThing::id), JField("name", &tyThing::name),
+                                        JField("tags", &tyThing::tags)};
     return f;
 }
 
@@ -60,6 +63,12 @@ public:
         return result;
     }
 };
+
+// pOpen repeated pDepth times, then pClose as often: a value nested pDepth deep.
+QByteArray Nested(int pDepth, const QByteArray &pOpen, const QByteArray &pClose)
+{
+    return pOpen.repeated(pDepth) + pClose.repeated(pDepth);
+}
 
 nlohmann::json Things(int pCount)
 {
@@ -311,6 +320,63 @@ private slots:
         QVERIFY(!trace.hasPrefix(QStringLiteral("errorMessage:")));
         QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
         QCOMPARE(FSvc->requestCount(), 1); // no further pages without totals
+    }
+
+    // A hostile answer nested 100,000 deep fails its call with a text naming the
+    // kind and position; nothing reads or prints it recursively.
+    void deepJson_failsTheCallClearly_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("error"); // empty: the call reads what it can and succeeds
+        QTest::addColumn<int>("records");
+        const int deep = 100000;
+        const QByteArray head = R"({"totalNumberOfPages":1,"totalNumberOfElements":1,"content":[{"id":1,)";
+        QTest::newRow("deep array in a number list")
+            << head + R"("tags":[4,)" + Nested(deep, "[", "]") + "]}]}"
+            << QStringLiteral("Erreur API : Élément 2 de \"tags\" : un tableau n'est pas une valeur entière correcte")
+            << 1;
+        QTest::newRow("deep object in a number list")
+            << head + R"("tags":[)" + Nested(deep, R"({"a":)", "}").insert(deep * 5, "1") + "]}]}"
+            << QStringLiteral("Erreur API : Élément 1 de \"tags\" : un objet n'est pas une valeur entière correcte")
+            << 1;
+        QTest::newRow("deep array in a text member")
+            << head + R"("name":)" + Nested(deep, "[", "]") + "}]}" << QString() << 1;
+        QTest::newRow("deep array as the whole answer")
+            << Nested(deep, "[", "]")
+            << QStringLiteral("Erreur API : Transtypage de classe incorrect : objet JSON attendu") << 0;
+    }
+    void deepJson_failsTheCallClearly()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, error);
+        QFETCH(int, records);
+        FSvc->addRoute("POST", "/api/things/list", TFakeService::json(answer));
+        TTraceRecorder trace;
+        const QVector<tyThing> things = FDm->ListThings(1);
+        QCOMPARE(things.size(), records);
+        if (error.isEmpty()) {
+            QVERIFY2(!trace.hasPrefix(QStringLiteral("Erreur API")), qPrintable(trace.dump()));
+            return;
+        }
+        QVERIFY2(trace.has(error, mtError), qPrintable(trace.dump()));
+        QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
+    }
+
+    // 300 MB of zeros in 300 KB of gzip: the road keeps no more than the
+    // transport's default cap and fails the call with the transport's text.
+    void deflateBomb_failsTheCall()
+    {
+        tyFakeAnswer bomb;
+        bomb.ContentType = "application/octet-stream";
+        bomb.Headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        bomb.Body = GzipBomb(300 << 20);
+        FSvc->addRoute("POST", "/api/things/list", bomb);
+        TTraceRecorder trace;
+        QVERIFY(FDm->ListThings(1).isEmpty());
+        QVERIFY2(trace.hasPrefix(QStringLiteral("Erreur API : Réponse trop volumineuse de ")),
+                 qPrintable(trace.dump()));
+        QVERIFY(trace.mentions(QStringLiteral("plus de %1 octets").arg(cHttpMaxBodyBytes)));
+        QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
     }
 
     void transportFailure_isTraced()

@@ -134,12 +134,18 @@ TFakeSapControlServer::TFakeSapControlServer(bool pTls, int pPort, const TTestCa
         int status = 200;
         QByteArray body;
         QByteArray authenticate;
-        handlePost(entry, status, body, authenticate);
+        bool gzip = false;
+        handlePost(entry, status, body, authenticate, gzip);
         pRes.status = status;
         if (!authenticate.isEmpty())
             pRes.set_header("WWW-Authenticate", authenticate.toStdString());
-        if (!body.isEmpty())
+        if (gzip) {
+            // A type the server does not compress again.
+            pRes.set_header("Content-Encoding", "gzip");
+            pRes.set_content(body.toStdString(), "application/octet-stream");
+        } else if (!body.isEmpty()) {
             pRes.set_content(body.toStdString(), "text/xml; charset=utf-8");
+        }
     });
 
     FServer->Get(".*", [this](const httplib::Request &pReq, httplib::Response &pRes) {
@@ -188,7 +194,7 @@ tyFakeSapRequest TFakeSapControlServer::record(const httplib::Request &pReq)
 }
 
 void TFakeSapControlServer::handlePost(const tyFakeSapRequest &pRequest, int &pStatus, QByteArray &pBody,
-                                       QByteArray &pAuthenticate)
+                                       QByteArray &pAuthenticate, bool &pGzip)
 {
     std::lock_guard lock(FMutex);
     const QString op = pRequest.Operation;
@@ -227,6 +233,11 @@ void TFakeSapControlServer::handlePost(const tyFakeSapRequest &pRequest, int &pS
             pBody = Fault("SOAP-ENV:Server", fault);
             return;
         }
+    if (FGzipAnswers.contains(op)) {
+        pBody = FGzipAnswers.value(op);
+        pGzip = true;
+        return;
+    }
     if (FAnswers.contains(op)) {
         const auto &answer = FAnswers.value(op);
         pBody = answer.second ? answer.first : Envelope(answer.first);
@@ -298,6 +309,12 @@ void TFakeSapControlServer::setDelayMs(const QString &pOperation, int pMs)
 {
     std::lock_guard lock(FMutex);
     FDelays.insert(pOperation, pMs);
+}
+
+void TFakeSapControlServer::setGzipAnswer(const QString &pOperation, const QByteArray &pGzip)
+{
+    std::lock_guard lock(FMutex);
+    FGzipAnswers.insert(pOperation, pGzip);
 }
 
 void TFakeSapControlServer::setDescribedEndpoint(const QString &pUrl)

@@ -66,6 +66,8 @@ public:
     void setHttpStatus(const QString &pOperation, int pStatus);
     // Replaces the fixture: the response element, or the whole answer when pRaw.
     void setAnswer(const QString &pOperation, const QByteArray &pXml, bool pRaw = false);
+    // Answers the operation with these bytes as a gzip-encoded body (a compressed bomb).
+    void setGzipAnswer(const QString &pOperation, const QByteArray &pGzip);
     // Every call of the operation waits this long before it answers (a host that hangs).
     void setDelayMs(const QString &pOperation, int pMs);
     // The endpoint written into the service description (default endpoint()).
@@ -79,7 +81,8 @@ public:
 
 private:
     tyFakeSapRequest record(const httplib::Request &pReq);
-    void handlePost(const tyFakeSapRequest &pRequest, int &pStatus, QByteArray &pBody, QByteArray &pAuthenticate);
+    void handlePost(const tyFakeSapRequest &pRequest, int &pStatus, QByteArray &pBody, QByteArray &pAuthenticate,
+                    bool &pGzip);
 
     bool FTls;
     int FPort = 0;
@@ -94,6 +97,7 @@ private:
     QHash<QString, int> FStatuses;
     QHash<QString, int> FDelays;
     QHash<QString, QPair<QByteArray, bool>> FAnswers;
+    QHash<QString, QByteArray> FGzipAnswers;
     QString FDescribedEndpoint;
     QList<tyFakeSapRequest> FRequests;
 };

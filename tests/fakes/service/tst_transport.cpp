@@ -1,5 +1,6 @@
 // The HTTP transport against the fake service: verified TLS, bodies on every
 // method, Basic authentication, time-outs and failures without an answer.
+#include "Bomb.h"
 #include "FakeService.h"
 #include "TestCa.h"
 #include "platform/Exceptions.h"
@@ -22,6 +23,8 @@ private slots:
     void statusAndRawBodyReturned_data();
     void statusAndRawBodyReturned();
     void compressedAnswerDecoded();
+    void answerCap_data();
+    void answerCap();
     void basicAuth_data();
     void basicAuth();
     void noAnswerRaises_data();
@@ -167,6 +170,53 @@ void TestTransport::compressedAnswerDecoded()
     QVERIFY(!FService->lastRequest().header("Accept-Encoding").isEmpty());
     QVERIFY(!lResponse.header("Content-Encoding").isEmpty());
     QCOMPARE(lResponse.Body, lBig);
+}
+
+void TestTransport::answerCap_data()
+{
+    QTest::addColumn<bool>("gzip");
+    QTest::addColumn<qint64>("inflated");
+    QTest::addColumn<bool>("kept");
+    const qint64 cap = 1 << 20;
+    QTest::newRow("bomb past the cap") << true << 64 * cap << false;
+    QTest::newRow("plain body past the cap") << false << cap + 1 << false;
+    QTest::newRow("bomb under the cap") << true << cap / 2 << true;
+    QTest::newRow("plain body of the cap") << false << cap << true;
+}
+
+// The cap counts what the answer inflates to and ends the transfer past it.
+void TestTransport::answerCap()
+{
+    QFETCH(bool, gzip);
+    QFETCH(qint64, inflated);
+    QFETCH(bool, kept);
+    tyFakeAnswer lAnswer;
+    lAnswer.ContentType = "application/octet-stream"; // not compressed again by the fake
+    if (gzip) {
+        lAnswer.Body = GzipBomb(inflated);
+        QVERIFY(lAnswer.Body.size() < inflated / 100);
+        lAnswer.Headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+    } else {
+        lAnswer.Body = QByteArray(inflated, 'x');
+    }
+    FService->addRoute("GET", "/bomb?x=1", lAnswer);
+    THttpTransport lTransport;
+    tyHttpRequest lRequest = request("GET", "/bomb?x=1");
+    lRequest.MaxBodyBytes = 1 << 20;
+    try {
+        const tyHttpResponse lResponse = lTransport.Execute(lRequest);
+        QVERIFY2(kept, "an answer past the cap was kept");
+        QCOMPARE(lResponse.Body.size(), inflated);
+    } catch (const ETransportError &lError) {
+        QVERIFY2(!kept, qPrintable(lError.message()));
+        QCOMPARE(lError.message(),
+                 QStringLiteral("Réponse trop volumineuse de %1/bomb : plus de 1048576 octets une fois décompressée ; "
+                                "transfert interrompu.")
+                     .arg(FService->baseUrl()));
+    }
+    // The transport stays usable for the next request.
+    FService->addRoute("GET", "/small", TFakeService::json("[]"));
+    QCOMPARE(lTransport.Execute(request("GET", "/small")).Body, QByteArray("[]"));
 }
 
 void TestTransport::basicAuth_data()
