@@ -4,6 +4,7 @@
 #include "app/uAbout102.h"
 #include "app/ZdkSlot.h"
 #include "app/uConfig.h"
+#include "app/uMessages.h"
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "platform/Exceptions.h"
@@ -220,6 +221,9 @@ void TfrmMain::showEvent(QShowEvent *pEvent)
 
 void TfrmMain::FormShow()
 {
+    // Said once the window is up: which passphrase file was looked for, and that nothing is overwritten.
+    if (!FPassphrase.Message.isEmpty())
+        MessageDlg(FPassphrase.Message, mtWarning, QMessageBox::Ok, this);
     if (!TessaroITSM)
         return;
     TessaroITSM->SetQueriesPath(FConfig.QueriesPath + QLatin1Char('/'));

@@ -21,6 +21,11 @@ struct IniFile::TData
     bool Existed = false;
     qint64 Size = -1;
     QDateTime Modified;
+    // Offset of the first NUL byte in the file as read, -1 without one.
+    qsizetype NulAt = -1;
+    // Inside a batch the data in memory is ahead of the file: it is not reloaded.
+    bool Batch = false;
+    bool Pending = false;
 };
 
 namespace {
@@ -90,6 +95,7 @@ QString IniFile::fileName() const
 bool IniFile::load() const
 {
     FData->Ini.Reset();
+    FData->NulAt = -1;
     QFileInfo fi(FPath);
     FData->Existed = fi.exists();
     FData->Size = fi.exists() ? fi.size() : -1;
@@ -102,18 +108,46 @@ bool IniFile::load() const
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return false;
+    FData->NulAt = bytes.indexOf('\0');
     return FData->Ini.LoadData(bytes.constData(), size_t(bytes.size())) >= 0;
 }
 
 void IniFile::loadForWrite()
 {
+    if (FData->Batch)
+        return;
     // Writing over a file that could not be read would lose everything else in it.
     if (!load())
         throw EFileError(QStringLiteral("Cannot read the settings file %1").arg(FPath));
+    // The reader stops at a NUL byte, so a rewrite would drop everything after it.
+    if (FData->NulAt >= 0)
+        throw EFileError(QStringLiteral("The settings file %1 holds a NUL byte (offset %2): it is not written, so "
+                                        "that nothing after that byte is lost. Remove the byte with a text editor.")
+                             .arg(FPath)
+                             .arg(FData->NulAt));
+}
+
+void IniFile::beginBatch()
+{
+    loadForWrite();
+    FData->Batch = true;
+    FData->Pending = false;
+}
+
+void IniFile::commitBatch()
+{
+    if (!FData->Batch)
+        return;
+    FData->Batch = false;
+    if (FData->Pending)
+        save();
+    FData->Pending = false;
 }
 
 void IniFile::refresh() const
 {
+    if (FData->Batch)
+        return;
     QFileInfo fi(FPath);
     const bool exists = fi.exists();
     if (exists != FData->Existed ||
@@ -123,6 +157,10 @@ void IniFile::refresh() const
 
 void IniFile::save()
 {
+    if (FData->Batch) {
+        FData->Pending = true;
+        return;
+    }
     std::string out;
     if (FData->Ini.Save(out) < 0)
         throw EFileError(QStringLiteral("Cannot write the settings file %1").arg(FPath));
