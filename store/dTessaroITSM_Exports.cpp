@@ -334,15 +334,16 @@ void WriteYesNo(const tyCellContext &x)
     x.Grid->setText(x.Col, x.Row, NonZero(x.Field(0)) ? u"Yes"_s : u"No"_s);
 }
 
+// Tags through one statement bound again for each node, in the order Db_GetTags reads them.
 void WriteTags(const tyCellContext &x)
 {
     x.Tags.BindText("uuid", x.Field(0).toString());
     x.Tags.Open();
-    QStringList lNames;
+    tyNames lTags;
     while (x.Tags.Next())
-        lNames << x.Tags.Value(0).toString();
+        lTags.append({x.Tags.Value(0).toInt(), x.Tags.Value(1).toString()});
     x.Tags.Close();
-    x.Grid->setText(x.Col, x.Row, lNames.join(u", "_s));
+    x.Grid->setText(x.Col, x.Row, TTessaroITSM::Tags2String(lTags));
 }
 
 void WriteEngine(const tyCellContext &x)
@@ -393,7 +394,7 @@ void TTessaroITSM::Db_FillSheet(TGridSheet *pGrid, const tyExportSheet &pSheet, 
         }
 
         auto lTags = DB_CreateQuery();
-        lTags->SetSQL(u"SELECT name FROM Tags WHERE uuid = :uuid ORDER BY name"_s);
+        lTags->SetSQL(u"SELECT id, name FROM Tags WHERE uuid = :uuid"_s);
         auto lQuery = DB_CreateQuery();
         lQuery->SetSQL(pSheet.QuerySQL);
         lQuery->Open();

@@ -70,14 +70,6 @@ const QStringList CheckHeaders = {
     QStringLiteral("Date (Europe/Paris)"),
 };
 
-QString JoinNames(const tyNames &pNames)
-{
-    QStringList lNames;
-    for (const tyName &n : pNames)
-        lNames << n.name;
-    return lNames.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 QString TTessaroITSM::Grid_LinkAddress(const QString &pTemplate, const QString &pId) const
@@ -232,7 +224,7 @@ void TTessaroITSM::Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar
             lGrid->setMarkup(M + 13, r, QStringLiteral("<b></b>") + GridMarkupEscape(k.subject));
             lGrid->setText(M + 14, r, k.Details);
             lGrid->setText(M + 15, r, k.schedule.description);
-            lGrid->setText(M + 16, r, JoinNames(k.applications));
+            lGrid->setText(M + 16, r, Names2String(k.applications));
             lGrid->setText(M + 17, r, k.notes);
             const tyCheckThresholdInformation *lThresholds[] = {&k.firstThreshold, &k.secondThreshold};
             for (int t = 0; t < 2; ++t) {
