@@ -58,8 +58,9 @@ void TTessaroITSM::SetInstance(const tyTessaroItsmInstance &pInst)
     SendDebug(QStringLiteral("FFichDb = ") + QFileInfo(FFichDb).fileName());
     FFichIni_Instance = InstanceIniFileFor(FFichDb);
 
-    Db_Open(FFichDb);
+    // Owner-only before opening: the engine's -wal and -shm files take the database's mode.
     KnownFolders::makePrivate(FFichDb);
+    Db_Open(FFichDb);
 
     if (FApiAccessOk) {
         const tyToken cached = DB_GetToken();

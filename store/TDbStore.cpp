@@ -3,7 +3,11 @@
 #include "core/DbugIntf.h"
 #include "platform/Exceptions.h"
 
+#include <QFile>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 TDbStore::~TDbStore()
 {
@@ -17,6 +21,11 @@ TDbStore::~TDbStore()
 void TDbStore::Open(const QString &pFile)
 {
     Close();
+    // The engine gives its -wal and -shm files the mode of the database file:
+    // a new one is made owner-only before the engine sees it.
+    const int lFd = ::open(QFile::encodeName(pFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (lFd >= 0)
+        ::close(lFd);
     sqlite3 *lHandle = nullptr;
     // Our own connection: a Qt SQL plugin may carry another SQLite, whose
     // handle must never meet this engine's statements.

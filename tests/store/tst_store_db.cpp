@@ -7,8 +7,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -209,6 +212,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->Db_Open(lJunk.fileName()));
         QVERIFY(!FDm->Db_IsOpen());
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->Db_Open(FDir.filePath(QStringLiteral("no/such/dir/x.sqlite"))));
+    }
+
+    // Under the usual umask the engine would make the file and its -wal and -shm
+    // world-readable; they hold tokens and the instance's data.
+    void filesAreOwnerOnly()
+    {
+        const mode_t lMask = ::umask(022);
+        auto lRestore = qScopeGuard([lMask] { ::umask(lMask); });
+        const QString lFile = FDir.filePath(QStringLiteral("private.sqlite"));
+        FDm->Db_Open(lFile);
+        FDm->DB_ExecuteSQL(QStringLiteral("CREATE TABLE P (a INTEGER)"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO P VALUES (1)"));
+        for (const QString &lPath : {lFile, lFile + QStringLiteral("-wal"), lFile + QStringLiteral("-shm")}) {
+            struct stat lSt
+            {
+            };
+            QVERIFY2(::stat(QFile::encodeName(lPath).constData(), &lSt) == 0, qPrintable(lPath));
+            QCOMPARE(lSt.st_mode & 0777, mode_t(0600));
+        }
     }
 
     void connectionSettings()
