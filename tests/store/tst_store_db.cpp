@@ -182,11 +182,34 @@ private slots:
         QVERIFY(!FDm->Db_IsOpen());
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, lQuery->Open());
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->DB_ExecuteSQL(QStringLiteral("SELECT 1")));
-        // A statement that outlived a close runs again once the store is back.
+        // A statement that outlived a close never runs on a connection opened
+        // later (the same file or another); a new statement does.
         FDm->Db_Open(DbFile());
-        lQuery->Open();
-        QVERIFY(lQuery->Next());
-        QCOMPARE(lQuery->Value(0).toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lQuery->Open());
+        auto lAgain = FDm->DB_CreateQuery();
+        lAgain->SetSQL(QStringLiteral("SELECT 1"));
+        lAgain->Open();
+        QVERIFY(lAgain->Next());
+        QCOMPARE(lAgain->Value(0).toInt(), 1);
+    }
+
+    // A command prepared on one file, the store switched to another: its
+    // remaining rows would land there; it refuses instead.
+    void statementKeepsItsConnection()
+    {
+        auto lCmd = FDm->DB_CreateCommand();
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a) VALUES (:a)"));
+        lCmd->BindInteger("a", 1);
+        lCmd->Execute();
+        const QString lOther = FDir.filePath(QStringLiteral("other.sqlite"));
+        QFile::remove(lOther);
+        FDm->Db_Open(lOther);
+        FDm->DB_ExecuteSQL(QStringLiteral("CREATE TABLE T (a INTEGER, b TEXT, d DATETIME, r REAL)"));
+        lCmd->BindInteger("a", 2);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lCmd->Execute());
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT count(*) FROM T"))[0][0].toInt(), 0);
+        FDm->Db_Open(DbFile());
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT a FROM T")), (QList<QVariantList>{{qlonglong(1)}}));
     }
 
     // A forgotten statement neither keeps the file open nor outlives its module unsafely.
