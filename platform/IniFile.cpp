@@ -79,6 +79,14 @@ IniFile::IniFile(const QString &pPath) : FPath(pPath), FData(std::make_unique<TD
 
 IniFile::~IniFile() = default;
 
+std::unique_ptr<IniFile> IniFile::fromText(const QString &pText)
+{
+    std::unique_ptr<IniFile> ini(new IniFile(QString()));
+    const QByteArray bytes = pText.toUtf8();
+    ini->FData->Ini.LoadData(bytes.constData(), size_t(bytes.size()));
+    return ini;
+}
+
 QString IniFile::fileName() const
 {
     return FPath;

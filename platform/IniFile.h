@@ -19,6 +19,8 @@ public:
     IniFile &operator=(const IniFile &) = delete;
 
     QString fileName() const;
+    // INI text held in memory, read only (nothing on disk; a write raises EFileError).
+    static std::unique_ptr<IniFile> fromText(const QString &pText);
 
     QString readString(const QString &pSection, const QString &pKey, const QString &pDefault = {}) const;
     int readInteger(const QString &pSection, const QString &pKey, int pDefault) const;
