@@ -1,8 +1,10 @@
 #include "app/uMain.h"
 
 #include "app/ZdkApplication.h"
+#include "app/uAbout102.h"
 #include "app/ZdkSlot.h"
 #include "app/uConfig.h"
+#include "app/uMessages.h"
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "platform/Exceptions.h"
@@ -219,6 +221,9 @@ void TfrmMain::showEvent(QShowEvent *pEvent)
 
 void TfrmMain::FormShow()
 {
+    // Said once the window is up: which passphrase file was looked for, and that nothing is overwritten.
+    if (!FPassphrase.Message.isEmpty())
+        MessageDlg(FPassphrase.Message, mtWarning, QMessageBox::Ok, this);
     if (!TessaroITSM)
         return;
     TessaroITSM->SetQueriesPath(FConfig.QueriesPath + QLatin1Char('/'));
@@ -367,7 +372,7 @@ void TfrmMain::DropDown(QMenu *pMenu, QWidget *pButton)
 
 void TfrmMain::mnuLibrairiesClick()
 {
-    // The credits window comes with the about box.
+    ShowLibrairies(this);
 }
 
 void TfrmMain::bbtButonClick()
@@ -376,6 +381,9 @@ void TfrmMain::bbtButonClick()
     if (!button)
         return;
     switch (button->property("tag").toInt()) {
+    case 1:
+        ShowAboutBox(this);
+        break;
     case 11: {
         QString activeGuid;
         if (FConfig.ActiveInstance >= 0 && FConfig.ActiveInstance < FConfig.Instances.size())
@@ -408,7 +416,7 @@ void TfrmMain::bbtButonClick()
     case 34:
         DropDown(pmDbTools, button);
         break;
-    // 1 about box, 12 favourites, 13 environments, 21/22 checks workbook,
+    // 12 favourites, 13 environments, 21/22 checks workbook,
     // 32 SQL console, 35 collector wizard, 41/42 web window, 43 parameters,
     // 51-53 ticket windows, 61-65 maintenance windows: their windows are not
     // part of the program yet. 23 and 24 are never enabled.

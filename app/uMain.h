@@ -3,7 +3,9 @@
 // tag and handled by one dispatcher, the instance and theme boxes, the
 // settings record and the stored-secret cipher.
 #include "app/uAppTypes.h"
+#include "platform/Cipher.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
@@ -40,6 +42,9 @@ public:
     // Stored-secret cipher.
     QString Encrypt(const QString &pClearString);
     QString Decrypt(const QString &pEncriptedString);
+    // False when the passphrase is missing or wrong: stored secrets read as absent and are kept as stored.
+    bool SecretsReadable() const;
+    const Cipher::TPassphraseStatus &PassphraseStatus() const { return FPassphrase; }
 
     void FillcbInstance();
     void ActivateApiButtons();
@@ -84,6 +89,11 @@ private:
     QString FTheme;
     QStringList FslOrganizations;
     QTimer *tmrAuto = nullptr;
+    // Read with the settings; Ready once a passphrase is found or made.
+    Cipher::TPassphraseStatus FPassphrase;
+    // Guid -> the stored form of a secret that could not be deciphered.
+    QHash<QString, QString> FUnreadSecrets;
+    void EnsurePassphrase();
 };
 
 // The program's main window.

@@ -5,6 +5,7 @@
 #include "core/dTessaroITSM.h"
 #include "core/uTools.h"
 #include "platform/Cipher.h"
+#include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/KnownFolders.h"
 #include "ui_uMain.h"
@@ -28,15 +29,6 @@ QString GlobalSettingsFile()
     const QString folder = KnownFolders::settingsFolder();
     SendDebug(QStringLiteral("RepConfig = ") + folder);
     return folder + QStringLiteral("TessaroITSM.ini");
-}
-
-// The suite's passphrase; the workbench makes one when none exists yet.
-QByteArray Passphrase()
-{
-    if (Cipher::findPassphraseFile().isEmpty())
-        SendDebugWarning(QStringLiteral("No passphrase file found: a new one is created; secrets stored with "
-                                        "another passphrase cannot be read back."));
-    return Cipher::loadOrCreatePassphrase();
 }
 
 } // namespace
@@ -67,7 +59,17 @@ void TfrmMain::ReadConfig()
     FConfig.MetricsOnTheLeft = ini.readBool(kRendal, QStringLiteral("MetricsOnTheLeft"), false);
     FTheme = ini.readString(kRendal, QStringLiteral("Theme"), QStringLiteral("Windows"));
 
-    const int nb = qMax(0, ini.readInteger(kTessaro, QStringLiteral("Nb"), 0));
+    const int nb = IniReadCount(ini, kTessaro, QStringLiteral("Nb"));
+    // Secrets are read only with the passphrase they were enciphered with;
+    // otherwise they count as absent and their stored form is kept for the next save.
+    bool secretsStored = false;
+    for (int i = 0; i < nb && !secretsStored; ++i)
+        secretsStored = !ini.readRaw(kTessaro, QStringLiteral("ClientSecret") + NN(i)).isEmpty();
+    FPassphrase = Cipher::passphraseStatus(secretsStored);
+    FUnreadSecrets.clear();
+    if (!FPassphrase.Message.isEmpty())
+        SendDebugWarning(FPassphrase.Message);
+
     FConfig.Instances.clear();
     FConfig.Instances.resize(nb);
     for (int i = 0; i < nb; ++i) {
@@ -79,7 +81,10 @@ void TfrmMain::ReadConfig()
         inst.Instance = ini.readString(kTessaro, QStringLiteral("Instance") + NN(i));
         inst.DisplayName = ini.readString(kTessaro, QStringLiteral("DisplayName") + NN(i), inst.Instance);
         inst.ClientID = ini.readString(kTessaro, QStringLiteral("ClientID") + NN(i));
+        const QString stored = ini.readRaw(kTessaro, QStringLiteral("ClientSecret") + NN(i));
         inst.ClientSecret = Decrypt(ini.readString(kTessaro, QStringLiteral("ClientSecret") + NN(i)));
+        if (!stored.isEmpty() && !SecretsReadable())
+            FUnreadSecrets.insert(inst.Guid, stored);
         inst.Username.clear();
         inst.Password.clear();
     }
@@ -90,7 +95,14 @@ void TfrmMain::ReadConfig()
 
 void TfrmMain::SaveConfig()
 {
+    // A new passphrase (and its check value) is made before the batch, which would write over it.
+    for (const tyTessaroItsmInstance &inst : std::as_const(FConfig.Instances))
+        if (!Cipher::isBlank(inst.ClientSecret))
+            EnsurePassphrase();
+
+    // One batch: a failure half-way leaves the file as it was.
     IniFile ini(SettingsFile(true));
+    ini.beginBatch();
     ini.writeBool(kRendal, QStringLiteral("CreateScreenshots"), FConfig.CreateScreenshots);
     ini.writeString(kRendal, QStringLiteral("ScreenshotsPath"), FConfig.ScreenshotsPath);
     ini.writeString(kRendal, QStringLiteral("DocsPath"), FConfig.DocsPath);
@@ -108,9 +120,41 @@ void TfrmMain::SaveConfig()
         ini.writeBool(kTessaro, QStringLiteral("SaaS") + NN(i), inst.SaaS);
         ini.writeString(kTessaro, QStringLiteral("Instance") + NN(i), inst.Instance);
         ini.writeString(kTessaro, QStringLiteral("ClientID") + NN(i), inst.ClientID);
-        ini.writeString(kTessaro, QStringLiteral("ClientSecret") + NN(i), Encrypt(inst.ClientSecret));
+        // A secret that could not be read keeps its stored bytes, unless the user typed a new one.
+        const auto unread = FUnreadSecrets.constFind(inst.Guid);
+        const QString stored = Cipher::isBlank(inst.ClientSecret) && unread != FUnreadSecrets.constEnd()
+                                   ? unread.value()
+                                   : Encrypt(inst.ClientSecret);
+        ini.writeString(kTessaro, QStringLiteral("ClientSecret") + NN(i), stored);
     }
     ini.writeInteger(kTessaro, QStringLiteral("ActiveInstance"), FConfig.ActiveInstance);
+    // Files from before the check value get theirs with the first save.
+    if (FPassphrase.State == Cipher::TPassphraseState::Ready &&
+        ini.readString(QStringLiteral("Cipher"), QStringLiteral("PassphraseCheck")).isEmpty())
+        ini.writeString(QStringLiteral("Cipher"), QStringLiteral("PassphraseCheck"),
+                        Cipher::passphraseCheck(FPassphrase.Passphrase));
+    ini.commitBatch();
+}
+
+bool TfrmMain::SecretsReadable() const
+{
+    return FPassphrase.State == Cipher::TPassphraseState::Ready;
+}
+
+void TfrmMain::EnsurePassphrase()
+{
+    switch (FPassphrase.State) {
+    case Cipher::TPassphraseState::Ready:
+        return;
+    case Cipher::TPassphraseState::None:
+        FPassphrase.Passphrase = Cipher::loadOrCreatePassphrase();
+        FPassphrase.State = Cipher::TPassphraseState::Ready;
+        return;
+    case Cipher::TPassphraseState::Missing:
+    case Cipher::TPassphraseState::Wrong:
+        break;
+    }
+    throw EFileError(FPassphrase.Message + QStringLiteral(" No new secret can be stored until then."));
 }
 
 QString TfrmMain::Encrypt(const QString &pClearString)
@@ -118,12 +162,14 @@ QString TfrmMain::Encrypt(const QString &pClearString)
     // Blank means codes 0 to 32 only: a no-break space is a character of the secret.
     if (Cipher::isBlank(pClearString))
         return {};
-    return Cipher::encrypt(pClearString, Passphrase());
+    EnsurePassphrase();
+    return Cipher::encrypt(pClearString, FPassphrase.Passphrase);
 }
 
 QString TfrmMain::Decrypt(const QString &pEncriptedString)
 {
-    if (pEncriptedString.isEmpty())
+    // Without the right passphrase a secret is absent, never garbage sent to a service.
+    if (pEncriptedString.isEmpty() || !SecretsReadable())
         return {};
-    return Cipher::decrypt(pEncriptedString, Passphrase());
+    return Cipher::decrypt(pEncriptedString, FPassphrase.Passphrase);
 }

@@ -5,9 +5,11 @@
 #include "core/uTypes.h"
 #include "core/uTypesMonitoring.h"
 #include "core/uTypesTickets.h"
+#include "platform/GridSheet.h"
 #include "store/TDbSession.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -116,6 +118,20 @@ public:
     void DB_ExecuteSQL(const QString &pSQL) override;
     void Db_CreateTables();
     void Db_CreateViews();
+
+    // ---- grid and workbook targets ------------------------------------------
+    // A window binds its own grid or workbook just before a filler, an export
+    // or an import; the module never owns them. A binding whose window has
+    // gone reads as unbound: using it raises instead of writing freed memory.
+    void Xls_SetGrid(TGridSheet *pGrid) { FGrid = pGrid; }
+    void Xls_SetWorkBook(TGridWorkbook *pWorkBook) { FWorkBook = pWorkBook; }
+    // Makes sheet pSheet (from 0) of the workbook target the active one.
+    void Xls_SetWorkBookSheet(int pSheet);
+    // The bound targets; raise EZdkError when unbound or freed.
+    TGridSheet *Grid() const;
+    TGridWorkbook *WorkBook() const;
+    // Table or view pTable of the store, whole, into the grid target.
+    void Db_Grid_Fill(const QString &pTable, IProgressBar *pProgressBar);
 
     // ---- monitoring: checks, windows, exports, tickets (service side) --------
     tyNames ListExports();
@@ -226,6 +242,10 @@ protected:
     void QueryBeforeExecute(TDbStatement &pSender);
     void QueryBeforeOpen(TDbStatement &pSender);
     void Db_LogStatement(const QString &pSQL);
+
+    // ---- grid and workbook targets ------------------------------------------
+    QPointer<TGridSheet> FGrid;
+    QPointer<TGridWorkbook> FWorkBook;
 };
 
 // The program's single data module.

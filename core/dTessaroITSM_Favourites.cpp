@@ -1,6 +1,7 @@
 // Favourite organisations, grid styles and environment colours.
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "core/uTools.h"
 #include "platform/IniFile.h"
 #include "platform/KnownFolders.h"
 
@@ -79,7 +80,7 @@ tyNames TTessaroITSM::Favorites_Get()
     if (FWithoutDatabase)
         return result;
     IniFile ini(FFichIni_Instance);
-    const int n = std::max(0, ini.readInteger(cFavOrganizations, QStringLiteral("Nb"), 0));
+    const int n = IniReadCount(ini, cFavOrganizations, QStringLiteral("Nb"));
     result.resize(n);
     for (int i = 0; i < n; ++i) {
         const QString key = QStringLiteral("O") + Padded(i, 3);
@@ -94,12 +95,14 @@ void TTessaroITSM::Favorites_Save(const tyNames &pFav)
     if (FWithoutDatabase)
         return;
     IniFile ini(FFichIni_Instance);
+    ini.beginBatch();
     ini.writeInteger(cFavOrganizations, QStringLiteral("Nb"), int(pFav.size()));
     for (int i = 0; i < pFav.size(); ++i) {
         const QString key = QStringLiteral("O") + Padded(i, 3);
         ini.writeInteger(cFavOrganizations, key + QStringLiteral("_Id"), pFav[i].id);
         ini.writeString(cFavOrganizations, key + QStringLiteral("_Name"), pFav[i].name);
     }
+    ini.commitBatch();
 }
 
 namespace {
@@ -142,6 +145,7 @@ void TTessaroITSM::Styles_Save(const tyStyles &pStyles)
 {
     EnsureGlobalIni(FFichIni);
     IniFile ini(FFichIni);
+    ini.beginBatch();
     for (const tyStyleKey &k : cStyleKeys) {
         if (k.Color)
             ini.writeInteger(cStylesCheck, QLatin1String(k.Key), pStyles.*k.Color);
@@ -150,6 +154,7 @@ void TTessaroITSM::Styles_Save(const tyStyles &pStyles)
     }
     for (const tyReferenceColor &rc : pStyles.INFRASTRUCTURE_EQUIPMENT_STATUS)
         ini.writeInteger(cStylesCheck, cEquipmentStatus + QString::number(rc.id), rc.Color);
+    ini.commitBatch();
 }
 
 TColor TTessaroITSM::Get_Color(const tyReferenceColors &pList, int pId)

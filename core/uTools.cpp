@@ -1,6 +1,8 @@
 #include "core/uTools.h"
 
+#include "core/DbugIntf.h"
 #include "platform/Exceptions.h"
+#include "platform/IniFile.h"
 
 #include <QRegularExpression>
 #include <QUuid>
@@ -141,8 +143,8 @@ int ReadField(const QString &pText, int pPos, int pLength, int pDefault)
 
 bool Str2Bool(const QString &pText)
 {
-    static const QStringList yes = {QStringLiteral("Virtual"), QStringLiteral("Virtuel"), QStringLiteral("Active"),
-                                    QStringLiteral("Actif"),   QStringLiteral("Yes"),     QStringLiteral("Oui"),
+    static const QStringList yes = {QStringLiteral("Virtual"),      QStringLiteral("Virtuel"), QStringLiteral("Active"),
+                                    QStringLiteral("Actif"),        QStringLiteral("Yes"),     QStringLiteral("Oui"),
                                     QStringLiteral("Cloud / SaaS"), QStringLiteral("VIP")};
     return yes.contains(pText, Qt::CaseSensitive);
 }
@@ -206,8 +208,8 @@ bool TextIsSensical(const QString &pText, bool pBlankRequired)
     QString seen;
     for (QChar c : pText) {
         const char16_t u = c.unicode();
-        const bool counted = u == u' ' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z')
-                             || (u >= u'a' && u <= u'z');
+        const bool counted =
+            u == u' ' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
         if (!counted)
             continue;
         const QChar key = (u >= u'A' && u <= u'Z') ? QChar(char16_t(u + 32)) : c;
@@ -374,17 +376,20 @@ TDateTime EncodeDate(int pYear, int pMonth, int pDay)
 {
     const QDate d(pYear, pMonth, pDay);
     if (pYear < 1 || pYear > 9999 || !d.isValid())
-        throw EConvertError(QStringLiteral("Argument incorrect pour le codage de la date (%1-%2-%3)")
-                                .arg(pYear).arg(pMonth).arg(pDay));
+        throw EConvertError(
+            QStringLiteral("Argument incorrect pour le codage de la date (%1-%2-%3)").arg(pYear).arg(pMonth).arg(pDay));
     return double(kEpoch.daysTo(d));
 }
 
 TDateTime EncodeTime(int pHour, int pMinute, int pSecond, int pMilliSecond)
 {
-    if (pHour < 0 || pHour > 23 || pMinute < 0 || pMinute > 59 || pSecond < 0 || pSecond > 59 || pMilliSecond < 0
-        || pMilliSecond > 999)
+    if (pHour < 0 || pHour > 23 || pMinute < 0 || pMinute > 59 || pSecond < 0 || pSecond > 59 || pMilliSecond < 0 ||
+        pMilliSecond > 999)
         throw EConvertError(QStringLiteral("Argument incorrect pour le codage de l'heure (%1:%2:%3.%4)")
-                                .arg(pHour).arg(pMinute).arg(pSecond).arg(pMilliSecond));
+                                .arg(pHour)
+                                .arg(pMinute)
+                                .arg(pSecond)
+                                .arg(pMilliSecond));
     return double(((pHour * 60 + pMinute) * 60 + pSecond) * 1000 + pMilliSecond) / double(kMSecsPerDay);
 }
 
@@ -472,9 +477,9 @@ QString DateTime2RestTimestamp(TDateTime pDateTime)
 {
     int y, m, d, h, n, s, ms;
     DecodeDateTime(pDateTime, y, m, d, h, n, s, ms);
-    return NumStr(y, 4) + QLatin1Char('-') + NumStr(m, 2) + QLatin1Char('-') + NumStr(d, 2) + QLatin1Char('T')
-           + NumStr(h, 2) + QLatin1Char(':') + NumStr(n, 2) + QLatin1Char(':') + NumStr(s, 2) + QLatin1Char('.')
-           + NumStr(ms, 3) + QLatin1Char('Z');
+    return NumStr(y, 4) + QLatin1Char('-') + NumStr(m, 2) + QLatin1Char('-') + NumStr(d, 2) + QLatin1Char('T') +
+           NumStr(h, 2) + QLatin1Char(':') + NumStr(n, 2) + QLatin1Char(':') + NumStr(s, 2) + QLatin1Char('.') +
+           NumStr(ms, 3) + QLatin1Char('Z');
 }
 
 // ---- time zones ------------------------------------------------------------
@@ -484,11 +489,11 @@ namespace {
 bool IsUtcZone(const QTimeZone &pZone)
 {
     static const QStringList utcIds = {
-        QStringLiteral("UTC"),         QStringLiteral("Etc/UTC"),  QStringLiteral("Etc/UCT"),
-        QStringLiteral("UCT"),         QStringLiteral("Etc/Universal"), QStringLiteral("Universal"),
-        QStringLiteral("Etc/Zulu"),    QStringLiteral("Zulu"),     QStringLiteral("UTC+00:00"),
-        QStringLiteral("Etc/GMT"),     QStringLiteral("GMT"),      QStringLiteral("Etc/GMT+0"),
-        QStringLiteral("Etc/GMT-0"),   QStringLiteral("Etc/GMT0"), QStringLiteral("Etc/Greenwich")};
+        QStringLiteral("UTC"),       QStringLiteral("Etc/UTC"),       QStringLiteral("Etc/UCT"),
+        QStringLiteral("UCT"),       QStringLiteral("Etc/Universal"), QStringLiteral("Universal"),
+        QStringLiteral("Etc/Zulu"),  QStringLiteral("Zulu"),          QStringLiteral("UTC+00:00"),
+        QStringLiteral("Etc/GMT"),   QStringLiteral("GMT"),           QStringLiteral("Etc/GMT+0"),
+        QStringLiteral("Etc/GMT-0"), QStringLiteral("Etc/GMT0"),      QStringLiteral("Etc/Greenwich")};
     return utcIds.contains(QString::fromLatin1(pZone.id()));
 }
 
@@ -526,4 +531,18 @@ TDateTime LocalToUTC(TDateTime pDateTime)
 TDateTime NowUTC()
 {
     return LocalToUTC(Now());
+}
+
+int IniReadCount(const IniFile &pIni, const QString &pSection, const QString &pKey, int pLimit)
+{
+    const int n = pIni.readInteger(pSection, pKey, 0);
+    if (n > pLimit) {
+        SendDebugWarning(QStringLiteral("[%1] %2 = %3 in %4: only the first %5 are read.")
+                             .arg(pSection, pKey)
+                             .arg(n)
+                             .arg(pIni.fileName())
+                             .arg(pLimit));
+        return pLimit;
+    }
+    return std::max(0, n);
 }

@@ -74,6 +74,14 @@ TDateTime Now();
 TDateTime RestTimestamp2DateTime(const QString &pText);
 QString DateTime2RestTimestamp(TDateTime pDateTime);
 
+// ---- counts read from files ----------------------------------------------------
+class IniFile;
+// A count stored in a settings file ("Nb") that drives a loop: below 0 reads as
+// 0, and past pLimit it is cut to pLimit with a trace line, so that a damaged
+// or hostile file cannot keep a program looping or allocating for ever.
+inline constexpr int cMaxIniCount = 1000;
+int IniReadCount(const IniFile &pIni, const QString &pSection, const QString &pKey, int pLimit = cMaxIniCount);
+
 // ---- time zones ------------------------------------------------------------
 QString GetTimeZoneKeyName();
 TDateTime LocalToUTC(TDateTime pDateTime);

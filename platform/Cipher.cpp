@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -36,6 +38,21 @@ int toByte(char32_t pCode)
 }
 
 constexpr int kIvLength = 8;
+constexpr int kSaltLength = 16;
+const QString kCipherSection = QStringLiteral("Cipher");
+const QString kCheckKey = QStringLiteral("PassphraseCheck");
+
+// HMAC-SHA-256 keyed with the passphrase over the salt and a fixed label.
+QByteArray checkMac(const QByteArray &pPassphrase, const QByteArray &pSalt)
+{
+    const QByteArray message = pSalt + QByteArrayLiteral("zdkTessaroITSM passphrase check");
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (!HMAC(EVP_sha256(), pPassphrase.constData(), int(pPassphrase.size()),
+              reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()), mac, &len))
+        throw EZdkError(QStringLiteral("The passphrase check cannot be computed."));
+    return QByteArray(reinterpret_cast<const char *>(mac), int(len));
+}
 constexpr int kKeyLength = 16;
 
 QByteArray deriveKey(const QByteArray &pPassphrase)
@@ -210,12 +227,16 @@ QString defaultPassphraseFile()
     return KnownFolders::settingsFolderPath() + QStringLiteral("TessaroITSM.passphrase");
 }
 
+QString settingsFile()
+{
+    return KnownFolders::settingsFolderPath() + QStringLiteral("TessaroITSM.ini");
+}
+
 QString configuredPassphraseFile()
 {
-    const QString ini = KnownFolders::settingsFolderPath() + QStringLiteral("TessaroITSM.ini");
-    if (!QFileInfo::exists(ini))
+    if (!QFileInfo::exists(settingsFile()))
         return {};
-    return IniFile(ini).readString(QStringLiteral("Cipher"), QStringLiteral("PassphraseFile")).trimmed();
+    return IniFile(settingsFile()).readString(kCipherSection, QStringLiteral("PassphraseFile")).trimmed();
 }
 
 QString findPassphraseFile()
@@ -232,20 +253,19 @@ QString findPassphraseFile()
 
 QByteArray loadPassphrase()
 {
-    const QString file = findPassphraseFile();
-    if (file.isEmpty())
-        throw EFileError(QStringLiteral("No passphrase file found (looked for %1). Copy the passphrase file of "
-                                        "the workbench there, or name it with key PassphraseFile of section "
-                                        "[Cipher] in TessaroITSM.ini.")
-                             .arg(whereLooked()));
-    return readPassphraseFile(file);
+    const TPassphraseStatus status = passphraseStatus(true);
+    if (status.State != TPassphraseState::Ready)
+        throw EFileError(status.Message);
+    return status.Passphrase;
 }
 
 QByteArray loadOrCreatePassphrase()
 {
-    const QString file = findPassphraseFile();
-    if (!file.isEmpty())
-        return readPassphraseFile(file);
+    const TPassphraseStatus status = passphraseStatus(false);
+    if (status.State == TPassphraseState::Ready)
+        return status.Passphrase;
+    if (status.State != TPassphraseState::None)
+        throw EFileError(status.Message);
     QString target = configuredPassphraseFile();
     if (target.isEmpty()) {
         KnownFolders::settingsFolder();
@@ -253,7 +273,71 @@ QByteArray loadOrCreatePassphrase()
     }
     const QByteArray passphrase = randomPassphrase();
     writeNewPassphrase(target, passphrase);
+    IniFile(settingsFile()).writeString(kCipherSection, kCheckKey, passphraseCheck(passphrase));
     return passphrase;
+}
+
+QString passphraseCheck(const QByteArray &pPassphrase)
+{
+    QByteArray salt(kSaltLength, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltLength) != 1)
+        throw EZdkError(QStringLiteral("No random numbers for the passphrase check."));
+    return QStringLiteral("1:") + QString::fromLatin1(salt.toBase64()) + QLatin1Char(':') +
+           QString::fromLatin1(checkMac(pPassphrase, salt).toBase64());
+}
+
+bool matchesCheck(const QByteArray &pPassphrase, const QString &pCheck)
+{
+    const QStringList parts = pCheck.trimmed().split(QLatin1Char(':'));
+    if (parts.size() != 3 || parts.at(0) != QLatin1String("1"))
+        return false;
+    const QByteArray salt = QByteArray::fromBase64(parts.at(1).toLatin1());
+    const QByteArray mac = QByteArray::fromBase64(parts.at(2).toLatin1());
+    const QByteArray expected = checkMac(pPassphrase, salt);
+    return salt.size() == kSaltLength && mac.size() == expected.size() &&
+           CRYPTO_memcmp(mac.constData(), expected.constData(), size_t(mac.size())) == 0;
+}
+
+QString storedCheck()
+{
+    if (!QFileInfo::exists(settingsFile()))
+        return {};
+    return IniFile(settingsFile()).readString(kCipherSection, kCheckKey).trimmed();
+}
+
+TPassphraseStatus passphraseStatus(bool pSecretsStored)
+{
+    TPassphraseStatus status;
+    const QString check = storedCheck();
+    const QString file = findPassphraseFile();
+    if (file.isEmpty()) {
+        if (check.isEmpty() && !pSecretsStored)
+            return status;
+        status.State = TPassphraseState::Missing;
+        status.Message = QStringLiteral("No passphrase file found (looked for %1): the stored secrets cannot be read "
+                                        "and are kept as they are. Copy the passphrase file of the workbench there, "
+                                        "or name it with key PassphraseFile of section [Cipher] in %2.")
+                             .arg(whereLooked(), settingsFile());
+        return status;
+    }
+    try {
+        status.Passphrase = readPassphraseFile(file);
+    } catch (const EFileError &e) {
+        status.State = TPassphraseState::Missing;
+        status.Message = e.message() + QStringLiteral(" The stored secrets cannot be read and are kept as they are.");
+        return status;
+    }
+    if (!check.isEmpty() && !matchesCheck(status.Passphrase, check)) {
+        status.Passphrase.clear();
+        status.State = TPassphraseState::Wrong;
+        status.Message = QStringLiteral("The passphrase in %1 is not the one the stored secrets were enciphered with "
+                                        "(check value in %2): they cannot be read and are kept as they are. Put the "
+                                        "right passphrase file there.")
+                             .arg(file, settingsFile());
+        return status;
+    }
+    status.State = TPassphraseState::Ready;
+    return status;
 }
 
 QByteArray randomPassphrase(int pLength)

@@ -41,12 +41,41 @@ QString configuredPassphraseFile();
 // system-wide one, else empty.
 QString findPassphraseFile();
 // Reads the passphrase; EFileError with a message saying where it was looked
-// for when none exists or it cannot be read.
+// for when none exists, it cannot be read or it does not match the stored
+// check value.
 QByteArray loadPassphrase();
 // The workbench: like loadPassphrase, but creates a random passphrase
-// (1500 characters, codes 32 to 255, mode 0600) when none exists.
+// (1500 characters, codes 32 to 255, mode 0600) and stores its check value
+// when none exists. A check value already stored means secrets were enciphered
+// with a passphrase that is now missing: then nothing is created (EFileError).
 QByteArray loadOrCreatePassphrase();
 // A random passphrase of pLength characters with codes 32 to 255.
 QByteArray randomPassphrase(int pLength = kPassphraseLength);
+
+// ---- the passphrase check ----------------------------------------------------
+// Key "PassphraseCheck" of section "Cipher" in the global settings file: a
+// salted keyed hash of the passphrase (never the passphrase itself), so that a
+// wrong or missing passphrase is told from the right one before any secret is
+// deciphered into garbage or written back.
+QString settingsFile();
+QString passphraseCheck(const QByteArray &pPassphrase);
+bool matchesCheck(const QByteArray &pPassphrase, const QString &pCheck);
+// The check value stored in the global settings file, empty when none.
+QString storedCheck();
+
+enum class TPassphraseState {
+    Ready,   // found, and it matches the check value (or none is stored yet)
+    None,    // none anywhere and nothing enciphered yet: one may be created
+    Missing, // none found, but secrets were enciphered with one
+    Wrong,   // found, but not the one the secrets were enciphered with
+};
+struct TPassphraseStatus
+{
+    TPassphraseState State = TPassphraseState::None;
+    QByteArray Passphrase; // set when Ready
+    QString Message;       // Missing or Wrong: what is wrong and which file was looked for
+};
+// pSecretsStored: the caller's file holds enciphered values (with or without a check value).
+TPassphraseStatus passphraseStatus(bool pSecretsStored);
 
 } // namespace Cipher

@@ -21,6 +21,11 @@ struct IniFile::TData
     bool Existed = false;
     qint64 Size = -1;
     QDateTime Modified;
+    // Offset of the first NUL byte in the file as read, -1 without one.
+    qsizetype NulAt = -1;
+    // Inside a batch the data in memory is ahead of the file: it is not reloaded.
+    bool Batch = false;
+    bool Pending = false;
 };
 
 namespace {
@@ -74,6 +79,14 @@ IniFile::IniFile(const QString &pPath) : FPath(pPath), FData(std::make_unique<TD
 
 IniFile::~IniFile() = default;
 
+std::unique_ptr<IniFile> IniFile::fromText(const QString &pText)
+{
+    std::unique_ptr<IniFile> ini(new IniFile(QString()));
+    const QByteArray bytes = pText.toUtf8();
+    ini->FData->Ini.LoadData(bytes.constData(), size_t(bytes.size()));
+    return ini;
+}
+
 QString IniFile::fileName() const
 {
     return FPath;
@@ -82,6 +95,7 @@ QString IniFile::fileName() const
 bool IniFile::load() const
 {
     FData->Ini.Reset();
+    FData->NulAt = -1;
     QFileInfo fi(FPath);
     FData->Existed = fi.exists();
     FData->Size = fi.exists() ? fi.size() : -1;
@@ -94,27 +108,59 @@ bool IniFile::load() const
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return false;
+    FData->NulAt = bytes.indexOf('\0');
     return FData->Ini.LoadData(bytes.constData(), size_t(bytes.size())) >= 0;
 }
 
 void IniFile::loadForWrite()
 {
+    if (FData->Batch)
+        return;
     // Writing over a file that could not be read would lose everything else in it.
     if (!load())
         throw EFileError(QStringLiteral("Cannot read the settings file %1").arg(FPath));
+    // The reader stops at a NUL byte, so a rewrite would drop everything after it.
+    if (FData->NulAt >= 0)
+        throw EFileError(QStringLiteral("The settings file %1 holds a NUL byte (offset %2): it is not written, so "
+                                        "that nothing after that byte is lost. Remove the byte with a text editor.")
+                             .arg(FPath)
+                             .arg(FData->NulAt));
+}
+
+void IniFile::beginBatch()
+{
+    loadForWrite();
+    FData->Batch = true;
+    FData->Pending = false;
+}
+
+void IniFile::commitBatch()
+{
+    if (!FData->Batch)
+        return;
+    FData->Batch = false;
+    if (FData->Pending)
+        save();
+    FData->Pending = false;
 }
 
 void IniFile::refresh() const
 {
+    if (FData->Batch)
+        return;
     QFileInfo fi(FPath);
     const bool exists = fi.exists();
-    if (exists != FData->Existed || (exists && (fi.size() != FData->Size
-                                                || fi.fileTime(QFileDevice::FileModificationTime) != FData->Modified)))
+    if (exists != FData->Existed ||
+        (exists && (fi.size() != FData->Size || fi.fileTime(QFileDevice::FileModificationTime) != FData->Modified)))
         load();
 }
 
 void IniFile::save()
 {
+    if (FData->Batch) {
+        FData->Pending = true;
+        return;
+    }
     std::string out;
     if (FData->Ini.Save(out) < 0)
         throw EFileError(QStringLiteral("Cannot write the settings file %1").arg(FPath));
@@ -133,12 +179,18 @@ void IniFile::save()
         const mode_t mask = ::umask(0);
         ::umask(mask);
         const mode_t mode = 0666 & ~mask;
-        if (mode & S_IRUSR) perms |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-        if (mode & S_IWUSR) perms |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-        if (mode & S_IRGRP) perms |= QFileDevice::ReadGroup;
-        if (mode & S_IWGRP) perms |= QFileDevice::WriteGroup;
-        if (mode & S_IROTH) perms |= QFileDevice::ReadOther;
-        if (mode & S_IWOTH) perms |= QFileDevice::WriteOther;
+        if (mode & S_IRUSR)
+            perms |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+        if (mode & S_IWUSR)
+            perms |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+        if (mode & S_IRGRP)
+            perms |= QFileDevice::ReadGroup;
+        if (mode & S_IWGRP)
+            perms |= QFileDevice::WriteGroup;
+        if (mode & S_IROTH)
+            perms |= QFileDevice::ReadOther;
+        if (mode & S_IWOTH)
+            perms |= QFileDevice::WriteOther;
     }
 
     QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
@@ -147,8 +199,8 @@ void IniFile::save()
         throw EFileError(QStringLiteral("Cannot write the settings file %1").arg(FPath));
     ::fsync(tmp.handle());
     tmp.setPermissions(perms);
-    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(fi.absoluteFilePath()).constData())
-        != 0)
+    if (std::rename(QFile::encodeName(tmp.fileName()).constData(),
+                    QFile::encodeName(fi.absoluteFilePath()).constData()) != 0)
         throw EFileError(QStringLiteral("Cannot write the settings file %1").arg(FPath));
     tmp.setAutoRemove(false);
     tmp.close();

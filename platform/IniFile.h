@@ -2,7 +2,9 @@
 // INI files with the semantics of the Windows profile routines, on SimpleIni:
 // sections and keys compared without case, values trimmed and one pair of
 // surrounding quotes stripped on read, values written raw, every write on disk
-// at once. UTF-8. Several objects on one file see each other's writes.
+// at once (or, inside a batch, all of them at its commit). UTF-8. Several
+// objects on one file see each other's writes. A file holding a NUL byte is
+// never written: what follows the byte would be lost.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,8 @@ public:
     IniFile &operator=(const IniFile &) = delete;
 
     QString fileName() const;
+    // INI text held in memory, read only (nothing on disk; a write raises EFileError).
+    static std::unique_ptr<IniFile> fromText(const QString &pText);
 
     QString readString(const QString &pSection, const QString &pKey, const QString &pDefault = {}) const;
     int readInteger(const QString &pSection, const QString &pKey, int pDefault) const;
@@ -35,6 +39,13 @@ public:
     QStringList readSections() const;
     void eraseSection(const QString &pSection);
     void deleteKey(const QString &pSection, const QString &pKey);
+
+    // Writes between beginBatch and commitBatch reach the disk together, in one
+    // temporary file and one rename; a batch not committed (the object destroyed
+    // after an exception) leaves the file as it was. beginBatch raises what a
+    // write would for a file that cannot be read or holds a NUL byte.
+    void beginBatch();
+    void commitBatch();
 
     // The value exactly as stored (untrimmed quotes kept), null when absent.
     QString readRaw(const QString &pSection, const QString &pKey) const;

@@ -46,6 +46,17 @@ QString documentsFolder()
     return withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
+QString downloadsFolder()
+{
+    QString folder = qEnvironmentVariable("XDG_DOWNLOAD_DIR");
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/Downloads");
+    QDir().mkpath(folder);
+    return withSlash(folder);
+}
+
 QString tempFolder()
 {
     return withSlash(QDir::tempPath());

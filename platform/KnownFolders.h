@@ -9,6 +9,8 @@ QString settingsFolder();
 QString settingsFolderPath();
 QString documentsFolder();
 QString tempFolder();
+// The user's downloads folder (XDG_DOWNLOAD_DIR first), created when missing.
+QString downloadsFolder();
 // The per-user state folder ($XDG_STATE_HOME/Zendrak/zdkTessaroITSM/), created 0700 when missing.
 QString stateFolder();
 // The developer's table and workbook fingerprints ("MD5.txt" in the state folder).

@@ -14,7 +14,7 @@ constexpr TColor cBlue = 16711680;
 tyEnvironments TTessaroITSM::DB_GetEnvironments()
 {
     IniFile ini(FFichIni_Instance);
-    const int n = ini.readInteger(cEnvironments, QStringLiteral("Nb"), 0);
+    const int n = IniReadCount(ini, cEnvironments, QStringLiteral("Nb"));
     tyEnvironments result;
     std::unique_ptr<TDbStatement> query = DB_CreateQuery();
     query->SetSQL(QStringLiteral("SELECT Name FROM Environment ORDER BY Id"));
@@ -37,6 +37,7 @@ void TTessaroITSM::Db_UpdateEnvironments(const tyEnvironments &pList)
     SendMethodEnter(QStringLiteral("TTessaroITSM.Db_UpdateEnvironments"));
     FEnvironments = pList;
     IniFile ini(FFichIni_Instance);
+    ini.beginBatch();
     ini.writeInteger(cEnvironments, QStringLiteral("Nb"), int(pList.size()));
     // Names are typed by the user: bound, never pasted into the statement.
     std::unique_ptr<TDbStatement> command = DB_CreateCommand();
@@ -48,6 +49,7 @@ void TTessaroITSM::Db_UpdateEnvironments(const tyEnvironments &pList)
         ini.writeString(cEnvironments, QStringLiteral("EnvNam") + NumStr(i, 2), pList[i].Name);
         ini.writeInteger(cEnvironments, QStringLiteral("EnvCol") + NumStr(i, 2), pList[i].Color);
     }
+    ini.commitBatch();
     command->SetSQL(QStringLiteral("DELETE FROM Environment WHERE Id >= :Count"));
     command->BindInteger(QStringLiteral("Count"), pList.size());
     command->Execute();

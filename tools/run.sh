@@ -7,9 +7,47 @@
 #
 #   tools/run.sh            the demo
 #   tools/run.sh --keep     the same, keeping the throwaway folder (its path is printed)
+#   tools/run.sh --sapdeck  the SAP control console on a demo SAP start service
+#                           (instance 00: HTTP on 50013, HTTPS on 50014)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
+
+if [ "${1:-}" = "--sapdeck" ]; then
+    shift
+    "$root/tools/install-deps.sh"
+    BUILD_DIR="$build" "$root/tools/build.sh" --target zdkSapDeck zdkDemoSapControl
+    work="$(mktemp -d "${TMPDIR:-/tmp}/zdk-sapdeck.XXXXXX")"
+    sap_pid=""
+    stop_sap() {
+        if [ -n "$sap_pid" ] && kill -0 "$sap_pid" 2>/dev/null; then
+            kill "$sap_pid" 2>/dev/null || true
+            wait "$sap_pid" 2>/dev/null || true
+        fi
+        rm -rf "$work"
+    }
+    trap stop_sap EXIT
+    trap 'exit 130' INT TERM
+    "$build/tools/zdkDemoSapControl" --state-dir "$work/state" >"$work/sap.log" 2>&1 &
+    sap_pid=$!
+    for _ in $(seq 1 300); do
+        grep -q '^listening on' "$work/sap.log" && break
+        if ! kill -0 "$sap_pid" 2>/dev/null; then
+            cat "$work/sap.log" >&2
+            echo "run.sh: the demo SAP start service did not start (are 50013 and 50014 free?)" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    grep -v '^trust:' "$work/sap.log"
+    echo "Console: leave Hostname empty, Inst. Number 00; the account above serves the protected methods."
+    export SSL_CERT_FILE="$work/state/ca.pem"
+    set +e
+    "$build/sapdeck/zdkSapDeck" "$@"
+    rc=$?
+    set -e
+    exit "$rc"
+fi
 
 keep=0
 if [ "${1:-}" = "--keep" ]; then

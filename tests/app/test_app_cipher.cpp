@@ -223,6 +223,75 @@ private slots:
         }
     }
 
+    // The passphrase file as found against the check value stored beside the secrets.
+    void passphraseStatus_data()
+    {
+        QTest::addColumn<QByteArray>("onDisk"); // empty: no passphrase file
+        QTest::addColumn<bool>("checkStored");
+        QTest::addColumn<bool>("secretsStored");
+        QTest::addColumn<int>("state");
+        const QByteArray right = QByteArrayLiteral("the right one");
+        const QByteArray other = QByteArrayLiteral("another one");
+        using S = Cipher::TPassphraseState;
+        QTest::newRow("fresh folder") << QByteArray() << false << false << int(S::None);
+        QTest::newRow("missing, check stored") << QByteArray() << true << false << int(S::Missing);
+        QTest::newRow("missing, secrets without check") << QByteArray() << false << true << int(S::Missing);
+        QTest::newRow("right") << right << true << true << int(S::Ready);
+        QTest::newRow("wrong") << other << true << true << int(S::Wrong);
+        QTest::newRow("no check yet: trusted") << other << false << true << int(S::Ready);
+    }
+    void passphraseStatus()
+    {
+        QFETCH(QByteArray, onDisk);
+        QFETCH(bool, checkStored);
+        QFETCH(bool, secretsStored);
+        QFETCH(int, state);
+        const QByteArray right = QByteArrayLiteral("the right one");
+        if (checkStored)
+            IniFile(Cipher::settingsFile())
+                .writeString(QStringLiteral("Cipher"), QStringLiteral("PassphraseCheck"),
+                             Cipher::passphraseCheck(right));
+        if (!onDisk.isEmpty()) {
+            QFile f(KnownFolders::settingsFolder() + QStringLiteral("TessaroITSM.passphrase"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(onDisk + '\n');
+        }
+        const Cipher::TPassphraseStatus status = Cipher::passphraseStatus(secretsStored);
+        QCOMPARE(int(status.State), state);
+        QCOMPARE(status.Passphrase, state == int(Cipher::TPassphraseState::Ready) ? onDisk : QByteArray());
+        // Whatever is wrong names the file looked for.
+        const bool problem =
+            state == int(Cipher::TPassphraseState::Missing) || state == int(Cipher::TPassphraseState::Wrong);
+        QCOMPARE(status.Message.contains(Cipher::defaultPassphraseFile()), problem);
+        // The readers refuse the same cases; after a check value, nothing new is created.
+        if (problem && checkStored) {
+            QVERIFY_THROWS_EXCEPTION(EFileError, Cipher::loadPassphrase());
+            QVERIFY_THROWS_EXCEPTION(EFileError, Cipher::loadOrCreatePassphrase());
+            QCOMPARE(QFileInfo::exists(Cipher::defaultPassphraseFile()), !onDisk.isEmpty());
+        }
+    }
+
+    void checkValueNeverHoldsThePassphrase()
+    {
+        const QByteArray pass = Cipher::randomPassphrase(40);
+        const QString check = Cipher::passphraseCheck(pass);
+        QVERIFY(Cipher::matchesCheck(pass, check));
+        QVERIFY(!Cipher::matchesCheck(pass + 'x', check));
+        QVERIFY(!Cipher::matchesCheck(pass, QString()));
+        QVERIFY(!Cipher::matchesCheck(pass, QStringLiteral("1:garbage:more")));
+        // Salted: two checks of one passphrase differ.
+        QVERIFY(Cipher::passphraseCheck(pass) != check);
+        QVERIFY(!check.toLatin1().contains(pass.toBase64()));
+        QVERIFY(!check.toLatin1().contains(pass));
+    }
+
+    void createdPassphraseStoresItsCheck()
+    {
+        const QByteArray pass = Cipher::loadOrCreatePassphrase();
+        QVERIFY(Cipher::matchesCheck(pass, Cipher::storedCheck()));
+        QCOMPARE(int(Cipher::passphraseStatus(true).State), int(Cipher::TPassphraseState::Ready));
+    }
+
     void configuredPassphraseFile()
     {
         QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "app/ZdkApplication.h"
 #include "app/ZdkSlot.h"
 #include "app/uMain.h"
+#include "app/uMessages.h"
 #include "core/dTessaroITSM.h"
 #include "platform/Cipher.h"
 #include "platform/Exceptions.h"
@@ -262,6 +263,129 @@ private slots:
         QCOMPARE(again.FConfig.Instances.at(0).ClientSecret, blank ? QString() : secret);
         QCOMPARE(again.FConfig.Instances.at(0).Username, QString());
         QVERIFY(!IniFile(SettingsIni()).valueExists(QStringLiteral("TessaroITSM"), QStringLiteral("Username00")));
+    }
+
+    // Secrets enciphered with a passphrase that is not there (or not the same):
+    // read as absent, said once with the file looked for, never written over.
+    void secretsKeptWithoutTheirPassphrase_data()
+    {
+        QTest::addColumn<QString>("passphrase"); // "missing", or the text of another passphrase
+        QTest::addColumn<bool>("checkStored");
+        QTest::newRow("missing") << QStringLiteral("missing") << true;
+        QTest::newRow("missing, file from before the check value") << QStringLiteral("missing") << false;
+        QTest::newRow("wrong") << QStringLiteral("another passphrase") << true;
+    }
+    void secretsKeptWithoutTheirPassphrase()
+    {
+        QFETCH(QString, passphrase);
+        QFETCH(bool, checkStored);
+        const QString passFile = Cipher::defaultPassphraseFile();
+        QFile::remove(passFile);
+        auto removePassphrase = qScopeGuard([passFile] { QFile::remove(passFile); });
+        {
+            TfrmMain w;
+            for (const char *port : {"1", "2"}) {
+                tyTessaroItsmInstance inst =
+                    Inst(QStringLiteral("Dead") + QLatin1String(port), QStringLiteral("G") + QLatin1String(port),
+                         QStringLiteral("secret-") + QLatin1String(port));
+                inst.Instance = QStringLiteral("127.0.0.1:") + QLatin1String(port);
+                inst.ClientID = QStringLiteral("client-1234");
+                w.FConfig.Instances << inst;
+            }
+            w.SaveConfig();
+        }
+        QVERIFY(QFileInfo::exists(passFile));
+        QVERIFY(Cipher::matchesCheck(Cipher::loadPassphrase(),
+                                     Raw(QStringLiteral("Cipher"), QStringLiteral("PassphraseCheck"))));
+        if (!checkStored)
+            IniFile(SettingsIni()).deleteKey(QStringLiteral("Cipher"), QStringLiteral("PassphraseCheck"));
+        QFile::remove(passFile);
+        if (passphrase != QLatin1String("missing")) {
+            QFile f(passFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(passphrase.toLatin1());
+        }
+        const QByteArray before = [] {
+            QFile f(SettingsIni());
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        const QString stored0 = Raw(QStringLiteral("TessaroITSM"), QStringLiteral("ClientSecret00"));
+        const QString stored1 = Raw(QStringLiteral("TessaroITSM"), QStringLiteral("ClientSecret01"));
+        QVERIFY(!stored0.isEmpty() && !stored1.isEmpty());
+
+        FModule = std::make_unique<TTessaroITSM>();
+        TessaroITSM = FModule.get();
+        MessageDlgTakeTexts();
+        MessageDlgSetNextAnswer(QMessageBox::Ok);
+        {
+            auto w = OpenWindow();
+            const QStringList texts = MessageDlgTakeTexts();
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts.at(0).contains(passFile), qPrintable(texts.at(0)));
+            QCOMPARE(texts.at(0).contains(QLatin1String("is not the one")), passphrase != QLatin1String("missing"));
+            QVERIFY(!w->SecretsReadable());
+            QCOMPARE(w->FConfig.Instances.at(0).ClientSecret, QString());
+            // No token request with a garbage secret: no API access at all.
+            QVERIFY(!TessaroITSM->ApiAccessOk());
+            QVERIFY(gBoxes.isEmpty());
+        }
+        // Started and closed: not one byte changed, no passphrase made.
+        QFile f(SettingsIni());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        f.close();
+        QCOMPARE(QFileInfo::exists(passFile), passphrase != QLatin1String("missing"));
+
+        // A save (instance switch) keeps the stored bytes of the secrets it could not read.
+        MessageDlgSetNextAnswer(QMessageBox::Ok);
+        auto w = OpenWindow();
+        MessageDlgTakeTexts();
+        emit w->cbInstance()->activated(1);
+        QCOMPARE(Raw(QStringLiteral("TessaroITSM"), QStringLiteral("ActiveInstance")), QStringLiteral("1"));
+        QCOMPARE(Raw(QStringLiteral("TessaroITSM"), QStringLiteral("ClientSecret00")), stored0);
+        QCOMPARE(Raw(QStringLiteral("TessaroITSM"), QStringLiteral("ClientSecret01")), stored1);
+        QCOMPARE(Raw(QStringLiteral("Cipher"), QStringLiteral("PassphraseCheck")).isEmpty(), !checkStored);
+        // A new secret cannot be enciphered with a passphrase that is not the right one.
+        w->FConfig.Instances[0].ClientSecret = QStringLiteral("typed-anew");
+        QVERIFY_THROWS_EXCEPTION(EFileError, w->SaveConfig());
+        QCOMPARE(Raw(QStringLiteral("TessaroITSM"), QStringLiteral("ClientSecret00")), stored0);
+        QCOMPARE(QFileInfo::exists(passFile), passphrase != QLatin1String("missing"));
+    }
+
+    // A count from the file drives the read loop: a huge one is cut, not obeyed.
+    void hugeInstanceCountIsBounded()
+    {
+        UseFixture(QStringLiteral("partial.ini"));
+        IniFile(SettingsIni())
+            .writeString(QStringLiteral("TessaroITSM"), QStringLiteral("Nb"), QStringLiteral("2147483647"));
+        TfrmMain w;
+        QCOMPARE(w.FConfig.Instances.size(), 1000);
+        QCOMPARE(w.FConfig.Instances.at(0).Instance, QStringLiteral("alpha"));
+        QCOMPARE(w.FConfig.Instances.at(999).Instance, QString());
+    }
+
+    // One value that cannot be written (a line break) fails the save before any
+    // byte reaches the file: the instance list is never cut half-way.
+    void saveFailingHalfWayKeepsTheFile()
+    {
+        {
+            TfrmMain w;
+            w.FConfig.Instances = {Inst(QStringLiteral("A"), QStringLiteral("G0")),
+                                   Inst(QStringLiteral("B"), QStringLiteral("G1")),
+                                   Inst(QStringLiteral("C"), QStringLiteral("G2"))};
+            w.SaveConfig();
+        }
+        QFile f(SettingsIni());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        TfrmMain w;
+        w.FConfig.Instances[2].DisplayName = QStringLiteral("C\nNb=0");
+        w.FConfig.Instances.removeAt(0);
+        QVERIFY_THROWS_EXCEPTION(EConvertError, w.SaveConfig());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     // ---- the window ------------------------------------------------------------
@@ -709,7 +833,6 @@ private:
     static void MessageDlgSetNextAnswerYes();
 };
 
-#include "app/uMessages.h"
 void TestAppMain::MessageDlgSetNextAnswerYes()
 {
     MessageDlgSetNextAnswer(QMessageBox::Yes);

@@ -1,7 +1,10 @@
+#include "core/DbugIntf.h"
 #include "core/uTools.h"
 #include "platform/Exceptions.h"
+#include "platform/IniFile.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <ctime>
 
@@ -63,6 +66,8 @@ private slots:
     void getValue_data();
     void getValue();
     void timeZones();
+    void iniReadCount_data();
+    void iniReadCount();
 };
 
 void TestTools::str2Bool_data()
@@ -113,11 +118,16 @@ void TestTools::str2Html_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "&nbsp;";
-    QTest::newRow("blanks only") << "   " << "&nbsp;";
-    QTest::newRow("two blanks") << "a  b" << "a&nbsp;&nbsp;b";
-    QTest::newRow("none") << "abc" << "abc";
-    QTest::newRow("leading blank") << " a" << "&nbsp;a";
+    QTest::newRow("empty") << ""
+                           << "&nbsp;";
+    QTest::newRow("blanks only") << "   "
+                                 << "&nbsp;";
+    QTest::newRow("two blanks") << "a  b"
+                                << "a&nbsp;&nbsp;b";
+    QTest::newRow("none") << "abc"
+                          << "abc";
+    QTest::newRow("leading blank") << " a"
+                                   << "&nbsp;a";
 }
 
 void TestTools::str2Html()
@@ -506,9 +516,42 @@ void TestTools::timeZones()
 
     SetZone("America/New_York");
     QCOMPARE(DateTime2RestTimestamp(LocalToUTC(winterNoon)), QStringLiteral("2025-01-15T17:00:00.000Z"));
-    const double diffMinutes =
-        (NowUTC() - QDateTimeToDateTime(QDateTime::currentDateTimeUtc())) * 24.0 * 60.0;
+    const double diffMinutes = (NowUTC() - QDateTimeToDateTime(QDateTime::currentDateTimeUtc())) * 24.0 * 60.0;
     QVERIFY2(qAbs(diffMinutes) < 5.0, qPrintable(QString::number(diffMinutes)));
+}
+
+void TestTools::iniReadCount_data()
+{
+    QTest::addColumn<QString>("stored"); // null: no key
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("traced");
+    QTest::newRow("absent") << QString() << 0 << false;
+    QTest::newRow("negative") << QStringLiteral("-3") << 0 << false;
+    QTest::newRow("ordinary") << QStringLiteral("12") << 12 << false;
+    QTest::newRow("at the bound") << QStringLiteral("1000") << 1000 << false;
+    QTest::newRow("past the bound") << QStringLiteral("1001") << 1000 << true;
+    QTest::newRow("largest integer") << QStringLiteral("2147483647") << 1000 << true;
+}
+
+void TestTools::iniReadCount()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, expected);
+    QFETCH(bool, traced);
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("counts.ini")));
+    if (!stored.isNull())
+        ini.writeString(QStringLiteral("List"), QStringLiteral("Nb"), stored);
+    QStringList warnings;
+    DbugSetCaptureHook([&warnings](const tyDebugMessage &m) {
+        if (m.Kind == mtWarning)
+            warnings << m.Text;
+    });
+    auto unhook = qScopeGuard([] { DbugSetCaptureHook({}); });
+    QCOMPARE(IniReadCount(ini, QStringLiteral("List"), QStringLiteral("Nb")), expected);
+    QCOMPARE(warnings.size(), traced ? 1 : 0);
+    if (traced)
+        QVERIFY(warnings.at(0).contains(stored) && warnings.at(0).contains(ini.fileName()));
 }
 
 QTEST_GUILESS_MAIN(TestTools)

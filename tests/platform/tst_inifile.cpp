@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 class TestIniFile : public QObject
 {
@@ -45,6 +46,10 @@ private slots:
     void badNamesRejected_data();
     void badNamesRejected();
     void knownFolders();
+    void nulByteNeverWritten_data();
+    void nulByteNeverWritten();
+    void batchCommitsAtOnce();
+    void batchNotCommittedLeavesTheFile();
 };
 
 void TestIniFile::readString_data()
@@ -54,20 +59,46 @@ void TestIniFile::readString_data()
     QTest::addColumn<QString>("expected");
 
     const QString dflt = QStringLiteral("<default>");
-    QTest::newRow("double quotes stripped") << "General" << "Name" << "Quoted value";
-    QTest::newRow("single quotes stripped") << "General" << "Single" << "single quoted";
-    QTest::newRow("unmatched quotes kept") << "General" << "Mixed" << "\"not stripped'";
-    QTest::newRow("trimmed") << "General" << "Padded" << "spaced out";
-    QTest::newRow("inner blanks kept") << "General" << "Inner" << "  keeps inner blanks  ";
-    QTest::newRow("present but empty") << "General" << "Empty" << "";
-    QTest::newRow("empty quotes") << "General" << "EmptyQuotes" << "";
-    QTest::newRow("section without case") << "GENERAL" << "Number" << "42";
-    QTest::newRow("key without case") << "general" << "nAmE" << "Quoted value";
-    QTest::newRow("duplicate reads last") << "General" << "Dup" << "last";
-    QTest::newRow("backslashes raw") << "Paths" << "Docs" << "C:\\Users\\me\\Documents";
-    QTest::newRow("comma and semicolon raw") << "Paths" << "List" << "a, b; c";
-    QTest::newRow("missing key") << "General" << "Nothing" << dflt;
-    QTest::newRow("missing section") << "Nothing" << "Name" << dflt;
+    QTest::newRow("double quotes stripped") << "General"
+                                            << "Name"
+                                            << "Quoted value";
+    QTest::newRow("single quotes stripped") << "General"
+                                            << "Single"
+                                            << "single quoted";
+    QTest::newRow("unmatched quotes kept") << "General"
+                                           << "Mixed"
+                                           << "\"not stripped'";
+    QTest::newRow("trimmed") << "General"
+                             << "Padded"
+                             << "spaced out";
+    QTest::newRow("inner blanks kept") << "General"
+                                       << "Inner"
+                                       << "  keeps inner blanks  ";
+    QTest::newRow("present but empty") << "General"
+                                       << "Empty"
+                                       << "";
+    QTest::newRow("empty quotes") << "General"
+                                  << "EmptyQuotes"
+                                  << "";
+    QTest::newRow("section without case") << "GENERAL"
+                                          << "Number"
+                                          << "42";
+    QTest::newRow("key without case") << "general"
+                                      << "nAmE"
+                                      << "Quoted value";
+    QTest::newRow("duplicate reads last") << "General"
+                                          << "Dup"
+                                          << "last";
+    QTest::newRow("backslashes raw") << "Paths"
+                                     << "Docs"
+                                     << "C:\\Users\\me\\Documents";
+    QTest::newRow("comma and semicolon raw") << "Paths"
+                                             << "List"
+                                             << "a, b; c";
+    QTest::newRow("missing key") << "General"
+                                 << "Nothing" << dflt;
+    QTest::newRow("missing section") << "Nothing"
+                                     << "Name" << dflt;
 }
 
 void TestIniFile::readString()
@@ -133,15 +164,24 @@ void TestIniFile::roundTrip_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("readBack");
-    QTest::newRow("comma") << "a,b,c" << "a,b,c";
-    QTest::newRow("semicolon") << "x;y ; z" << "x;y ; z";
-    QTest::newRow("backslash") << "\\\\srv\\share\\" << "\\\\srv\\share\\";
-    QTest::newRow("inner quotes") << "say \"hi\" it's" << "say \"hi\" it's";
-    QTest::newRow("equals and hash") << "a=b #c" << "a=b #c";
-    QTest::newRow("utf8") << "Été à Zürich – 東京" << "Été à Zürich – 東京";
-    QTest::newRow("surrounding quotes stripped") << "\"quoted\"" << "quoted";
-    QTest::newRow("blanks trimmed") << "  x  " << "x";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("comma") << "a,b,c"
+                           << "a,b,c";
+    QTest::newRow("semicolon") << "x;y ; z"
+                               << "x;y ; z";
+    QTest::newRow("backslash") << "\\\\srv\\share\\"
+                               << "\\\\srv\\share\\";
+    QTest::newRow("inner quotes") << "say \"hi\" it's"
+                                  << "say \"hi\" it's";
+    QTest::newRow("equals and hash") << "a=b #c"
+                                     << "a=b #c";
+    QTest::newRow("utf8") << "Été à Zürich – 東京"
+                          << "Été à Zürich – 東京";
+    QTest::newRow("surrounding quotes stripped") << "\"quoted\""
+                                                 << "quoted";
+    QTest::newRow("blanks trimmed") << "  x  "
+                                    << "x";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestIniFile::roundTrip()
@@ -190,8 +230,7 @@ void TestIniFile::writeOnDiskAtOnce()
     QCOMPARE(a.readSection(QStringLiteral("S")), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
     QVERIFY(fileBytes(path).contains("A=1"));
     // No temporary file is left behind.
-    QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral(".shared.ini*")}, QDir::Files | QDir::Hidden),
-             QStringList());
+    QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral(".shared.ini*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestIniFile::sectionsAndKeys()
@@ -226,9 +265,9 @@ void TestIniFile::eraseSectionAndDeleteKey()
 void TestIniFile::fileModes()
 {
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const QFileDevice::Permissions mask = ownerOnly | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                          | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                          | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions mask = ownerOnly | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeOther;
 
     // The first write into a settings folder not made yet makes the folder private too.
     {
@@ -267,8 +306,9 @@ void TestIniFile::fileModes()
     QCOMPARE(QFile::permissions(elsewhere) & mask, groupRead);
 
     // A folder that cannot be made is a clear error, not a silent loss.
-    QVERIFY_THROWS_EXCEPTION(EFileError, IniFile(QStringLiteral("/proc/no/such/x.ini"))
-                                             .writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
+    QVERIFY_THROWS_EXCEPTION(EFileError,
+                             IniFile(QStringLiteral("/proc/no/such/x.ini"))
+                                 .writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
 }
 
 void TestIniFile::badNamesRejected_data()
@@ -276,10 +316,18 @@ void TestIniFile::badNamesRejected_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("line feed in value") << "S" << "K" << "a\nInjected=1";
-    QTest::newRow("carriage return in value") << "S" << "K" << "a\rb";
-    QTest::newRow("line feed in section") << "S]\n[T" << "K" << "v";
-    QTest::newRow("equals in key") << "S" << "K=X" << "v";
+    QTest::newRow("line feed in value") << "S"
+                                        << "K"
+                                        << "a\nInjected=1";
+    QTest::newRow("carriage return in value") << "S"
+                                              << "K"
+                                              << "a\rb";
+    QTest::newRow("line feed in section") << "S]\n[T"
+                                          << "K"
+                                          << "v";
+    QTest::newRow("equals in key") << "S"
+                                   << "K=X"
+                                   << "v";
 }
 
 void TestIniFile::badNamesRejected()
@@ -300,14 +348,82 @@ void TestIniFile::knownFolders()
     QVERIFY(settings.endsWith(QStringLiteral("/Zendrak/zdkTessaroITSM/")));
     QVERIFY(settings.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
     QVERIFY(QFileInfo(settings).isDir());
-    const QFileDevice::Permissions dirMode =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions dirMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     QCOMPARE(QFile::permissions(settings) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
              dirMode);
     QVERIFY(KnownFolders::documentsFolder().endsWith(QLatin1Char('/')));
     QVERIFY(KnownFolders::tempFolder().endsWith(QLatin1Char('/')));
     QVERIFY(KnownFolders::isInSettingsFolder(settings + QStringLiteral("x.ini")));
     QVERIFY(!KnownFolders::isInSettingsFolder(KnownFolders::tempFolder() + QStringLiteral("x.ini")));
+}
+
+void TestIniFile::nulByteNeverWritten_data()
+{
+    QTest::addColumn<std::function<void(IniFile &)>>("change");
+    QTest::newRow("writeString") << std::function<void(IniFile &)>([](IniFile &pIni) {
+        pIni.writeString(QStringLiteral("General"), QStringLiteral("Name"), QStringLiteral("after"));
+    });
+    QTest::newRow("eraseSection") << std::function<void(IniFile &)>(
+        [](IniFile &pIni) { pIni.eraseSection(QStringLiteral("General")); });
+    QTest::newRow("deleteKey") << std::function<void(IniFile &)>(
+        [](IniFile &pIni) { pIni.deleteKey(QStringLiteral("General"), QStringLiteral("Name")); });
+    QTest::newRow("beginBatch") << std::function<void(IniFile &)>([](IniFile &pIni) { pIni.beginBatch(); });
+}
+
+// What follows a NUL byte is invisible to the reader; a rewrite would drop it.
+void TestIniFile::nulByteNeverWritten()
+{
+    QFETCH(std::function<void(IniFile &)>, change);
+    const QString path = copyFixture(QStringLiteral("nul.ini"));
+    const QByteArray before = fileBytes(path);
+    QVERIFY(before.contains("Kept=yes"));
+    IniFile ini(path);
+    QCOMPARE(ini.readString(QStringLiteral("General"), QStringLiteral("Name")), QStringLiteral("before"));
+    QVERIFY_THROWS_EXCEPTION(EFileError, change(ini));
+    QCOMPARE(fileBytes(path), before);
+}
+
+void TestIniFile::batchCommitsAtOnce()
+{
+    const QString path = copyFixture(QStringLiteral("profile.ini"));
+    const QByteArray before = fileBytes(path);
+    IniFile ini(path);
+    ini.beginBatch();
+    ini.eraseSection(QStringLiteral("Paths"));
+    ini.writeInteger(QStringLiteral("Paths"), QStringLiteral("Nb"), 2);
+    ini.writeString(QStringLiteral("Paths"), QStringLiteral("Item00"), QStringLiteral("a"));
+    ini.writeString(QStringLiteral("Paths"), QStringLiteral("Item01"), QStringLiteral("b"));
+    // The object sees its own changes; the disk and other readers do not yet.
+    QCOMPARE(ini.readString(QStringLiteral("Paths"), QStringLiteral("Item01")), QStringLiteral("b"));
+    QCOMPARE(fileBytes(path), before);
+    QVERIFY(IniFile(path).valueExists(QStringLiteral("Paths"), QStringLiteral("Docs")));
+    ini.commitBatch();
+
+    IniFile again(path);
+    QCOMPARE(again.readSection(QStringLiteral("Paths")),
+             QStringList({QStringLiteral("Nb"), QStringLiteral("Item00"), QStringLiteral("Item01")}));
+    QCOMPARE(again.readInteger(QStringLiteral("General"), QStringLiteral("Number"), 0), 42);
+    // After the batch each write is on disk at once again.
+    ini.writeString(QStringLiteral("Paths"), QStringLiteral("Item00"), QStringLiteral("c"));
+    QCOMPARE(IniFile(path).readString(QStringLiteral("Paths"), QStringLiteral("Item00")), QStringLiteral("c"));
+    QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral(".profile.ini*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestIniFile::batchNotCommittedLeavesTheFile()
+{
+    const QString path = copyFixture(QStringLiteral("profile.ini"));
+    const QByteArray before = fileBytes(path);
+    try {
+        IniFile ini(path);
+        ini.beginBatch();
+        ini.eraseSection(QStringLiteral("General"));
+        ini.writeString(QStringLiteral("General"), QStringLiteral("Nb"), QStringLiteral("1"));
+        // Fails half-way, as a bad value does.
+        ini.writeString(QStringLiteral("General"), QStringLiteral("Name"), QStringLiteral("a\nb"));
+        QFAIL("a line break in a value must be refused");
+    } catch (const EConvertError &) {
+    }
+    QCOMPARE(fileBytes(path), before);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

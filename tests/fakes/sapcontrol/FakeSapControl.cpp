@@ -72,12 +72,12 @@ QString TFakeSapControlServer::fixtureDir()
     return QStringLiteral(ZDK_FAKE_SAPCONTROL_DATA);
 }
 
-TFakeSapControlServer::TFakeSapControlServer(bool pTls, int pPort)
+TFakeSapControlServer::TFakeSapControlServer(bool pTls, int pPort, const TTestCa *pCa)
     : FTls(pTls), FUnprotected({QStringLiteral("AccessCheck"), QStringLiteral("GetInstanceProperties"),
                                 QStringLiteral("GetSystemInstanceList"), QStringLiteral("GetProcessList")})
 {
     if (FTls) {
-        const TTestCa &ca = TTestCa::shared();
+        const TTestCa &ca = pCa ? *pCa : TTestCa::shared();
         FServer = std::make_unique<httplib::SSLServer>(ca.certFile().toLocal8Bit().constData(),
                                                        ca.keyFile().toLocal8Bit().constData());
     } else {
@@ -227,6 +227,12 @@ void TFakeSapControlServer::handlePost(const tyFakeSapRequest &pRequest, int &pS
         pBody = Fault("SOAP-ENV:Server", FFaults.value(op));
         return;
     }
+    for (const auto &[operation, contains, fault] : FContentFaults)
+        if (operation == op && pRequest.Body.contains(contains)) {
+            pStatus = 500;
+            pBody = Fault("SOAP-ENV:Server", fault);
+            return;
+        }
     if (FGzipAnswers.contains(op)) {
         pBody = FGzipAnswers.value(op);
         pGzip = true;
@@ -278,6 +284,13 @@ void TFakeSapControlServer::setFault(const QString &pOperation, const QString &p
 {
     std::lock_guard lock(FMutex);
     FFaults.insert(pOperation, pFaultString);
+}
+
+void TFakeSapControlServer::setFaultFor(const QString &pOperation, const QByteArray &pContains,
+                                        const QString &pFaultString)
+{
+    std::lock_guard lock(FMutex);
+    FContentFaults.append({pOperation, pContains, pFaultString});
 }
 
 void TFakeSapControlServer::setHttpStatus(const QString &pOperation, int pStatus)

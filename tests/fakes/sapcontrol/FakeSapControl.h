@@ -14,6 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
+
+class TTestCa;
 
 namespace httplib {
 class Server;
@@ -37,8 +40,9 @@ class TFakeSapControlServer
 public:
     // Listens on 127.0.0.1, on a free port or on pPort (an instance's 5<nn>13
     // or 5<nn>14, for callers that build the address themselves); pTls serves
-    // HTTPS. Raises std::runtime_error when the port is taken.
-    explicit TFakeSapControlServer(bool pTls = false, int pPort = 0);
+    // HTTPS with a certificate of pCa (default: the process-wide test CA).
+    // Raises std::runtime_error when the port is taken.
+    explicit TFakeSapControlServer(bool pTls = false, int pPort = 0, const TTestCa *pCa = nullptr);
     ~TFakeSapControlServer();
     TFakeSapControlServer(const TFakeSapControlServer &) = delete;
     TFakeSapControlServer &operator=(const TFakeSapControlServer &) = delete;
@@ -55,6 +59,9 @@ public:
     void setUnprotected(const QStringList &pOperations);
     // Every call of the operation answers this SOAP fault (HTTP 500) until cleared with an empty text.
     void setFault(const QString &pOperation, const QString &pFaultString);
+    // A call of the operation whose request body holds pContains answers this
+    // SOAP fault (answers by request content: AccessCheck by function name).
+    void setFaultFor(const QString &pOperation, const QByteArray &pContains, const QString &pFaultString);
     // Every call of the operation answers this bare HTTP status until cleared with 0.
     void setHttpStatus(const QString &pOperation, int pStatus);
     // Replaces the fixture: the response element, or the whole answer when pRaw.
@@ -86,6 +93,7 @@ private:
     QString FPassword = QStringLiteral("Secret1!");
     QStringList FUnprotected;
     QHash<QString, QString> FFaults;
+    QList<std::tuple<QString, QByteArray, QString>> FContentFaults;
     QHash<QString, int> FStatuses;
     QHash<QString, int> FDelays;
     QHash<QString, QPair<QByteArray, bool>> FAnswers;

@@ -1,0 +1,332 @@
+#include "app/TGridView.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+namespace {
+
+QColor ToQColor(TGridColor pBgr)
+{
+    return QColor(pBgr & 0xFF, (pBgr >> 8) & 0xFF, (pBgr >> 16) & 0xFF);
+}
+
+QFont StyledFont(QFont pFont, const TGridStyle &pStyle)
+{
+    pFont.setBold(pStyle.Bold);
+    pFont.setItalic(pStyle.Italic);
+    pFont.setUnderline(pStyle.Underline);
+    pFont.setStrikeOut(pStyle.StrikeOut);
+    return pFont;
+}
+
+Qt::Alignment HAlign(tyGridAlign pAlign)
+{
+    switch (pAlign) {
+    case tyGridAlign::Center:
+        return Qt::AlignHCenter;
+    case tyGridAlign::Right:
+        return Qt::AlignRight;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+// One drawn piece of a markup text.
+struct tyPiece
+{
+    QRect Rect;
+    QString Text;
+    QFont Font;
+    QColor Color;
+    QString Href;
+};
+
+// Lays a markup text out in pRect: runs left to right, "<br>" starting a line.
+QVector<tyPiece> LayoutMarkup(const TGridMarkup &pMarkup, const TGridStyle &pStyle, const QRect &pRect,
+                              const QFont &pFont, const QColor &pText)
+{
+    QVector<QVector<tyPiece>> lLines(1);
+    const QFont lBase = StyledFont(pFont, pStyle);
+    // A row style (a font colour set on the cell) overrides the look of links.
+    const bool lLinkLook = pStyle.FontColor == GridNoColor;
+    for (const TGridRun &r : pMarkup.Runs) {
+        QFont f = lBase;
+        if (r.Bold)
+            f.setBold(true);
+        if (r.Italic)
+            f.setItalic(true);
+        if (r.Underline || (!r.Href.isEmpty() && lLinkLook))
+            f.setUnderline(true);
+        QColor c = pText;
+        if (r.Color != GridNoColor)
+            c = ToQColor(r.Color);
+        else if (!r.Href.isEmpty() && lLinkLook)
+            c = QColor(Qt::blue);
+        const QStringList lParts = pMarkup.Plain.mid(r.Start, r.Length).split(u'\n');
+        for (int i = 0; i < lParts.size(); ++i) {
+            if (i > 0)
+                lLines.append(QVector<tyPiece>());
+            if (!lParts[i].isEmpty())
+                lLines.last().append(tyPiece{QRect(), lParts[i], f, c, r.Href});
+        }
+    }
+    const int lLineHeight = QFontMetrics(lBase).height();
+    int y = pRect.top() + (pRect.height() - lLineHeight * int(lLines.size())) / 2;
+    QVector<tyPiece> lOut;
+    for (QVector<tyPiece> &lLine : lLines) {
+        int lWidth = 0;
+        for (tyPiece &p : lLine) {
+            p.Rect.setWidth(QFontMetrics(p.Font).horizontalAdvance(p.Text));
+            lWidth += p.Rect.width();
+        }
+        int x = pRect.left();
+        if (pStyle.Align == tyGridAlign::Center)
+            x += (pRect.width() - lWidth) / 2;
+        else if (pStyle.Align == tyGridAlign::Right)
+            x += pRect.width() - lWidth;
+        for (tyPiece &p : lLine) {
+            p.Rect = QRect(x, y, p.Rect.width(), lLineHeight);
+            x += p.Rect.width();
+            lOut.append(p);
+        }
+        y += lLineHeight;
+    }
+    return lOut;
+}
+
+const TGridSheet *SheetOf(const QModelIndex &pIndex)
+{
+    const auto *m = qobject_cast<const TGridModel *>(pIndex.model());
+    const TGridSheet *s = m ? m->sheet() : nullptr;
+    if (!s || pIndex.row() >= s->rowCount() || pIndex.column() >= s->colCount())
+        return nullptr;
+    return s;
+}
+
+void InstallTextWidth()
+{
+    static bool lDone = false;
+    if (lDone)
+        return;
+    lDone = true;
+    TGridSheet::setTextWidth([](const QString &pText, const TGridStyle &pStyle) {
+        static QFontMetrics lPlain(QApplication::font());
+        static QFontMetrics lBold([] {
+            QFont f = QApplication::font();
+            f.setBold(true);
+            return f;
+        }());
+        const QFontMetrics &fm = pStyle.Bold ? lBold : lPlain;
+        return fm.horizontalAdvance(pText) + (pStyle.Italic ? fm.averageCharWidth() / 2 : 0) + 4;
+    });
+}
+
+} // namespace
+
+// ---- model ---------------------------------------------------------------------
+
+TGridModel::TGridModel(QObject *pParent) : QAbstractTableModel(pParent) {}
+
+void TGridModel::setSheet(TGridSheet *pSheet)
+{
+    if (FConnection)
+        disconnect(FConnection);
+    FSheet = pSheet;
+    if (pSheet)
+        FConnection = connect(pSheet, &TGridSheet::changed, this, &TGridModel::resync);
+    resync();
+}
+
+void TGridModel::resync()
+{
+    beginResetModel();
+    FRows = FSheet ? FSheet->rowCount() : 0;
+    FCols = FSheet ? FSheet->colCount() : 0;
+    endResetModel();
+    emit sheetReset();
+}
+
+int TGridModel::rowCount(const QModelIndex &pParent) const
+{
+    return pParent.isValid() ? 0 : FRows;
+}
+int TGridModel::columnCount(const QModelIndex &pParent) const
+{
+    return pParent.isValid() ? 0 : FCols;
+}
+
+QVariant TGridModel::data(const QModelIndex &pIndex, int pRole) const
+{
+    const TGridSheet *s = SheetOf(pIndex);
+    if (!s)
+        return {};
+    const int c = pIndex.column(), r = pIndex.row();
+    switch (pRole) {
+    case Qt::DisplayRole: {
+        const QRect lMerge = s->mergeAt(c, r);
+        if (lMerge.topLeft() != QPoint(c, r))
+            return QString();
+        return TGridSheet::formatValue(s->cell(c, r), s->markup(c, r));
+    }
+    case Qt::BackgroundRole: {
+        const TGridColor lColor = s->style(c, r).Background;
+        return lColor == GridNoColor ? QVariant() : QVariant(ToQColor(lColor));
+    }
+    case Qt::ForegroundRole: {
+        const TGridColor lColor = s->style(c, r).FontColor;
+        return lColor == GridNoColor ? QVariant() : QVariant(ToQColor(lColor));
+    }
+    case Qt::TextAlignmentRole:
+        return int(HAlign(s->style(c, r).Align) | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+// ---- delegate ------------------------------------------------------------------
+
+void TGridDelegate::paint(QPainter *pPainter, const QStyleOptionViewItem &pOption, const QModelIndex &pIndex) const
+{
+    const TGridSheet *s = SheetOf(pIndex);
+    if (!s) {
+        QStyledItemDelegate::paint(pPainter, pOption, pIndex);
+        return;
+    }
+    const int c = pIndex.column(), r = pIndex.row();
+    const TGridStyle &lStyle = s->style(c, r);
+    const bool lSelected = pOption.state & QStyle::State_Selected;
+    pPainter->save();
+    if (lSelected)
+        pPainter->fillRect(pOption.rect, pOption.palette.highlight());
+    else if (lStyle.Background != GridNoColor)
+        pPainter->fillRect(pOption.rect, ToQColor(lStyle.Background));
+    QColor lText = lSelected                         ? pOption.palette.highlightedText().color()
+                   : lStyle.FontColor != GridNoColor ? ToQColor(lStyle.FontColor)
+                                                     : pOption.palette.text().color();
+    const QRect lRect = pOption.rect.adjusted(3, 1, -3, -1);
+    const TGridMarkup *lMarkup = s->markup(c, r);
+    pPainter->setClipRect(pOption.rect);
+    if (lStyle.Rotation % 360 != 0) {
+        pPainter->setFont(StyledFont(pOption.font, lStyle));
+        pPainter->setPen(lText);
+        pPainter->translate(lRect.center());
+        pPainter->rotate(-lStyle.Rotation);
+        const QRect lTurned = QTransform().rotate(lStyle.Rotation).mapRect(QRect(QPoint(), lRect.size()));
+        pPainter->drawText(QRect(-lTurned.width() / 2, -lTurned.height() / 2, lTurned.width(), lTurned.height()),
+                           Qt::AlignCenter, s->displayText(c, r));
+    } else if (lMarkup) {
+        for (const tyPiece &p : LayoutMarkup(*lMarkup, lStyle, lRect, pOption.font, lText)) {
+            pPainter->setFont(p.Font);
+            pPainter->setPen(lSelected ? lText : p.Color);
+            pPainter->drawText(p.Rect, Qt::AlignLeft | Qt::AlignVCenter, p.Text);
+        }
+    } else {
+        pPainter->setFont(StyledFont(pOption.font, lStyle));
+        pPainter->setPen(lText);
+        pPainter->drawText(lRect, int(HAlign(lStyle.Align) | Qt::AlignVCenter), pIndex.data().toString());
+    }
+    pPainter->restore();
+}
+
+QSize TGridDelegate::sizeHint(const QStyleOptionViewItem &pOption, const QModelIndex &pIndex) const
+{
+    const TGridSheet *s = SheetOf(pIndex);
+    if (!s)
+        return QStyledItemDelegate::sizeHint(pOption, pIndex);
+    const QString lText = s->displayText(pIndex.column(), pIndex.row());
+    const QFontMetrics fm(StyledFont(pOption.font, s->style(pIndex.column(), pIndex.row())));
+    return fm.size(0, lText) + QSize(6, 2);
+}
+
+QString TGridDelegate::anchorAt(const TGridSheet &pSheet, int pCol, int pRow, const QRect &pRect, const QFont &pFont,
+                                const QPoint &pPos)
+{
+    const TGridMarkup *lMarkup = pSheet.markup(pCol, pRow);
+    if (!lMarkup)
+        return {};
+    const TGridStyle &lStyle = pSheet.style(pCol, pRow);
+    if (lStyle.Rotation % 360 != 0)
+        return {};
+    for (const tyPiece &p : LayoutMarkup(*lMarkup, lStyle, pRect.adjusted(3, 1, -3, -1), pFont, QColor()))
+        if (!p.Href.isEmpty() && p.Rect.contains(pPos))
+            return p.Href;
+    return {};
+}
+
+bool TGridDelegate::editorEvent(QEvent *pEvent, QAbstractItemModel *pModel, const QStyleOptionViewItem &pOption,
+                                const QModelIndex &pIndex)
+{
+    if (pEvent->type() == QEvent::MouseButtonRelease) {
+        const auto *e = static_cast<QMouseEvent *>(pEvent);
+        const TGridSheet *s = SheetOf(pIndex);
+        if (s && e->button() == Qt::LeftButton) {
+            const QString lHref =
+                anchorAt(*s, pIndex.column(), pIndex.row(), pOption.rect, pOption.font, e->position().toPoint());
+            if (!lHref.isEmpty()) {
+                TGridView::OpenAnchor(lHref);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(pEvent, pModel, pOption, pIndex);
+}
+
+// ---- view ----------------------------------------------------------------------
+
+TGridView::TGridView(QWidget *pParent)
+    : QTableView(pParent), FOwnSheet(new TGridSheet(this)), FModel(new TGridModel(this))
+{
+    InstallTextWidth();
+    setItemDelegate(new TGridDelegate(this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setModel(FModel);
+    connect(FModel, &TGridModel::sheetReset, this, &TGridView::ApplyLayout);
+    FModel->setSheet(FOwnSheet);
+}
+
+TGridView::~TGridView() = default;
+
+TGridSheet *TGridView::Sheet() const
+{
+    return FModel->sheet();
+}
+
+void TGridView::SetSheet(TGridSheet *pSheet)
+{
+    FModel->setSheet(pSheet ? pSheet : FOwnSheet);
+}
+
+void TGridView::ApplyLayout()
+{
+    clearSpans();
+    const TGridSheet *s = FModel->sheet();
+    if (!s)
+        return;
+    for (const QRect &m : s->merges())
+        setSpan(m.top(), m.left(), m.height(), m.width());
+    for (int c = 0; c < s->colCount(); ++c) {
+        setColumnHidden(c, s->isColumnHidden(c));
+        setColumnWidth(c, s->colWidth(c));
+    }
+}
+
+bool TGridView::OpenAnchor(const QString &pUrl)
+{
+    const QUrl lUrl(pUrl, QUrl::StrictMode);
+    const QString lScheme = lUrl.scheme().toLower();
+    if (!lUrl.isValid() || (lScheme != u"http" && lScheme != u"https"))
+        return false;
+    return QDesktopServices::openUrl(lUrl);
+}

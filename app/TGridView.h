@@ -1,0 +1,77 @@
+#pragma once
+// The grid the windows show: a table view over a sheet store (never a widget
+// item per cell) with one delegate that draws merged ranges, turned text and
+// the markup subset. Each markup text is parsed once, when it is set.
+// A click on an anchor opens its address when it is http or https.
+#include "platform/GridSheet.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class TGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit TGridModel(QObject *pParent = nullptr);
+    void setSheet(TGridSheet *pSheet);
+    TGridSheet *sheet() const { return FSheet; }
+
+    int rowCount(const QModelIndex &pParent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &pParent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &pIndex, int pRole = Qt::DisplayRole) const override;
+
+signals:
+    // After every reset: spans, widths and hidden columns are to be applied again.
+    void sheetReset();
+
+private:
+    void resync();
+
+    QPointer<TGridSheet> FSheet;
+    QMetaObject::Connection FConnection;
+    // Counts as of the last reset: a fill in progress does not move them.
+    int FRows = 0;
+    int FCols = 0;
+};
+
+class TGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit TGridDelegate(QObject *pParent = nullptr) : QStyledItemDelegate(pParent) {}
+    void paint(QPainter *pPainter, const QStyleOptionViewItem &pOption, const QModelIndex &pIndex) const override;
+    QSize sizeHint(const QStyleOptionViewItem &pOption, const QModelIndex &pIndex) const override;
+    bool editorEvent(QEvent *pEvent, QAbstractItemModel *pModel, const QStyleOptionViewItem &pOption,
+                     const QModelIndex &pIndex) override;
+
+    // The address of the anchor under pPos in a cell drawn in pRect, empty when none.
+    static QString anchorAt(const TGridSheet &pSheet, int pCol, int pRow, const QRect &pRect, const QFont &pFont,
+                            const QPoint &pPos);
+};
+
+class TGridView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit TGridView(QWidget *pParent = nullptr);
+    ~TGridView() override;
+
+    // The sheet shown: the view's own one unless another was given.
+    TGridSheet *Sheet() const;
+    void SetSheet(TGridSheet *pSheet);
+    TGridModel *GridModel() const { return FModel; }
+
+    // Opens pUrl when its scheme is http or https; says whether it did.
+    static bool OpenAnchor(const QString &pUrl);
+
+private:
+    void ApplyLayout();
+
+    TGridSheet *FOwnSheet;
+    TGridModel *FModel;
+};

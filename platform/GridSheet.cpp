@@ -1,0 +1,716 @@
+#include "platform/GridSheet.h"
+
+#include "platform/Exceptions.h"
+
+#include <QDate>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+size_t qHash(const TGridStyle &pStyle, size_t pSeed) noexcept
+{
+    return qHashMulti(pSeed, pStyle.Background, pStyle.FontColor, pStyle.Bold, pStyle.Italic, pStyle.Underline,
+                      pStyle.StrikeOut, int(pStyle.Align), pStyle.Rotation);
+}
+
+// ---- markup ----------------------------------------------------------------
+
+namespace {
+
+QString AttributeValue(QStringView pTag, QStringView pName)
+{
+    const qsizetype lAt = pTag.indexOf(pName, 0, Qt::CaseInsensitive);
+    if (lAt < 0)
+        return {};
+    qsizetype i = lAt + pName.size();
+    while (i < pTag.size() && pTag[i].isSpace())
+        ++i;
+    if (i >= pTag.size() || pTag[i] != u'=')
+        return {};
+    ++i;
+    while (i < pTag.size() && pTag[i].isSpace())
+        ++i;
+    if (i >= pTag.size())
+        return {};
+    const QChar lQuote = pTag[i];
+    if (lQuote == u'"' || lQuote == u'\'') {
+        const qsizetype lEnd = pTag.indexOf(lQuote, i + 1);
+        return pTag.mid(i + 1, (lEnd < 0 ? pTag.size() : lEnd) - i - 1).toString();
+    }
+    qsizetype lEnd = i;
+    while (lEnd < pTag.size() && !pTag[lEnd].isSpace())
+        ++lEnd;
+    return pTag.mid(i, lEnd - i).toString();
+}
+
+TGridColor HtmlColor(const QString &pText)
+{
+    if (pText.size() != 7 || pText[0] != u'#')
+        return GridNoColor;
+    bool lOk = false;
+    const uint lRgb = QStringView(pText).mid(1).toUInt(&lOk, 16);
+    if (!lOk)
+        return GridNoColor;
+    return TGridColor(((lRgb & 0xFF) << 16) | (lRgb & 0xFF00) | ((lRgb >> 16) & 0xFF));
+}
+
+struct tyEntity
+{
+    const char16_t *Name;
+    char16_t Char;
+};
+constexpr tyEntity Entities[] = {{u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"nbsp", 0xA0}};
+
+} // namespace
+
+TGridMarkup TGridMarkup::Parse(const QString &pMarkup)
+{
+    TGridMarkup lOut;
+    lOut.Plain.reserve(pMarkup.size());
+    int lBold = 0, lItalic = 0, lUnderline = 0;
+    QVector<TGridColor> lColors;
+    QString lHref;
+    TGridRun lRun;
+    auto lFlush = [&] {
+        lRun.Length = int(lOut.Plain.size()) - lRun.Start;
+        if (lRun.Length > 0)
+            lOut.Runs.append(lRun);
+        lRun = TGridRun();
+        lRun.Start = int(lOut.Plain.size());
+        lRun.Bold = lBold > 0;
+        lRun.Italic = lItalic > 0;
+        lRun.Underline = lUnderline > 0;
+        lRun.Color = lColors.isEmpty() ? GridNoColor : lColors.last();
+        lRun.Href = lHref;
+    };
+    const QStringView lSrc(pMarkup);
+    qsizetype i = 0;
+    while (i < lSrc.size()) {
+        const QChar c = lSrc[i];
+        if (c == u'<') {
+            const qsizetype lEnd = lSrc.indexOf(u'>', i + 1);
+            if (lEnd < 0) { // a lone '<' is text
+                lOut.Plain.append(c);
+                ++i;
+                continue;
+            }
+            const QStringView lTag = lSrc.mid(i + 1, lEnd - i - 1).trimmed();
+            i = lEnd + 1;
+            const bool lClosing = lTag.startsWith(u'/');
+            const QStringView lBody = lClosing ? lTag.mid(1).trimmed() : lTag;
+            qsizetype lNameEnd = 0;
+            while (lNameEnd < lBody.size() && lBody[lNameEnd].isLetter())
+                ++lNameEnd;
+            const QString lName = lBody.left(lNameEnd).toString().toLower();
+            const int lStep = lClosing ? -1 : 1;
+            if (lName == u"br") {
+                lOut.Plain.append(u'\n');
+                continue;
+            }
+            if (lName == u"b")
+                lBold = std::max(0, lBold + lStep);
+            else if (lName == u"i")
+                lItalic = std::max(0, lItalic + lStep);
+            else if (lName == u"u")
+                lUnderline = std::max(0, lUnderline + lStep);
+            else if (lName == u"font") {
+                if (lClosing) {
+                    if (!lColors.isEmpty())
+                        lColors.removeLast();
+                } else {
+                    const TGridColor lColor = HtmlColor(AttributeValue(lBody, u"color"));
+                    lColors.append(lColor == GridNoColor && !lColors.isEmpty() ? lColors.last() : lColor);
+                }
+            } else if (lName == u"a")
+                lHref = lClosing ? QString() : AttributeValue(lBody, u"href");
+            else
+                continue;
+            lFlush();
+            continue;
+        }
+        if (c == u'&') {
+            const qsizetype lSemi = lSrc.indexOf(u';', i + 1);
+            bool lDone = false;
+            if (lSemi > i && lSemi - i <= 6) {
+                const QStringView lName = lSrc.mid(i + 1, lSemi - i - 1);
+                for (const auto &e : Entities)
+                    if (lName == QStringView(e.Name)) {
+                        lOut.Plain.append(QChar(e.Char));
+                        i = lSemi + 1;
+                        lDone = true;
+                        break;
+                    }
+            }
+            if (!lDone) {
+                lOut.Plain.append(c);
+                ++i;
+            }
+            continue;
+        }
+        lOut.Plain.append(c);
+        ++i;
+    }
+    lFlush();
+    return lOut;
+}
+
+QString GridMarkupEscape(const QString &pText)
+{
+    QString lOut;
+    lOut.reserve(pText.size() + 8);
+    for (const QChar c : pText) {
+        switch (c.unicode()) {
+        case u'<':
+            lOut += u"&lt;";
+            break;
+        case u'>':
+            lOut += u"&gt;";
+            break;
+        case u'&':
+            lOut += u"&amp;";
+            break;
+        case u'"':
+            lOut += u"&quot;";
+            break;
+        default:
+            lOut += c;
+        }
+    }
+    return lOut;
+}
+
+// ---- sheet -----------------------------------------------------------------
+
+namespace {
+TGridTextWidth &TextWidthSeam()
+{
+    static TGridTextWidth lMeasure;
+    return lMeasure;
+}
+qint64 CellKey(int pCol, int pRow)
+{
+    return (qint64(pRow) << 32) | quint32(pCol);
+}
+} // namespace
+
+TGridSheet::TGridSheet(QObject *pParent) : QObject(pParent)
+{
+    FStyles.append(TGridStyle());
+    FStyleIndex.insert(TGridStyle(), 0);
+}
+
+TGridSheet::~TGridSheet() = default;
+
+void TGridSheet::check(int pCol, int pRow) const
+{
+    if (pCol < 0 || pRow < 0 || pCol >= FCols || pRow >= FRows)
+        throw ERangeError(QStringLiteral("Cell (column %1, row %2) lies outside the grid of %3 columns and %4 rows")
+                              .arg(pCol)
+                              .arg(pRow)
+                              .arg(FCols)
+                              .arg(FRows));
+}
+
+TGridCell &TGridSheet::at(int pCol, int pRow)
+{
+    check(pCol, pRow);
+    return FCells[size_t(pRow) * size_t(FCols) + size_t(pCol)];
+}
+
+const TGridCell &TGridSheet::cell(int pCol, int pRow) const
+{
+    check(pCol, pRow);
+    return FCells[size_t(pRow) * size_t(FCols) + size_t(pCol)];
+}
+
+void TGridSheet::touched()
+{
+    if (FUpdates == 0)
+        emit changed();
+}
+
+void TGridSheet::beginUpdate()
+{
+    ++FUpdates;
+}
+
+void TGridSheet::endUpdate()
+{
+    if (FUpdates > 0 && --FUpdates == 0)
+        emit changed();
+}
+
+void TGridSheet::setColCount(int pCols)
+{
+    pCols = std::max(0, pCols);
+    if (pCols == FCols)
+        return;
+    std::vector<TGridCell> lCells(size_t(FRows) * size_t(pCols));
+    const int lKeep = std::min(pCols, FCols);
+    for (int r = 0; r < FRows; ++r)
+        for (int c = 0; c < lKeep; ++c)
+            lCells[size_t(r) * size_t(pCols) + size_t(c)] = std::move(FCells[size_t(r) * size_t(FCols) + size_t(c)]);
+    FCells = std::move(lCells);
+    FCols = pCols;
+    FHidden.resize(FCols);
+    FWidths.resize(FCols);
+    QVector<QRect> lMerges;
+    for (const QRect &m : std::as_const(FMerges))
+        if (m.right() < FCols)
+            lMerges.append(m);
+    if (lMerges.size() != FMerges.size()) {
+        FMerges.clear();
+        FMergeIndex.clear();
+        for (const QRect &m : std::as_const(lMerges))
+            mergeCells(m.left(), m.top(), m.width(), m.height());
+    }
+    FFixedCols = std::min(FFixedCols, FCols);
+    touched();
+}
+
+void TGridSheet::setRowCount(int pRows)
+{
+    pRows = std::max(0, pRows);
+    if (pRows == FRows)
+        return;
+    FCells.resize(size_t(pRows) * size_t(FCols));
+    const bool lShrink = pRows < FRows;
+    FRows = pRows;
+    if (lShrink) {
+        QVector<QRect> lMerges;
+        for (const QRect &m : std::as_const(FMerges))
+            if (m.bottom() < FRows)
+                lMerges.append(m);
+        if (lMerges.size() != FMerges.size()) {
+            FMerges.clear();
+            FMergeIndex.clear();
+            for (const QRect &m : std::as_const(lMerges))
+                mergeCells(m.left(), m.top(), m.width(), m.height());
+        }
+        FFixedRows = std::min(FFixedRows, FRows);
+    }
+    touched();
+}
+
+void TGridSheet::clear()
+{
+    FCells.assign(FCells.size(), TGridCell());
+    FParsed.clear();
+    FFixedRows = 0;
+    FFixedCols = 0;
+    resetFormats();
+}
+
+void TGridSheet::resetFormats()
+{
+    for (TGridCell &c : FCells)
+        c.Style = 0;
+    FStyles.resize(1);
+    FStyleIndex.clear();
+    FStyleIndex.insert(TGridStyle(), 0);
+    FMerges.clear();
+    FMergeIndex.clear();
+    FHidden.fill(false);
+    FWidths.fill(0);
+    touched();
+}
+
+void TGridSheet::setValue(int pCol, int pRow, tyGridKind pKind)
+{
+    TGridCell &c = at(pCol, pRow);
+    c.Kind = pKind;
+    c.Markup = false;
+    c.Parsed = -1;
+}
+
+void TGridSheet::setText(int pCol, int pRow, const QString &pText)
+{
+    TGridCell &c = at(pCol, pRow);
+    c.Text = pText;
+    c.Kind = pText.isEmpty() ? tyGridKind::Empty : tyGridKind::Text;
+    c.Markup = false;
+    c.Parsed = -1;
+    c.Int = 0;
+    touched();
+}
+
+void TGridSheet::setInteger(int pCol, int pRow, qint64 pValue)
+{
+    setValue(pCol, pRow, tyGridKind::Integer);
+    TGridCell &c = at(pCol, pRow);
+    c.Text.clear();
+    c.Int = pValue;
+    touched();
+}
+
+void TGridSheet::setFloat(int pCol, int pRow, double pValue)
+{
+    setValue(pCol, pRow, tyGridKind::Float);
+    TGridCell &c = at(pCol, pRow);
+    c.Text.clear();
+    c.Real = pValue;
+    touched();
+}
+
+void TGridSheet::setDateTime(int pCol, int pRow, double pDayCount)
+{
+    setValue(pCol, pRow, tyGridKind::DateTime);
+    TGridCell &c = at(pCol, pRow);
+    c.Text.clear();
+    c.Real = pDayCount;
+    touched();
+}
+
+void TGridSheet::setMarkup(int pCol, int pRow, const QString &pMarkup)
+{
+    TGridCell &c = at(pCol, pRow);
+    c.Text = pMarkup;
+    c.Kind = tyGridKind::Text;
+    c.Markup = true;
+    c.Int = 0;
+    c.Parsed = int(FParsed.size());
+    FParsed.push_back(TGridMarkup::Parse(pMarkup));
+    touched();
+}
+
+void TGridSheet::clearCell(int pCol, int pRow)
+{
+    TGridCell &c = at(pCol, pRow);
+    const int lStyle = c.Style;
+    c = TGridCell();
+    c.Style = lStyle;
+    touched();
+}
+
+const TGridMarkup *TGridSheet::markup(int pCol, int pRow) const
+{
+    const TGridCell &c = cell(pCol, pRow);
+    return c.Markup && c.Parsed >= 0 ? &FParsed[size_t(c.Parsed)] : nullptr;
+}
+
+QString TGridSheet::formatDateTime(double pDayCount)
+{
+    // Whole milliseconds, rounded, so 0.9999999 of a day is midnight of the next.
+    const qint64 lMs = qint64(std::llround(pDayCount * 86400000.0));
+    const qint64 lDays = lMs >= 0 ? lMs / 86400000 : -((-lMs + 86399999) / 86400000);
+    const qint64 lRest = lMs - lDays * 86400000;
+    const QDate lDate = QDate(1899, 12, 30).addDays(lDays);
+    const qint64 lSecs = lRest / 1000;
+    return QStringLiteral("%1 %2:%3:%4")
+        .arg(lDate.toString(QStringLiteral("yyyy-MM-dd")))
+        .arg(lSecs / 3600, 2, 10, QLatin1Char('0'))
+        .arg(lSecs / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(lSecs % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString TGridSheet::formatValue(const TGridCell &pCell, const TGridMarkup *pMarkup)
+{
+    switch (pCell.Kind) {
+    case tyGridKind::Empty:
+        return {};
+    case tyGridKind::Text:
+        return pMarkup ? pMarkup->Plain : pCell.Text;
+    case tyGridKind::Integer:
+        return QString::number(pCell.Int);
+    case tyGridKind::Float:
+        return QString::number(pCell.Real, 'g', QLocale::FloatingPointShortest);
+    case tyGridKind::DateTime:
+        return formatDateTime(pCell.Real);
+    }
+    return {};
+}
+
+QString TGridSheet::displayText(int pCol, int pRow) const
+{
+    check(pCol, pRow);
+    const QRect lMerge = mergeAt(pCol, pRow);
+    const int c = lMerge.left(), r = lMerge.top();
+    return formatValue(cell(c, r), markup(c, r));
+}
+
+// ---- styles ----------------------------------------------------------------
+
+int TGridSheet::intern(const TGridStyle &pStyle)
+{
+    const auto lIt = FStyleIndex.constFind(pStyle);
+    if (lIt != FStyleIndex.constEnd())
+        return *lIt;
+    FStyles.append(pStyle);
+    FStyleIndex.insert(pStyle, int(FStyles.size() - 1));
+    return int(FStyles.size() - 1);
+}
+
+const TGridStyle &TGridSheet::style(int pCol, int pRow) const
+{
+    return FStyles[cell(pCol, pRow).Style];
+}
+
+void TGridSheet::setStyle(int pCol, int pRow, const TGridStyle &pStyle)
+{
+    at(pCol, pRow).Style = intern(pStyle);
+    touched();
+}
+
+template <typename F> void TGridSheet::editStyle(int pCol, int pRow, F pEdit)
+{
+    TGridCell &c = at(pCol, pRow);
+    TGridStyle lStyle = FStyles[c.Style];
+    pEdit(lStyle);
+    c.Style = intern(lStyle);
+    touched();
+}
+
+void TGridSheet::setBackground(int pCol, int pRow, TGridColor pColor)
+{
+    editStyle(pCol, pRow, [&](TGridStyle &s) { s.Background = pColor; });
+}
+
+TGridColor TGridSheet::background(int pCol, int pRow) const
+{
+    const TGridColor lColor = style(pCol, pRow).Background;
+    return lColor == GridNoColor ? GridWhite : lColor;
+}
+
+void TGridSheet::setFontColor(int pCol, int pRow, TGridColor pColor)
+{
+    editStyle(pCol, pRow, [&](TGridStyle &s) { s.FontColor = pColor; });
+}
+
+void TGridSheet::setFontStyle(int pCol, int pRow, bool pBold, bool pItalic, bool pUnderline, bool pStrikeOut)
+{
+    editStyle(pCol, pRow, [&](TGridStyle &s) {
+        s.Bold = pBold;
+        s.Italic = pItalic;
+        s.Underline = pUnderline;
+        s.StrikeOut = pStrikeOut;
+    });
+}
+
+void TGridSheet::setAlignment(int pCol, int pRow, tyGridAlign pAlign)
+{
+    editStyle(pCol, pRow, [&](TGridStyle &s) { s.Align = pAlign; });
+}
+
+void TGridSheet::setRotation(int pCol, int pRow, int pDegrees)
+{
+    editStyle(pCol, pRow, [&](TGridStyle &s) { s.Rotation = pDegrees; });
+}
+
+// ---- merges ----------------------------------------------------------------
+
+void TGridSheet::mergeCells(int pCol, int pRow, int pCols, int pRows)
+{
+    if (pCols < 1 || pRows < 1)
+        throw ERangeError(QStringLiteral("A merged range needs at least one column and one row"));
+    check(pCol, pRow);
+    check(pCol + pCols - 1, pRow + pRows - 1);
+    const QRect lRect(pCol, pRow, pCols, pRows);
+    // A new range replaces the ranges it overlaps.
+    QVector<QRect> lKeep;
+    for (const QRect &m : std::as_const(FMerges))
+        if (!m.intersects(lRect))
+            lKeep.append(m);
+    if (lKeep.size() != FMerges.size()) {
+        FMerges = lKeep;
+        FMergeIndex.clear();
+        for (int i = 0; i < FMerges.size(); ++i)
+            for (int r = FMerges[i].top(); r <= FMerges[i].bottom(); ++r)
+                for (int c = FMerges[i].left(); c <= FMerges[i].right(); ++c)
+                    FMergeIndex.insert(CellKey(c, r), i);
+    }
+    if (pCols == 1 && pRows == 1) {
+        touched();
+        return;
+    }
+    FMerges.append(lRect);
+    for (int r = lRect.top(); r <= lRect.bottom(); ++r)
+        for (int c = lRect.left(); c <= lRect.right(); ++c)
+            FMergeIndex.insert(CellKey(c, r), int(FMerges.size() - 1));
+    touched();
+}
+
+QRect TGridSheet::mergeAt(int pCol, int pRow) const
+{
+    const auto lIt = FMergeIndex.constFind(CellKey(pCol, pRow));
+    return lIt == FMergeIndex.constEnd() ? QRect(pCol, pRow, 1, 1) : FMerges[*lIt];
+}
+
+// ---- layout ----------------------------------------------------------------
+
+void TGridSheet::setColumnHidden(int pCol, bool pHidden)
+{
+    if (pCol < 0 || pCol >= FCols)
+        throw ERangeError(QStringLiteral("Column %1 lies outside the grid of %2 columns").arg(pCol).arg(FCols));
+    FHidden[pCol] = pHidden;
+    touched();
+}
+
+bool TGridSheet::isColumnHidden(int pCol) const
+{
+    return pCol >= 0 && pCol < FCols && FHidden[pCol];
+}
+
+void TGridSheet::setFixedRows(int pRows)
+{
+    if (pRows < 0 || pRows > FRows)
+        throw ERangeError(
+            QStringLiteral("Fixed rows (%1) must lie between 0 and the row count (%2)").arg(pRows).arg(FRows));
+    FFixedRows = pRows;
+    touched();
+}
+
+void TGridSheet::setFixedCols(int pCols)
+{
+    if (pCols < 0 || pCols > FCols)
+        throw ERangeError(
+            QStringLiteral("Fixed columns (%1) must lie between 0 and the column count (%2)").arg(pCols).arg(FCols));
+    FFixedCols = pCols;
+    touched();
+}
+
+int TGridSheet::colWidth(int pCol) const
+{
+    if (pCol < 0 || pCol >= FCols)
+        return 0;
+    return FWidths[pCol] > 0 ? FWidths[pCol] : DefaultColWidth;
+}
+
+void TGridSheet::setColWidth(int pCol, int pWidth)
+{
+    if (pCol < 0 || pCol >= FCols)
+        throw ERangeError(QStringLiteral("Column %1 lies outside the grid of %2 columns").arg(pCol).arg(FCols));
+    FWidths[pCol] = pWidth;
+    touched();
+}
+
+void TGridSheet::setTextWidth(TGridTextWidth pMeasure)
+{
+    TextWidthSeam() = std::move(pMeasure);
+}
+
+int TGridSheet::textWidth(const QString &pText, const TGridStyle &pStyle)
+{
+    if (TextWidthSeam())
+        return TextWidthSeam()(pText, pStyle);
+    // Without a view: an average glyph of the default grid font.
+    return int(pText.size()) * (pStyle.Bold ? 8 : 7);
+}
+
+void TGridSheet::autoSizeColumns(int pMargin)
+{
+    // Measuring every cell of a large grid costs seconds; the widest text is
+    // nearly always among the longest ones, so only those are measured.
+    constexpr int Candidates = 24;
+    struct tyCand
+    {
+        int Len;
+        int Row;
+    };
+    for (int c = 0; c < FCols; ++c) {
+        std::vector<tyCand> lTop;
+        lTop.reserve(Candidates + 1);
+        int lMinLen = -1;
+        for (int r = 0; r < FRows; ++r) {
+            const TGridCell &lCell = FCells[size_t(r) * size_t(FCols) + size_t(c)];
+            if (lCell.Kind == tyGridKind::Empty)
+                continue;
+            if (!FMergeIndex.isEmpty() && FMergeIndex.contains(CellKey(c, r)) && mergeAt(c, r).width() > 1)
+                continue;
+            int lLen;
+            if (lCell.Markup)
+                lLen = 0; // measured below, by line
+            else if (lCell.Kind == tyGridKind::Text)
+                lLen = int(lCell.Text.size());
+            else if (lCell.Kind == tyGridKind::DateTime)
+                lLen = 19;
+            else
+                lLen = lCell.Kind == tyGridKind::Integer ? int(QString::number(lCell.Int).size()) : 12;
+            if (lCell.Markup) {
+                const QString &lPlain = FParsed[size_t(lCell.Parsed)].Plain;
+                for (const QStringView lLine : QStringView(lPlain).split(u'\n'))
+                    lLen = std::max(lLen, int(lLine.size()));
+            }
+            if (int(lTop.size()) < Candidates || lLen > lMinLen) {
+                lTop.push_back({lLen, r});
+                if (int(lTop.size()) > Candidates) {
+                    auto lMin = std::min_element(lTop.begin(), lTop.end(),
+                                                 [](const tyCand &a, const tyCand &b) { return a.Len < b.Len; });
+                    lTop.erase(lMin);
+                }
+                lMinLen = std::min_element(lTop.begin(), lTop.end(), [](const tyCand &a, const tyCand &b) {
+                              return a.Len < b.Len;
+                          })->Len;
+            }
+        }
+        int lWidth = 0;
+        for (const tyCand &t : lTop) {
+            const TGridCell &lCell = FCells[size_t(t.Row) * size_t(FCols) + size_t(c)];
+            const TGridStyle &lStyle = FStyles[lCell.Style];
+            const QString lText = formatValue(lCell, lCell.Markup ? &FParsed[size_t(lCell.Parsed)] : nullptr);
+            if (lStyle.Rotation % 180 != 0)
+                continue; // a turned text is as wide as a line
+            for (const QStringView lLine : QStringView(lText).split(u'\n'))
+                lWidth = std::max(lWidth, textWidth(lLine.toString(), lStyle));
+        }
+        FWidths[c] = lWidth + pMargin;
+    }
+    touched();
+}
+
+// ---- workbook --------------------------------------------------------------
+
+TGridWorkbook::TGridWorkbook(QObject *pParent) : QObject(pParent) {}
+
+TGridSheet *TGridWorkbook::sheet(int pIndex) const
+{
+    if (pIndex < 0 || pIndex >= FSheets.size())
+        throw ERangeError(
+            QStringLiteral("Sheet %1 does not exist (the workbook has %2)").arg(pIndex).arg(FSheets.size()));
+    return FSheets[pIndex];
+}
+
+QString TGridWorkbook::sheetName(int pIndex) const
+{
+    sheet(pIndex);
+    return FNames[pIndex];
+}
+
+TGridSheet *TGridWorkbook::addSheet(const QString &pName)
+{
+    auto *lSheet = new TGridSheet(this);
+    FSheets.append(lSheet);
+    FNames.append(pName);
+    if (FActive < 0)
+        FActive = 0;
+    emit sheetsChanged();
+    return lSheet;
+}
+
+void TGridWorkbook::removeSheet(int pIndex)
+{
+    TGridSheet *lSheet = sheet(pIndex);
+    FSheets.removeAt(pIndex);
+    FNames.removeAt(pIndex);
+    delete lSheet;
+    if (FActive >= FSheets.size())
+        FActive = int(FSheets.size()) - 1;
+    emit sheetsChanged();
+}
+
+void TGridWorkbook::clear()
+{
+    while (!FSheets.isEmpty())
+        removeSheet(0);
+}
+
+void TGridWorkbook::setActiveSheet(int pIndex)
+{
+    sheet(pIndex);
+    FActive = pIndex;
+    emit sheetsChanged();
+}
+
+TGridSheet *TGridWorkbook::grid() const
+{
+    return FActive >= 0 && FActive < FSheets.size() ? FSheets[FActive] : nullptr;
+}

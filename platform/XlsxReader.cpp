@@ -1,0 +1,714 @@
+#include "platform/XlsxReader.h"
+
+#include "platform/Exceptions.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <zip.h>
+
+namespace {
+
+constexpr qint64 ChunkSize = 64 * 1024;
+
+// One part of the archive read through the XML reader a chunk at a time,
+// counting inflated bytes against the limits.
+class TPartStream
+{
+public:
+    TPartStream(zip_t *pZip, zip_int64_t pIndex, const QString &pFile, const QString &pPart, const TXlsxLimits &pLimits,
+                qint64 &pTotal)
+        : FFile(pFile), FPart(pPart), FLimits(pLimits), FTotal(pTotal)
+    {
+        FZf = zip_fopen_index(pZip, zip_uint64_t(pIndex), 0);
+        if (!FZf)
+            Fail(QString::fromUtf8(zip_error_strerror(zip_get_error(pZip))));
+    }
+    ~TPartStream()
+    {
+        if (FZf)
+            zip_fclose(FZf);
+    }
+
+    QXmlStreamReader::TokenType Next()
+    {
+        for (;;) {
+            const auto lToken = FXml.readNext();
+            if (FXml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !FEof) {
+                Feed();
+                continue;
+            }
+            if (FXml.hasError())
+                Fail(FXml.errorString());
+            return lToken;
+        }
+    }
+    QXmlStreamReader &Xml() { return FXml; }
+    bool AtEnd() const { return FXml.atEnd() && FEof; }
+
+    // The text content of the current element, its children's text included.
+    QString ElementText()
+    {
+        QString lText;
+        int lDepth = 1;
+        while (lDepth > 0) {
+            const auto t = Next();
+            if (t == QXmlStreamReader::StartElement)
+                ++lDepth;
+            else if (t == QXmlStreamReader::EndElement)
+                --lDepth;
+            else if (t == QXmlStreamReader::Characters)
+                lText += FXml.text();
+            else if (t == QXmlStreamReader::EndDocument || t == QXmlStreamReader::Invalid)
+                Fail(QStringLiteral("unexpected end of the part"));
+        }
+        return lText;
+    }
+    void Skip()
+    {
+        int lDepth = 1;
+        while (lDepth > 0) {
+            const auto t = Next();
+            if (t == QXmlStreamReader::StartElement)
+                ++lDepth;
+            else if (t == QXmlStreamReader::EndElement)
+                --lDepth;
+            else if (t == QXmlStreamReader::EndDocument || t == QXmlStreamReader::Invalid)
+                Fail(QStringLiteral("unexpected end of the part"));
+        }
+    }
+    [[noreturn]] void Fail(const QString &pWhy) const
+    {
+        throw EFileError(QStringLiteral("The workbook \"%1\" cannot be read (%2: %3)").arg(FFile, FPart, pWhy));
+    }
+
+private:
+    void Feed()
+    {
+        QByteArray lBuf(ChunkSize, Qt::Uninitialized);
+        const zip_int64_t n = zip_fread(FZf, lBuf.data(), zip_uint64_t(lBuf.size()));
+        if (n < 0)
+            Fail(QString::fromUtf8(zip_error_strerror(zip_file_get_error(FZf))));
+        if (n == 0) {
+            FEof = true;
+            FXml.addData(QByteArray()); // lets the reader report a truncated document
+            return;
+        }
+        FRead += n;
+        FTotal += n;
+        if (FRead > FLimits.MaxEntryBytes)
+            Fail(QStringLiteral("the part inflates beyond %1 bytes").arg(FLimits.MaxEntryBytes));
+        if (FTotal > FLimits.MaxTotalBytes)
+            Fail(QStringLiteral("the workbook inflates beyond %1 bytes").arg(FLimits.MaxTotalBytes));
+        lBuf.truncate(qsizetype(n));
+        FXml.addData(lBuf);
+    }
+
+    QString FFile;
+    QString FPart;
+    const TXlsxLimits &FLimits;
+    qint64 &FTotal;
+    zip_file_t *FZf = nullptr;
+    QXmlStreamReader FXml;
+    qint64 FRead = 0;
+    bool FEof = false;
+};
+
+bool IsBuiltinDate(int pId)
+{
+    return (pId >= 14 && pId <= 22) || (pId >= 27 && pId <= 36) || (pId >= 45 && pId <= 58);
+}
+
+// A custom format shows a date or time when it holds d, m, y, h or s outside quotes and brackets.
+bool IsDateFormat(const QString &pCode)
+{
+    bool lQuoted = false;
+    int lBracket = 0;
+    for (qsizetype i = 0; i < pCode.size(); ++i) {
+        const QChar c = pCode[i];
+        if (c == u'"')
+            lQuoted = !lQuoted;
+        else if (lQuoted)
+            continue;
+        else if (c == u'\\' || c == u'_' || c == u'*')
+            ++i;
+        else if (c == u'[')
+            ++lBracket;
+        else if (c == u']')
+            lBracket = std::max(0, lBracket - 1);
+        else if (lBracket == 0 && QStringLiteral("dmyhsDMYHS").contains(c))
+            return true;
+    }
+    return false;
+}
+
+int ZeroPadWidth(const QString &pCode)
+{
+    if (pCode.isEmpty())
+        return 0;
+    for (const QChar c : pCode)
+        if (c != u'0')
+            return 0;
+    return int(pCode.size());
+}
+
+TGridColor ArgbToBgr(const QString &pArgb)
+{
+    bool lOk = false;
+    const uint v = QStringView(pArgb).right(6).toUInt(&lOk, 16);
+    if (!lOk || pArgb.size() < 6)
+        return GridNoColor;
+    return TGridColor(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
+}
+
+QString FormatDaySerial(double pSerial)
+{
+    const qint64 lMs = qint64(std::llround(pSerial * 86400000.0));
+    const qint64 lDays = lMs >= 0 ? lMs / 86400000 : -((-lMs + 86399999) / 86400000);
+    const qint64 lRest = lMs - lDays * 86400000;
+    const QDate lDate = QDate(1899, 12, 30).addDays(lDays);
+    QString lText = lDate.toString(QStringLiteral("yyyy-MM-dd"));
+    if (lRest != 0) {
+        const qint64 s = lRest / 1000;
+        lText += QStringLiteral(" %1:%2:%3")
+                     .arg(s / 3600, 2, 10, QLatin1Char('0'))
+                     .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                     .arg(s % 60, 2, 10, QLatin1Char('0'));
+    }
+    return lText;
+}
+
+QString FormatNumber(double v)
+{
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+QString ResolvePart(const QString &pBase, const QString &pTarget)
+{
+    if (pTarget.startsWith(u'/'))
+        return pTarget.mid(1);
+    QStringList lParts = pBase.split(u'/', Qt::SkipEmptyParts);
+    for (const QString &p : pTarget.split(u'/', Qt::SkipEmptyParts)) {
+        if (p == u"..") {
+            if (!lParts.isEmpty())
+                lParts.removeLast();
+        } else if (p != u".")
+            lParts.append(p);
+    }
+    return lParts.join(u'/');
+}
+
+} // namespace
+
+bool XlsxParseRef(QStringView pRef, int &pCol, int &pRow)
+{
+    qsizetype i = 0;
+    qint64 lCol = 0;
+    while (i < pRef.size() && pRef[i].isLetter()) {
+        const char16_t c = pRef[i].toUpper().unicode();
+        if (c < u'A' || c > u'Z')
+            return false;
+        lCol = lCol * 26 + (c - u'A' + 1);
+        if (lCol > 16384)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == pRef.size())
+        return false;
+    bool lOk = false;
+    const qint64 lRow = pRef.mid(i).toLongLong(&lOk);
+    if (!lOk || lRow < 1 || lRow > 1048576)
+        return false;
+    pCol = int(lCol - 1);
+    pRow = int(lRow - 1);
+    return true;
+}
+
+QString XlsxColumnName(int pCol)
+{
+    QString lName;
+    for (int n = pCol + 1; n > 0; n = (n - 1) / 26)
+        lName.prepend(QChar(u'A' + (n - 1) % 26));
+    return lName;
+}
+
+struct TXlsxReader::tyImpl
+{
+    QString File;
+    TXlsxLimits Limits;
+    zip_t *Zip = nullptr;
+    qint64 Total = 0;
+    QStringList Names;
+    QStringList SheetParts;
+    QStringList Shared;
+    QVector<TXlsxStyle> Styles;
+    bool Date1904 = false;
+
+    ~tyImpl()
+    {
+        if (Zip)
+            zip_discard(Zip);
+    }
+
+    [[noreturn]] void Fail(const QString &pWhy) const
+    {
+        throw EFileError(QStringLiteral("The workbook \"%1\" cannot be read (%2)").arg(File, pWhy));
+    }
+
+    zip_int64_t Locate(const QString &pPart) const
+    {
+        return zip_name_locate(Zip, pPart.toUtf8().constData(), ZIP_FL_NOCASE);
+    }
+
+    std::unique_ptr<TPartStream> Open(const QString &pPart, bool pRequired)
+    {
+        const zip_int64_t lIndex = Locate(pPart);
+        if (lIndex < 0) {
+            if (pRequired)
+                Fail(QStringLiteral("part %1 is missing").arg(pPart));
+            return nullptr;
+        }
+        return std::make_unique<TPartStream>(Zip, lIndex, File, pPart, Limits, Total);
+    }
+
+    // Relationship id -> target, and type suffix -> target, of a .rels part.
+    void ReadRels(const QString &pRels, const QString &pBase, QHash<QString, QString> &pById,
+                  QHash<QString, QString> &pByType)
+    {
+        auto s = Open(pRels, false);
+        if (!s)
+            return;
+        while (!s->AtEnd()) {
+            const auto t = s->Next();
+            if (t == QXmlStreamReader::EndDocument)
+                break;
+            if (t == QXmlStreamReader::StartElement && s->Xml().name() == u"Relationship") {
+                const auto a = s->Xml().attributes();
+                const QString lTarget = ResolvePart(pBase, a.value(QLatin1StringView("Target")).toString());
+                pById.insert(a.value(QLatin1StringView("Id")).toString(), lTarget);
+                const QString lType = a.value(QLatin1StringView("Type")).toString();
+                pByType.insert(lType.mid(lType.lastIndexOf(u'/') + 1), lTarget);
+            }
+        }
+    }
+
+    void ReadWorkbook()
+    {
+        QHash<QString, QString> lRootById, lRootByType;
+        ReadRels(QStringLiteral("_rels/.rels"), QString(), lRootById, lRootByType);
+        const QString lBook = lRootByType.value(QStringLiteral("officeDocument"), QStringLiteral("xl/workbook.xml"));
+        const QString lDir = lBook.contains(u'/') ? lBook.left(lBook.lastIndexOf(u'/')) : QString();
+        const QString lRels = (lDir.isEmpty() ? QString() : lDir + u'/') + QStringLiteral("_rels/") +
+                              lBook.mid(lBook.lastIndexOf(u'/') + 1) + QStringLiteral(".rels");
+        QHash<QString, QString> lById, lByType;
+        ReadRels(lRels, lDir, lById, lByType);
+
+        auto s = Open(lBook, true);
+        while (!s->AtEnd()) {
+            const auto t = s->Next();
+            if (t == QXmlStreamReader::EndDocument)
+                break;
+            if (t != QXmlStreamReader::StartElement)
+                continue;
+            const auto a = s->Xml().attributes();
+            if (s->Xml().name() == u"workbookPr") {
+                const auto v = a.value(QLatin1StringView("date1904"));
+                Date1904 = v == u"1" || v == u"true";
+            } else if (s->Xml().name() == u"sheet") {
+                QString lId;
+                for (const auto &lAttr : a)
+                    if (lAttr.name() == u"id")
+                        lId = lAttr.value().toString();
+                const QString lPart = lById.value(lId);
+                if (lPart.isEmpty())
+                    Fail(QStringLiteral("sheet \"%1\" has no part").arg(a.value(QLatin1StringView("name")).toString()));
+                Names.append(a.value(QLatin1StringView("name")).toString());
+                SheetParts.append(lPart);
+            }
+        }
+        if (lByType.contains(QStringLiteral("sharedStrings")))
+            ReadShared(lByType.value(QStringLiteral("sharedStrings")));
+        if (lByType.contains(QStringLiteral("styles")))
+            ReadStyles(lByType.value(QStringLiteral("styles")));
+        if (Styles.isEmpty())
+            Styles.append(TXlsxStyle());
+    }
+
+    // Text of an <si> or <is>: its <t> and the <t> of its runs, phonetic runs left out.
+    static QString RichText(TPartStream &s)
+    {
+        QString lText;
+        int lDepth = 1;
+        while (lDepth > 0) {
+            const auto t = s.Next();
+            if (t == QXmlStreamReader::StartElement) {
+                const auto n = s.Xml().name();
+                if (n == u"t")
+                    lText += s.ElementText();
+                else if (n == u"rPh" || n == u"phoneticPr")
+                    s.Skip();
+                else
+                    ++lDepth;
+            } else if (t == QXmlStreamReader::EndElement)
+                --lDepth;
+            else if (t == QXmlStreamReader::EndDocument || t == QXmlStreamReader::Invalid)
+                s.Fail(QStringLiteral("unexpected end of the part"));
+        }
+        return lText;
+    }
+
+    void ReadShared(const QString &pPart)
+    {
+        auto s = Open(pPart, false);
+        if (!s)
+            return;
+        qint64 lBytes = 0;
+        while (!s->AtEnd()) {
+            const auto t = s->Next();
+            if (t == QXmlStreamReader::EndDocument)
+                break;
+            if (t == QXmlStreamReader::StartElement && s->Xml().name() == u"si") {
+                Shared.append(RichText(*s));
+                lBytes += Shared.last().size() * 2 + 32;
+                if (lBytes > Limits.MaxSharedStringBytes)
+                    Fail(QStringLiteral("the shared strings exceed %1 bytes").arg(Limits.MaxSharedStringBytes));
+            }
+        }
+    }
+
+    void ReadStyles(const QString &pPart)
+    {
+        auto s = Open(pPart, false);
+        if (!s)
+            return;
+        QHash<int, QString> lFormats;
+        struct tyFont
+        {
+            bool B = false, I = false, U = false, S = false;
+            TGridColor Color = GridNoColor;
+        };
+        QVector<tyFont> lFonts;
+        QVector<TGridColor> lFills;
+        QString lSection;
+        auto &x = s->Xml();
+        while (!s->AtEnd()) {
+            const auto t = s->Next();
+            if (t == QXmlStreamReader::EndDocument)
+                break;
+            if (t == QXmlStreamReader::EndElement) {
+                if (x.name() == lSection)
+                    lSection.clear();
+                continue;
+            }
+            if (t != QXmlStreamReader::StartElement)
+                continue;
+            const auto n = x.name();
+            const auto a = x.attributes();
+            if (n == u"numFmt")
+                lFormats.insert(a.value(QLatin1StringView("numFmtId")).toInt(),
+                                a.value(QLatin1StringView("formatCode")).toString());
+            else if (n == u"fonts" || n == u"fills" || n == u"cellXfs" || n == u"cellStyleXfs" || n == u"dxfs")
+                lSection = n.toString();
+            else if (lSection == u"fonts") {
+                if (n == u"font")
+                    lFonts.append(tyFont());
+                else if (lFonts.isEmpty())
+                    continue;
+                else if (n == u"b")
+                    lFonts.last().B =
+                        a.value(QLatin1StringView("val")) != u"0" && a.value(QLatin1StringView("val")) != u"false";
+                else if (n == u"i")
+                    lFonts.last().I =
+                        a.value(QLatin1StringView("val")) != u"0" && a.value(QLatin1StringView("val")) != u"false";
+                else if (n == u"strike")
+                    lFonts.last().S =
+                        a.value(QLatin1StringView("val")) != u"0" && a.value(QLatin1StringView("val")) != u"false";
+                else if (n == u"u")
+                    lFonts.last().U = a.value(QLatin1StringView("val")) != u"none";
+                else if (n == u"color" && a.hasAttribute(QLatin1StringView("rgb")))
+                    lFonts.last().Color = ArgbToBgr(a.value(QLatin1StringView("rgb")).toString());
+            } else if (lSection == u"fills") {
+                if (n == u"fill")
+                    lFills.append(GridNoColor);
+                else if (n == u"fgColor" && !lFills.isEmpty() && a.hasAttribute(QLatin1StringView("rgb")))
+                    lFills.last() = ArgbToBgr(a.value(QLatin1StringView("rgb")).toString());
+            } else if (lSection == u"cellXfs") {
+                if (n == u"xf") {
+                    TXlsxStyle lStyle;
+                    lStyle.NumFmtId = a.value(QLatin1StringView("numFmtId")).toInt();
+                    lStyle.NumFmt = lFormats.value(lStyle.NumFmtId);
+                    lStyle.IsDate =
+                        IsBuiltinDate(lStyle.NumFmtId) || (lStyle.NumFmtId >= 164 && IsDateFormat(lStyle.NumFmt));
+                    lStyle.ZeroPad = lStyle.NumFmtId >= 164 ? ZeroPadWidth(lStyle.NumFmt) : 0;
+                    const int lFont = a.value(QLatin1StringView("fontId")).toInt();
+                    if (lFont > 0 && lFont < lFonts.size()) {
+                        const tyFont &f = lFonts[lFont];
+                        lStyle.Grid.Bold = f.B;
+                        lStyle.Grid.Italic = f.I;
+                        lStyle.Grid.Underline = f.U;
+                        lStyle.Grid.StrikeOut = f.S;
+                        lStyle.Grid.FontColor = f.Color;
+                    }
+                    const int lFill = a.value(QLatin1StringView("fillId")).toInt();
+                    if (lFill >= 2 && lFill < lFills.size()) // 0 and 1 are the reserved none and gray125
+                        lStyle.Grid.Background = lFills[lFill];
+                    Styles.append(lStyle);
+                } else if (n == u"alignment" && !Styles.isEmpty()) {
+                    const auto h = a.value(QLatin1StringView("horizontal"));
+                    Styles.last().Grid.Align = h == u"left"     ? tyGridAlign::Left
+                                               : h == u"center" ? tyGridAlign::Center
+                                               : h == u"right"  ? tyGridAlign::Right
+                                                                : tyGridAlign::Default;
+                    Styles.last().Grid.Rotation = a.value(QLatin1StringView("textRotation")).toInt();
+                }
+            }
+        }
+    }
+
+    template <typename OnCell, typename OnRowEnd, typename OnMerge>
+    void Walk(int pSheet, OnCell pCell, OnRowEnd pRowEnd, OnMerge pMerge, bool pValues)
+    {
+        if (pSheet < 0 || pSheet >= SheetParts.size())
+            throw ERangeError(QStringLiteral("Sheet %1 does not exist in \"%2\"").arg(pSheet).arg(File));
+        auto s = Open(SheetParts[pSheet], true);
+        auto &x = s->Xml();
+        int lRow = -1, lCol = -1;
+        bool lInRow = false;
+        while (!s->AtEnd()) {
+            const auto t = s->Next();
+            if (t == QXmlStreamReader::EndDocument)
+                break;
+            if (t == QXmlStreamReader::EndElement && x.name() == u"row" && lInRow) {
+                lInRow = false;
+                pRowEnd(lRow);
+                continue;
+            }
+            if (t != QXmlStreamReader::StartElement)
+                continue;
+            const auto n = x.name();
+            if (n == u"row") {
+                const auto r = x.attributes().value(QLatin1StringView("r"));
+                bool lOk = false;
+                const int lR = r.isEmpty() ? lRow + 2 : r.toInt(&lOk);
+                if (!r.isEmpty() && (!lOk || lR < 1 || lR > 1048576))
+                    s->Fail(QStringLiteral("row number \"%1\"").arg(r.toString()));
+                lRow = lR - 1;
+                lCol = -1;
+                lInRow = true;
+            } else if (n == u"c") {
+                const auto a = x.attributes();
+                const auto r = a.value(QLatin1StringView("r"));
+                if (!r.isEmpty()) {
+                    int c = 0, rr = 0;
+                    if (!XlsxParseRef(r, c, rr))
+                        s->Fail(QStringLiteral("cell reference \"%1\"").arg(r.toString()));
+                    lCol = c;
+                    if (!lInRow)
+                        lRow = rr;
+                } else {
+                    ++lCol;
+                    if (lCol >= 16384)
+                        s->Fail(QStringLiteral("more than 16384 columns in row %1").arg(lRow + 1));
+                }
+                if (lRow < 0)
+                    lRow = 0;
+                TXlsxCell lCell;
+                lCell.Col = lCol;
+                if (!pValues) {
+                    s->Skip();
+                    pCell(lRow, lCell);
+                    continue;
+                }
+                const QString lType = a.value(QLatin1StringView("t")).toString();
+                lCell.Style = a.value(QLatin1StringView("s")).toInt();
+                if (lCell.Style < 0 || lCell.Style >= Styles.size())
+                    lCell.Style = 0;
+                QString lV;
+                bool lHasV = false;
+                int lDepth = 1;
+                while (lDepth > 0) {
+                    const auto ct = s->Next();
+                    if (ct == QXmlStreamReader::StartElement) {
+                        if (x.name() == u"v") {
+                            lV = s->ElementText();
+                            lHasV = true;
+                        } else if (x.name() == u"is") {
+                            lV = RichText(*s);
+                            lHasV = true;
+                        } else
+                            s->Skip();
+                    } else if (ct == QXmlStreamReader::EndElement)
+                        --lDepth;
+                    else if (ct == QXmlStreamReader::EndDocument || ct == QXmlStreamReader::Invalid)
+                        s->Fail(QStringLiteral("unexpected end of the part"));
+                }
+                if (lHasV)
+                    Convert(*s, lType, lV, lCell);
+                pCell(lRow, lCell);
+            } else if (n == u"mergeCell") {
+                const QString lRef = x.attributes().value(QLatin1StringView("ref")).toString();
+                const qsizetype lColon = lRef.indexOf(u':');
+                int c1, r1, c2, r2;
+                if (lColon > 0 && XlsxParseRef(QStringView(lRef).left(lColon), c1, r1) &&
+                    XlsxParseRef(QStringView(lRef).mid(lColon + 1), c2, r2))
+                    pMerge(
+                        QRect(QPoint(std::min(c1, c2), std::min(r1, r2)), QPoint(std::max(c1, c2), std::max(r1, r2))));
+            }
+        }
+    }
+
+    void Convert(TPartStream &s, const QString &pType, const QString &pV, TXlsxCell &pCell) const
+    {
+        if (pType == u"s") {
+            bool lOk = false;
+            const int i = pV.trimmed().toInt(&lOk);
+            if (!lOk || i < 0 || i >= Shared.size())
+                s.Fail(QStringLiteral("shared string %1 does not exist").arg(pV));
+            pCell.Text = Shared[i];
+        } else if (pType == u"inlineStr" || pType == u"str") {
+            pCell.Text = pV;
+        } else if (pType == u"b") {
+            pCell.Type = tyXlsxType::Boolean;
+            pCell.Text =
+                pV.trimmed() == u"1" || pV.trimmed() == u"true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else if (pType == u"e") {
+            pCell.Type = tyXlsxType::Error;
+            pCell.Text = pV;
+        } else if (pType == u"d") {
+            pCell.Type = tyXlsxType::Date;
+            QDateTime lAt = QDateTime::fromString(pV.trimmed(), Qt::ISODateWithMs);
+            if (!lAt.isValid())
+                lAt = QDateTime(QDate::fromString(pV.trimmed(), Qt::ISODate), QTime(0, 0));
+            if (!lAt.isValid())
+                s.Fail(QStringLiteral("date \"%1\"").arg(pV));
+            pCell.Text = lAt.time() == QTime(0, 0) ? lAt.toString(QStringLiteral("yyyy-MM-dd"))
+                                                   : lAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        } else {
+            bool lOk = false;
+            double v = pV.trimmed().toDouble(&lOk);
+            if (!lOk)
+                s.Fail(QStringLiteral("number \"%1\"").arg(pV));
+            const TXlsxStyle &lStyle = Styles[pCell.Style];
+            if (lStyle.IsDate) {
+                pCell.Type = tyXlsxType::Date;
+                pCell.Text = FormatDaySerial(Date1904 ? v + 1462 : v);
+            } else {
+                pCell.Type = tyXlsxType::Number;
+                pCell.Text = FormatNumber(v);
+                if (lStyle.ZeroPad > 0 && v >= 0 && v == std::floor(v) && v < 1e15)
+                    pCell.Text = pCell.Text.rightJustified(lStyle.ZeroPad, u'0');
+            }
+        }
+    }
+};
+
+TXlsxReader::TXlsxReader(const QString &pFile, const TXlsxLimits &pLimits) : d(std::make_unique<tyImpl>())
+{
+    d->File = pFile;
+    d->Limits = pLimits;
+    int lErr = 0;
+    d->Zip = zip_open(QFile::encodeName(pFile).constData(), ZIP_RDONLY, &lErr);
+    if (!d->Zip) {
+        zip_error_t lError;
+        zip_error_init_with_code(&lError, lErr);
+        const QString lWhy = QString::fromUtf8(zip_error_strerror(&lError));
+        zip_error_fini(&lError);
+        d->Fail(lWhy);
+    }
+    const zip_int64_t lEntries = zip_get_num_entries(d->Zip, 0);
+    if (lEntries > d->Limits.MaxEntries)
+        d->Fail(QStringLiteral("%1 parts, more than %2").arg(lEntries).arg(d->Limits.MaxEntries));
+    d->ReadWorkbook();
+}
+
+TXlsxReader::~TXlsxReader() = default;
+
+QStringList TXlsxReader::sheetNames() const
+{
+    return d->Names;
+}
+int TXlsxReader::sheetCount() const
+{
+    return int(d->Names.size());
+}
+const QVector<TXlsxStyle> &TXlsxReader::styles() const
+{
+    return d->Styles;
+}
+
+TXlsxReader::tyExtent TXlsxReader::extent(int pSheet)
+{
+    tyExtent lExt;
+    d->Walk(
+        pSheet,
+        [&](int pRow, const TXlsxCell &pCell) {
+            lExt.Rows = std::max(lExt.Rows, pRow + 1);
+            lExt.Cols = std::max(lExt.Cols, pCell.Col + 1);
+            if (++lExt.Cells > d->Limits.MaxCells)
+                d->Fail(QStringLiteral("sheet \"%1\" holds more than %2 cells")
+                            .arg(d->Names[pSheet])
+                            .arg(d->Limits.MaxCells));
+        },
+        [](int) {}, [&](const QRect &pMerge) { lExt.Merges.append(pMerge); }, false);
+    return lExt;
+}
+
+void TXlsxReader::readRows(int pSheet, const tyRowFn &pRow)
+{
+    QVector<TXlsxCell> lCells;
+    int lCurrent = -1;
+    d->Walk(
+        pSheet,
+        [&](int pR, const TXlsxCell &pCell) {
+            if (pR != lCurrent && !lCells.isEmpty()) { // cells outside any <row>
+                pRow(lCurrent, lCells);
+                lCells.clear();
+            }
+            lCurrent = pR;
+            lCells.append(pCell);
+        },
+        [&](int pR) {
+            if (!lCells.isEmpty())
+                pRow(pR, lCells);
+            lCells.clear();
+        },
+        [](const QRect &) {}, true);
+    if (!lCells.isEmpty())
+        pRow(lCurrent, lCells);
+}
+
+void TXlsxReader::loadSheet(int pSheet, TGridSheet &pGrid)
+{
+    const tyExtent lExt = extent(pSheet);
+    TGridUpdate lUpdate(&pGrid);
+    pGrid.setRowCount(0);
+    pGrid.setColCount(lExt.Cols);
+    pGrid.setRowCount(lExt.Rows);
+    pGrid.clear();
+    readRows(pSheet, [&](int pRow, const QVector<TXlsxCell> &pCells) {
+        for (const TXlsxCell &c : pCells) {
+            if (pRow >= lExt.Rows || c.Col >= lExt.Cols)
+                continue; // the file changed between the passes
+            pGrid.setText(c.Col, pRow, c.Text);
+            const TGridStyle &lStyle = d->Styles[c.Style].Grid;
+            if (!lStyle.IsDefault())
+                pGrid.setStyle(c.Col, pRow, lStyle);
+        }
+    });
+    for (const QRect &m : lExt.Merges)
+        if (m.right() < lExt.Cols && m.bottom() < lExt.Rows)
+            pGrid.mergeCells(m.left(), m.top(), m.width(), m.height());
+}
+
+void TXlsxReader::loadWorkbook(TGridWorkbook &pBook)
+{
+    pBook.clear();
+    for (int i = 0; i < sheetCount(); ++i)
+        loadSheet(i, *pBook.addSheet(d->Names[i]));
+    if (pBook.sheetCount() > 0)
+        pBook.setActiveSheet(0);
+}

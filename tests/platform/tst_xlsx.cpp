@@ -1,0 +1,572 @@
+// Sheet store, xlsx reader and xlsx writer. Every written file is read back
+// with the reader; the reader itself is checked on workbooks built part by part.
+#include "XlsxTestTools.h"
+#include "platform/Exceptions.h"
+#include "platform/GridSheet.h"
+#include "platform/XlsxReader.h"
+#include "platform/XlsxWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using Parts = QMap<QString, QByteArray>;
+Q_DECLARE_METATYPE(Parts)
+
+class tst_Xlsx : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    QString Path(const QString &pName) const { return FDir.filePath(pName); }
+
+private slots:
+    // ---- sheet store -------------------------------------------------------
+    void markup_data();
+    void markup();
+    void escapeKeepsDataOutOfMarkup();
+    void mergeReadsFromAnyCell();
+    void resizeKeepsCellsInside();
+    void resetFormatsKeepsValues();
+    void unsetBackgroundReadsWhite();
+    void updatesAnnounceOnce();
+    void outOfRangeRaises();
+    void autoSizeFollowsTheSeam();
+
+    // ---- reader ------------------------------------------------------------
+    void read_data();
+    void read();
+    void readMergesAndStyles();
+    void readErrors_data();
+    void readErrors();
+
+    // ---- writer ------------------------------------------------------------
+    void writeValues_data();
+    void writeValues();
+    void writeStylesAndMerges();
+    void formatsFollowDistinctStyles();
+    void hiddenColumnsLeftOut();
+    void startRowAndColumn();
+    void workbookSheetsInOrder();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+};
+
+// ---- sheet store -------------------------------------------------------------
+
+void tst_Xlsx::markup_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QStringList>("hrefs");
+    QTest::addColumn<bool>("firstBold");
+
+    QTest::newRow("plain") << u"abc"_s << u"abc"_s << QStringList() << false;
+    QTest::newRow("system number") << u"<b></b>&nbsp;00"_s << QStringLiteral("\u00A000") << QStringList() << false;
+    QTest::newRow("anchor") << u"<a href=\"https://x/y?id=1\">12</a>"_s << u"12"_s << QStringList{u"https://x/y?id=1"_s}
+                            << false;
+    QTest::newRow("bold and break") << u"<b>a</b><br>b"_s << u"a\nb"_s << QStringList() << true;
+    QTest::newRow("entities") << u"&lt;tag&gt; &amp; &quot;"_s << u"<tag> & \""_s << QStringList() << false;
+    QTest::newRow("font colour") << u"<font color=\"#FF0000\"><b>1, 2</b></font>"_s << u"1, 2"_s << QStringList()
+                                 << true;
+    QTest::newRow("unknown tag dropped") << u"<span>x</span>"_s << u"x"_s << QStringList() << false;
+    QTest::newRow("lone angle") << u"a < b"_s << u"a < b"_s << QStringList() << false;
+    QTest::newRow("unknown entity kept") << u"&foo; x"_s << u"&foo; x"_s << QStringList() << false;
+}
+
+void tst_Xlsx::markup()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, plain);
+    QFETCH(QStringList, hrefs);
+    QFETCH(bool, firstBold);
+    const TGridMarkup m = TGridMarkup::Parse(source);
+    QCOMPARE(m.Plain, plain);
+    QStringList lHrefs;
+    for (const TGridRun &r : m.Runs)
+        if (!r.Href.isEmpty())
+            lHrefs << r.Href;
+    QCOMPARE(lHrefs, hrefs);
+    QVERIFY(!m.Runs.isEmpty());
+    QCOMPARE(m.Runs.first().Bold, firstBold);
+}
+
+void tst_Xlsx::escapeKeepsDataOutOfMarkup()
+{
+    const QString lData = QStringLiteral("<tag> & <a href=\"javascript:x\">y</a>");
+    const TGridMarkup m = TGridMarkup::Parse(QStringLiteral("<b>") + GridMarkupEscape(lData) + QStringLiteral("</b>"));
+    QCOMPARE(m.Plain, lData);
+    for (const TGridRun &r : m.Runs)
+        QVERIFY(r.Href.isEmpty());
+}
+
+void tst_Xlsx::mergeReadsFromAnyCell()
+{
+    TGridSheet s;
+    s.setColCount(4);
+    s.setRowCount(3);
+    s.setText(1, 0, QStringLiteral("Checks hierarchy"));
+    s.mergeCells(1, 0, 3, 2);
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 0; r <= 1; ++r)
+            QCOMPARE(s.displayText(c, r), QStringLiteral("Checks hierarchy"));
+    QCOMPARE(s.displayText(0, 0), QString());
+    QCOMPARE(s.displayText(1, 2), QString());
+    QCOMPARE(s.mergeAt(3, 1), QRect(1, 0, 3, 2));
+    // A range over an existing one replaces it.
+    s.mergeCells(2, 1, 2, 2);
+    QCOMPARE(s.merges().size(), 1);
+    QCOMPARE(s.mergeAt(1, 0), QRect(1, 0, 1, 1));
+}
+
+void tst_Xlsx::resizeKeepsCellsInside()
+{
+    TGridSheet s;
+    s.setColCount(3);
+    s.setRowCount(3);
+    s.setInteger(0, 0, 7);
+    s.setText(2, 2, QStringLiteral("gone"));
+    s.setText(1, 1, QStringLiteral("kept"));
+    s.mergeCells(1, 2, 2, 1);
+    s.setColCount(2);
+    QCOMPARE(s.displayText(0, 0), QStringLiteral("7"));
+    QCOMPARE(s.displayText(1, 1), QStringLiteral("kept"));
+    QVERIFY(s.merges().isEmpty());
+    s.setColCount(3);
+    QCOMPARE(s.cell(2, 2).Kind, tyGridKind::Empty);
+}
+
+void tst_Xlsx::resetFormatsKeepsValues()
+{
+    TGridSheet s;
+    s.setColCount(2);
+    s.setRowCount(2);
+    s.setText(0, 0, QStringLiteral("a"));
+    s.setBackground(0, 0, 0x0000FF);
+    s.setFontStyle(1, 1, true, false, false, false);
+    s.mergeCells(0, 0, 2, 1);
+    s.setColumnHidden(1, true);
+    s.resetFormats();
+    QCOMPARE(s.displayText(0, 0), QStringLiteral("a"));
+    QVERIFY(s.style(0, 0).IsDefault());
+    QVERIFY(s.style(1, 1).IsDefault());
+    QCOMPARE(s.styles().size(), 1);
+    QVERIFY(s.merges().isEmpty());
+    QVERIFY(!s.isColumnHidden(1));
+}
+
+void tst_Xlsx::unsetBackgroundReadsWhite()
+{
+    TGridSheet s;
+    s.setColCount(1);
+    s.setRowCount(1);
+    QCOMPARE(s.background(0, 0), GridWhite);
+    s.setBackground(0, 0, 0x123456);
+    QCOMPARE(s.background(0, 0), 0x123456);
+}
+
+void tst_Xlsx::updatesAnnounceOnce()
+{
+    TGridSheet s;
+    QSignalSpy lSpy(&s, &TGridSheet::changed);
+    {
+        TGridUpdate u(&s);
+        s.setColCount(5);
+        s.setRowCount(100);
+        for (int r = 0; r < 100; ++r)
+            s.setInteger(0, r, r);
+    }
+    QCOMPARE(lSpy.count(), 1);
+    // The guard ends the update also when an error leaves the scope.
+    try {
+        TGridUpdate u(&s);
+        s.setText(9, 9, QStringLiteral("x"));
+    } catch (const ERangeError &) {
+    }
+    QVERIFY(!s.updating());
+}
+
+void tst_Xlsx::outOfRangeRaises()
+{
+    TGridSheet s;
+    s.setColCount(2);
+    s.setRowCount(2);
+    QVERIFY_THROWS_EXCEPTION(ERangeError, s.setText(2, 0, QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(ERangeError, s.setInteger(0, -1, 1));
+    QVERIFY_THROWS_EXCEPTION(ERangeError, s.mergeCells(1, 1, 2, 1));
+    QVERIFY_THROWS_EXCEPTION(ERangeError, s.setFixedRows(3));
+    TGridWorkbook b;
+    QVERIFY_THROWS_EXCEPTION(ERangeError, b.setActiveSheet(0));
+    QCOMPARE(b.grid(), nullptr);
+}
+
+void tst_Xlsx::autoSizeFollowsTheSeam()
+{
+    TGridSheet::setTextWidth(
+        [](const QString &t, const TGridStyle &st) { return int(t.size()) * (st.Bold ? 20 : 10); });
+    TGridSheet s;
+    s.setColCount(3);
+    s.setRowCount(3);
+    s.setText(0, 0, QStringLiteral("abc"));
+    s.setText(0, 1, QStringLiteral("abcdef"));
+    s.setMarkup(1, 0, QStringLiteral("<a href=\"https://very-long-address.example/x\">12</a>"));
+    s.setText(2, 0, QStringLiteral("bold"));
+    s.setFontStyle(2, 0, true, false, false, false);
+    s.setText(1, 2, QStringLiteral("merged text is not measured"));
+    s.mergeCells(1, 2, 2, 1);
+    s.autoSizeColumns(5);
+    TGridSheet::setTextWidth({});
+    QCOMPARE(s.colWidth(0), 65);
+    QCOMPARE(s.colWidth(1), 25); // the shown "12", not the address
+    QCOMPARE(s.colWidth(2), 85);
+}
+
+// ---- reader ------------------------------------------------------------------
+
+void tst_Xlsx::read_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QByteArray>("shared");
+    QTest::addColumn<QByteArray>("styles");
+    QTest::addColumn<QStringList>("rows");
+
+    const QByteArray lStyles =
+        "<numFmts><numFmt numFmtId=\"164\" formatCode=\"00\"/><numFmt numFmtId=\"165\" "
+        "formatCode=\"yyyy\\-mm\\-dd hh:mm\"/><numFmt numFmtId=\"166\" formatCode=\"&quot;d&quot;0.00\"/></numFmts>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/><xf numFmtId=\"165\"/>"
+        "<xf numFmtId=\"166\"/></cellXfs>";
+
+    QTest::newRow("kinds") << QByteArray("<sheetData><row r=\"1\">"
+                                         "<c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                         "<c r=\"B1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t xml:space=\"preserve\">"
+                                         " line</t></r></is></c>"
+                                         "<c r=\"C1\" t=\"str\"><f>A1&amp;\"x\"</f><v>formula</v></c>"
+                                         "<c r=\"D1\" t=\"b\"><v>1</v></c><c r=\"E1\" t=\"b\"><v>0</v></c>"
+                                         "<c r=\"F1\" t=\"e\"><v>#DIV/0!</v></c>"
+                                         "<c r=\"G1\"><v>42</v></c><c r=\"H1\"><v>2.5</v></c>"
+                                         "<c r=\"I1\"><v>0.1</v></c><c r=\"J1\"><v>-3.0</v></c>"
+                                         "</row></sheetData>")
+                           << QByteArray("<si><t>shared</t></si>") << QByteArray()
+                           << QStringList{
+                                  u"shared|s;in line|s;formula|s;TRUE|b;FALSE|b;#DIV/0!|e;42|n;2.5|n;0.1|n;-3|n"_s};
+    QTest::newRow("rich shared without phonetics")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row></sheetData>")
+        << QByteArray("<si><t>zero</t></si><si><r><rPr><b/></rPr><t>Bo</t></r><r><t>ld</t></r>"
+                      "<rPh sb=\"0\" eb=\"1\"><t>PHONETIC</t></rPh></si>")
+        << QByteArray() << QStringList{u"Bold|s"_s};
+    QTest::newRow("cells without r follow in sequence")
+        << QByteArray("<sheetData><row r=\"2\"><c><v>1</v></c><c r=\"C2\"><v>3</v></c><c><v>4</v></c></row>"
+                      "<row><c><v>5</v></c></row></sheetData>")
+        << QByteArray() << QByteArray() << QStringList{u";;;"_s, u"1|n;;3|n;4|n"_s, u"5|n;;;"_s};
+    QTest::newRow("missing cells and rows are empty")
+        << QByteArray("<dimension ref=\"A1:Z99\"/><sheetData><row r=\"1\"><c r=\"B1\"><v>1</v></c></row>"
+                      "<row r=\"3\"><c r=\"A3\" s=\"0\"/></row></sheetData>")
+        << QByteArray() << QByteArray() << QStringList{u";1|n"_s, u";"_s, u"|s;"_s};
+    QTest::newRow("formats") << QByteArray("<sheetData><row r=\"1\">"
+                                           "<c r=\"A1\" s=\"1\"><v>7</v></c><c r=\"B1\" s=\"1\"><v>123</v></c>"
+                                           "<c r=\"C1\" s=\"2\"><v>45658</v></c>"
+                                           "<c r=\"D1\" s=\"3\"><v>45658.5</v></c>"
+                                           "<c r=\"E1\" s=\"4\"><v>1.5</v></c>"
+                                           "<c r=\"F1\" t=\"d\"><v>2025-01-01T10:20:30</v></c>"
+                                           "<c r=\"G1\" s=\"3\"><v>0</v></c>"
+                                           "</row></sheetData>")
+                             << QByteArray() << lStyles
+                             << QStringList{u"07|n;123|n;2025-01-01|d;2025-01-01 12:00:00|d;1.5|n;2025-01-01 "_s
+                                            u"10:20:30|d;1899-12-30|d"_s};
+}
+
+void tst_Xlsx::read()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QByteArray, shared);
+    QFETCH(QByteArray, styles);
+    QFETCH(QStringList, rows);
+    const QString lFile = Path(QStringLiteral("read.xlsx"));
+    QVERIFY(WriteZip(lFile, MiniWorkbook({{QStringLiteral("Data"), sheet}}, shared, styles)));
+    TXlsxReader r(lFile);
+    QCOMPARE(r.sheetNames(), QStringList{QStringLiteral("Data")});
+    QCOMPARE(ReadSheetTable(r, 0), rows);
+}
+
+void tst_Xlsx::readMergesAndStyles()
+{
+    const QByteArray lStyles =
+        "<fonts><font/><font><b/><i/><u/><strike/><color rgb=\"FF112233\"/></font></fonts>"
+        "<fills><fill/><fill/><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFAABBCC\"/></patternFill></fill>"
+        "</fills><cellXfs><xf/><xf fontId=\"1\" fillId=\"2\"><alignment horizontal=\"center\" "
+        "textRotation=\"90\"/></xf>"
+        "</cellXfs>";
+    const QString lFile = Path(QStringLiteral("merges.xlsx"));
+    QVERIFY(WriteZip(lFile, MiniWorkbook({{QStringLiteral("One"), "<sheetData/>"},
+                                          {QStringLiteral("Two"),
+                                           "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>head</t>"
+                                           "</is></c></row><row r=\"2\"><c r=\"C2\"/></row></sheetData>"
+                                           "<mergeCells><mergeCell ref=\"A1:B2\"/></mergeCells>"}},
+                                         {}, lStyles)));
+    TXlsxReader r(lFile);
+    QCOMPARE(r.sheetNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+    QCOMPARE(r.extent(0).Rows, 0);
+    TGridWorkbook b;
+    r.loadWorkbook(b);
+    QCOMPARE(b.sheetCount(), 2);
+    QCOMPARE(b.sheetName(1), QStringLiteral("Two"));
+    TGridSheet *s = b.sheet(1);
+    QCOMPARE(s->colCount(), 3);
+    QCOMPARE(s->rowCount(), 2);
+    QCOMPARE(s->displayText(1, 1), QStringLiteral("head"));
+    const TGridStyle &st = s->style(0, 0);
+    QVERIFY(st.Bold && st.Italic && st.Underline && st.StrikeOut);
+    QCOMPARE(st.FontColor, 0x332211);
+    QCOMPARE(st.Background, 0xCCBBAA);
+    QCOMPARE(st.Align, tyGridAlign::Center);
+    QCOMPARE(st.Rotation, 90);
+}
+
+void tst_Xlsx::readErrors_data()
+{
+    QTest::addColumn<Parts>("parts");
+    QTest::addColumn<QByteArray>("raw"); // written as the file when not empty
+    QTest::addColumn<qint64>("entryLimit");
+    QTest::addColumn<qint64>("cellLimit");
+    QTest::addColumn<QString>("message");
+
+    const Parts lOk = MiniWorkbook({{QStringLiteral("S"), "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c "
+                                                          "r=\"B1\"><v>2</v></c></row></sheetData>"}});
+    QTest::newRow("not a zip") << Parts() << QByteArray("plain text") << qint64(1) << qint64(100) << u"Not a zip"_s;
+    Parts lNoBook = lOk;
+    lNoBook.remove(QStringLiteral("xl/workbook.xml"));
+    QTest::newRow("no workbook part") << lNoBook << QByteArray() << qint64(1) << qint64(100) << u"xl/workbook.xml"_s;
+    QTest::newRow("shared string missing")
+        << MiniWorkbook({{QStringLiteral("S"), "<sheetData><row><c t=\"s\"><v>3</v></c></row></sheetData>"}},
+                        "<si><t>a</t></si>")
+        << QByteArray() << qint64(1) << qint64(100) << u"shared string 3"_s;
+    QTest::newRow("truncated xml") << MiniWorkbook({{QStringLiteral("S"), "<sheetData><row><c><v>1</v>"}})
+                                   << QByteArray() << qint64(1) << qint64(100) << u"sheet1.xml"_s;
+    QTest::newRow("bad reference") << MiniWorkbook({{QStringLiteral("S"), "<sheetData><row><c r=\"1A\"/></row>"
+                                                                          "</sheetData>"}})
+                                   << QByteArray() << qint64(1) << qint64(100) << u"cell reference \"1A\""_s;
+    QTest::newRow("part inflates too far") << lOk << QByteArray() << qint64(0) << qint64(100) << u"inflates beyond"_s;
+    QTest::newRow("too many cells") << lOk << QByteArray() << qint64(1) << qint64(1) << u"more than 1 cells"_s;
+}
+
+void tst_Xlsx::readErrors()
+{
+    QFETCH(Parts, parts);
+    QFETCH(QByteArray, raw);
+    QFETCH(qint64, entryLimit);
+    QFETCH(qint64, cellLimit);
+    QFETCH(QString, message);
+    const QString lFile = Path(QStringLiteral("bad.xlsx"));
+    QFile::remove(lFile);
+    if (!raw.isEmpty()) {
+        QFile f(lFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(raw);
+    } else
+        QVERIFY(WriteZip(lFile, parts));
+    TXlsxLimits lLimits;
+    if (entryLimit == 0)
+        lLimits.MaxEntryBytes = 100;
+    lLimits.MaxCells = cellLimit;
+    try {
+        TXlsxReader r(lFile, lLimits);
+        for (int i = 0; i < r.sheetCount(); ++i)
+            ReadSheetTable(r, i);
+        QFAIL("no error raised");
+    } catch (const EFileError &e) {
+        QVERIFY2(e.message().contains(message, Qt::CaseInsensitive), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(lFile), qPrintable(e.message()));
+    }
+}
+
+// ---- writer ------------------------------------------------------------------
+
+void tst_Xlsx::writeValues_data()
+{
+    QTest::addColumn<bool>("allAsText");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("typed") << false
+                           << QStringList{u"text|s;42|n;2.25|n;2025-01-02 03:04:05|d;\u00A000|s;12|s;|s;-7|n"_s};
+    QTest::newRow("all as text") << true
+                                 << QStringList{u"text|s;42|s;2.25|s;2025-01-02 03:04:05|s;\u00A000|s;12|s;|s;-7|s"_s};
+}
+
+void tst_Xlsx::writeValues()
+{
+    QFETCH(bool, allAsText);
+    QFETCH(QStringList, expected);
+    TGridSheet s;
+    s.setColCount(8);
+    s.setRowCount(1);
+    s.setText(0, 0, QStringLiteral("text"));
+    s.setInteger(1, 0, 42);
+    s.setFloat(2, 0, 2.25);
+    s.setDateTime(3, 0, 45659 + (3 * 3600 + 4 * 60 + 5) / 86400.0);
+    s.setMarkup(4, 0, QStringLiteral("<b></b>&nbsp;00"));
+    s.setMarkup(5, 0, QStringLiteral("<a href=\"https://x/?id=12\">12</a>"));
+    s.setBackground(6, 0, 0x00FF00); // styled, no value
+    s.setInteger(7, 0, -7);
+    TXlsxWriteOptions o;
+    o.AllAsText = allAsText;
+    const QString lFile = Path(QStringLiteral("values.xlsx"));
+    XlsxWriteSheet(s, lFile, QString(), o);
+    TXlsxReader r(lFile);
+    QCOMPARE(r.sheetNames(), QStringList{QStringLiteral("Sheet1")});
+    QCOMPARE(ReadSheetTable(r, 0), expected);
+}
+
+void tst_Xlsx::writeStylesAndMerges()
+{
+    TGridSheet s;
+    s.setColCount(4);
+    s.setRowCount(3);
+    s.setText(0, 0, QStringLiteral("Header"));
+    s.setBackground(0, 0, GridBlack);
+    s.setFontColor(0, 0, GridWhite);
+    s.setFontStyle(0, 0, true, false, false, false);
+    s.setAlignment(0, 0, tyGridAlign::Center);
+    s.mergeCells(0, 0, 3, 1);
+    s.setText(3, 0, QStringLiteral("Turned"));
+    s.setRotation(3, 0, 90);
+    s.setInteger(1, 1, 5);
+    s.setBackground(1, 1, 0x0000FF); // red, as a Windows colour
+    s.setFontStyle(1, 1, false, true, true, true);
+    s.setInteger(0, 2, 99);
+    s.mergeCells(0, 2, 2, 1); // a merged number stays a number
+    const QString lFile = Path(QStringLiteral("styles.xlsx"));
+    XlsxWriteSheet(s, lFile, QStringLiteral("Styled"));
+
+    TXlsxReader r(lFile);
+    const auto lExt = r.extent(0);
+    QCOMPARE(lExt.Merges, (QVector<QRect>{QRect(0, 0, 3, 1), QRect(0, 2, 2, 1)}));
+    QCOMPARE(ReadSheetTable(r, 0).at(2), QStringLiteral("99|n;;;"));
+    TGridSheet back;
+    r.loadSheet(0, back);
+    QCOMPARE(back.displayText(2, 0), QStringLiteral("Header"));
+    QCOMPARE(back.style(0, 0).Background, GridBlack);
+    QCOMPARE(back.style(0, 0).FontColor, GridWhite);
+    QVERIFY(back.style(0, 0).Bold);
+    QCOMPARE(back.style(0, 0).Align, tyGridAlign::Center);
+    QCOMPARE(back.style(3, 0).Rotation, 90);
+    const TGridStyle &lRed = back.style(1, 1);
+    QCOMPARE(lRed.Background, 0x0000FF);
+    QVERIFY(lRed.Italic && lRed.Underline && lRed.StrikeOut && !lRed.Bold);
+}
+
+void tst_Xlsx::formatsFollowDistinctStyles()
+{
+    TGridSheet s;
+    s.setColCount(3);
+    s.setRowCount(300);
+    const TGridColor lColors[] = {0x0000FF, 0x00FF00, 0xFF0000};
+    for (int r = 0; r < 300; ++r) {
+        s.setInteger(0, r, r);
+        s.setBackground(0, r, lColors[r % 3]);
+        s.setText(1, r, QStringLiteral("t"));
+        if (r % 2)
+            s.setFontStyle(1, r, true, false, false, false);
+        s.setText(2, r, QStringLiteral("plain"));
+    }
+    const QString lFile = Path(QStringLiteral("formats.xlsx"));
+    XlsxWriteSheet(s, lFile);
+    TXlsxReader r(lFile);
+    // three fills, one bold, and the default format
+    QCOMPARE(r.styles().size(), 3 + 1 + 1);
+}
+
+void tst_Xlsx::hiddenColumnsLeftOut()
+{
+    TGridSheet s;
+    s.setColCount(4);
+    s.setRowCount(2);
+    for (int c = 0; c < 4; ++c) {
+        s.setText(c, 0, QStringLiteral("h%1").arg(c));
+        s.setInteger(c, 1, c);
+    }
+    s.setText(1, 0, QStringLiteral("secret"));
+    s.setColumnHidden(1, true);
+    s.mergeCells(0, 1, 3, 1); // spans the hidden column
+    const QString lFile = Path(QStringLiteral("hidden.xlsx"));
+    XlsxWriteSheet(s, lFile);
+    TXlsxReader r(lFile);
+    QCOMPARE(ReadSheetTable(r, 0), (QStringList{u"h0|s;h2|s;h3|s"_s, u"0|n;;3|n"_s}));
+    QCOMPARE(r.extent(0).Merges, QVector<QRect>{QRect(0, 1, 2, 1)});
+}
+
+void tst_Xlsx::startRowAndColumn()
+{
+    TGridSheet s;
+    s.setColCount(1);
+    s.setRowCount(1);
+    s.setText(0, 0, QStringLiteral("x"));
+    TXlsxWriteOptions o;
+    o.StartRow = 2;
+    o.StartCol = 1;
+    const QString lFile = Path(QStringLiteral("offset.xlsx"));
+    XlsxWriteSheet(s, lFile, QString(), o);
+    TXlsxReader r(lFile);
+    QCOMPARE(ReadSheetTable(r, 0), (QStringList{u";"_s, u";"_s, u";x|s"_s}));
+}
+
+void tst_Xlsx::workbookSheetsInOrder()
+{
+    TGridWorkbook b;
+    for (const char *n : {"Servers", "Accounting", "Configuration"}) {
+        TGridSheet *s = b.addSheet(QString::fromLatin1(n));
+        s->setColCount(1);
+        s->setRowCount(1);
+        s->setText(0, 0, QString::fromLatin1(n));
+    }
+    const QString lFile = Path(QStringLiteral("book.xlsx"));
+    XlsxWriteWorkbook(b, lFile);
+    TXlsxReader r(lFile);
+    QCOMPARE(r.sheetNames(), (QStringList{u"Servers"_s, u"Accounting"_s, u"Configuration"_s}));
+    QCOMPARE(ReadSheetTable(r, 2), QStringList{u"Configuration|s"_s});
+}
+
+void tst_Xlsx::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("sheetName");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused sheet name") << u"bad/name"_s << u"old.xlsx"_s << u"bad/name"_s;
+    QTest::newRow("missing folder") << u"S"_s << u"nowhere/old.xlsx"_s << u"does not exist"_s;
+}
+
+void tst_Xlsx::failedWriteKeepsOldFile()
+{
+    QFETCH(QString, sheetName);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QTemporaryDir lDir;
+    const QString lFile = lDir.filePath(file);
+    const QByteArray lOld = "the previous workbook";
+    if (!file.contains(u'/')) {
+        QFile f(lFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lOld);
+    }
+    TGridSheet s;
+    s.setColCount(1);
+    s.setRowCount(1);
+    s.setText(0, 0, QStringLiteral("new"));
+    try {
+        XlsxWriteSheet(s, lFile, sheetName);
+        QFAIL("no error raised");
+    } catch (const EFileError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    if (!file.contains(u'/')) {
+        QFile f(lFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), lOld);
+    }
+    // No temporary file is left behind.
+    QCOMPARE(QDir(lDir.path()).entryList(QDir::Files | QDir::Hidden).size(), file.contains(u'/') ? 0 : 1);
+}
+
+QTEST_GUILESS_MAIN(tst_Xlsx)
+#include "tst_xlsx.moc"
