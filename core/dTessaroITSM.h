@@ -47,7 +47,7 @@ public:
     static QString GlobalIniFile();
     static QString DatabaseFileFor(const QString &pInstanceId);
     static QString InstanceIniFileFor(const QString &pDatabaseFile);
-    // The hosted domain shared by every SaaS instance, from the global settings file.
+    // The hosted domain shared by every SaaS instance, read now from the global settings file.
     static QString HostedDomain();
 
     // ---- service side (token, REST road, calls) ----------------------------
@@ -259,6 +259,8 @@ protected:
     bool FWithoutDatabase = false;
     QString FFichDb;
     QString FFichIni;
+    // Read with the settings (creation, instance switch), not at every address built.
+    QString FHostedDomain;
     QString FFichIni_Instance;
     bool FFDSQLiteValidate_Ended = false;
     QStringList FFDSQLiteValidate_Strings;
