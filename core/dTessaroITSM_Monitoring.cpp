@@ -83,12 +83,12 @@ const TJsonFields<tyExceptionalMaintenanceWindow> &ExceptionalMaintenanceWindowF
         {"startDate",
          [](const TJson &o, W &w) {
              ParseJSON(o, "startDate", w.startDate);
-             w.startDateDt = RestTimestamp2DateTime(w.startDate);
+             w.startDateDt = TTessaroITSM::RestTimestamp2DateTime(w.startDate);
          }},
         {"endDate",
          [](const TJson &o, W &w) {
              ParseJSON(o, "endDate", w.endDate);
-             w.endDateDt = RestTimestamp2DateTime(w.endDate);
+             w.endDateDt = TTessaroITSM::RestTimestamp2DateTime(w.endDate);
          }},
         JField("serverIds", &W::serverIds),
         JField("hciIds", &W::hciIds),

@@ -92,8 +92,8 @@ tyExceptionalMaintenanceWindows TTessaroITSM::Db_ListExceptionalMaintenanceWindo
         w.timeZone = lQuery->Value("timeZone").toString();
         w.startDate = lQuery->Value("startDate").toString();
         w.endDate = lQuery->Value("endDate").toString();
-        w.startDateDt = RestTimestamp2DateTime(w.startDate);
-        w.endDateDt = RestTimestamp2DateTime(w.endDate);
+        w.startDateDt = TTessaroITSM::RestTimestamp2DateTime(w.startDate);
+        w.endDateDt = TTessaroITSM::RestTimestamp2DateTime(w.endDate);
         lObjects->BindInteger("id", w.id);
         lObjects->Open();
         while (lObjects->Next()) {
