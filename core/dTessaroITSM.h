@@ -2,8 +2,10 @@
 // The data module: one object per program, the gateway to the service and to
 // the current instance's local store. Its members are defined in one source
 // file per area (core/ for the service side, store/ for the SQLite side).
+#include "core/uJsonReaders.h"
 #include "core/uTypes.h"
 #include "core/uTypesMonitoring.h"
+#include "core/uTypesInventory.h"
 #include "core/uTypesTickets.h"
 #include "platform/GridSheet.h"
 #include "store/TDbSession.h"
@@ -100,6 +102,31 @@ public:
 
     // Directory.
     tyOrganizations ListOrganizations();
+    tyOrganization GetOrganizationByName(const QString &pOrgName);
+    // pOrgId below 1: every team. pWithOrganizations: each team completed by GetTeamInfos.
+    tyTeams ListTeams(int pOrgId, bool pWithOrganizations);
+    void GetTeamInfos(tyTeam &pTeam);
+    tyTeams GetTeamsFromOrganization(const tyOrganizations &pOrga);
+    tyOperators ListOperators(int pPage);
+    tyEndUsers ListEndUsers(int pPage);
+    tyDepartments ListDepartments();
+    static QString Names2String(const tyNames &pNames);
+    static QString Tags2String(const tyNames &pTags);
+    static QString Organization2String(const tyName &pName);
+    static tyName String2Organization(const QString &pOrga);
+    static tyNames String2Tags(const QString &pString);
+
+    // Equipment.
+    tyServers ListServersFromOrganization(int pOrgId);
+    tyServer GetServer(int pSrvId);
+    tyStorages ListStoragesFromOrganization(int pOrgId, int pPage);
+    tyNetworks ListNetworksFromOrganization(int pOrgId, int pPage);
+    tySpecificNodes ListSpecificNodesFromOrganization(int pOrgId, int pPage);
+    tyHcis ListHciFromOrganization(int pOrgId, int pPage);
+    static QString GetCleanServerName(const QString &pName);
+    static QString GetCleanDbHost(const QString &pHost);
+    static int GetIdFromUuid(const QString &pUuid);
+    static QString GetIpFromTechnicalNotes(const QString &pNotes);
 
     // The REST road's shared routines.
     void ManageRESTResponseStatusCodeNot200();
@@ -118,6 +145,36 @@ public:
     void DB_ExecuteSQL(const QString &pSQL) override;
     void Db_CreateTables();
     void Db_CreateViews();
+
+    // Saves of the directory.
+    void Db_SaveOrganizations(const tyOrganizations &pOrgs, IProgressBar *pProgressBar, bool pTruncate);
+    void Db_SaveOperators(const tyOperators &pOperators, IProgressBar *pProgressBar, bool pTruncate);
+    void Db_SaveTeams(const tyTeams &pTeams, const tyOperators &pOperators, IProgressBar *pProgressBar, bool pTruncate);
+    void DB_SaveDepartments(const tyDepartments &pDepartments, IProgressBar *pProgressBar, bool pTruncate);
+    void DB_SaveEndUsers(const tyEndUsers &pEndUsers, IProgressBar *pProgressBar, bool pTruncate);
+    // Objects (replaced per module and type) and the tags of one object.
+    void Db_SaveObjects(const tyObjects &pObjects, IProgressBar *pProgressBar, bool pTruncate);
+    void Db_SaveTags(const QString &pUUID, const tyNames &pTags, bool pTruncate);
+    // Equipment: one row per item in Equipment, Equipment_Configuration and Equipment_Accounting.
+    void Db_SaveEquipments(const tyServers &pServers, IProgressBar *pProgressBar, bool pTruncate);
+    void Db_SaveEquipments(const tyNetworks &pNetworks, IProgressBar *pProgressBar, bool pTruncate);
+    void Db_SaveEquipments(const tyStorages &pStorages, IProgressBar *pProgressBar, bool pTruncate);
+    void Db_SaveEquipments(const tySpecificNodes &pSpecificNnodes, IProgressBar *pProgressBar, bool pTruncate);
+    void Db_SaveEquipments(const tyHcis &pHcis, IProgressBar *pProgressBar, bool pTruncate);
+
+    // Reads and lookups.
+    tyOrganizations Db_ListOrganizations();
+    tyServer Db_GetServerDetailsById(int pID);
+    tyNames Db_GetTags(const QString &pUUID);
+    QString DB_GetTimezoneFromOrganization(const QString &pOrganizationName);
+    // One-entry caches: the same arguments again give the remembered uuid without a query.
+    QString Db_GetEquipmentUUID(const QString &pOrganization, const QString &pEnvironment, const QString &pName,
+                                const QString &pType, const QString &pSubType, const QString &pStatus);
+    QString Db_GetSapUUID(const QString &pOrganization, const QString &pEnvironment, const QString &pSystemDescription,
+                          const QString &pSystemID);
+    QString DB_GetDatabaseUUID(const QString &pServer, const QString &pInstance);
+    // Forgets the lookups' answers: SetInstance and the workbook import call it first.
+    void Db_ClearLookupCaches();
 
     // ---- grid and workbook targets ------------------------------------------
     // A window binds its own grid or workbook just before a filler, an export
@@ -232,6 +289,29 @@ protected:
     void AssignToken(tyHttpRequest &pRequest) const;
     void Rest_SetOutcome(tyRestOutcome pOutcome);
     void Rest_RenewExpiredToken();
+    // True when the road's last request ended in its exception trace.
+    bool FRestCaught = false;
+    // The paged-list routine (core/dTessaroITSM_Paged.h): page pPage of pCall,
+    // and on page 1 the later pages, the cut and the exit trace.
+    template <class R> QVector<R> Rest_PagedList(const tyPagedCall &pCall, const TJsonFields<R> &pFields, int pPage);
+    // Runs a call made inside another: the outer call's outcome is kept, a
+    // failure of the inner one is added to it.
+    void Rest_Nested(const std::function<void()> &pCall);
+
+    // The equipment save shared by the five kinds.
+    template <class C>
+    void Db_SaveEquipmentList(const C &pItems, const QString &pKind, const QString &pPrefix, bool pServer,
+                              IProgressBar *pProgressBar, bool pTruncate);
+
+    // The lookups' one-entry caches.
+    QStringList FGetEquipmentUUID_Args;
+    QString FGetEquipmentUUID_Uuid;
+    QStringList FGetDatabaseUUID_Args;
+    QString FGetDatabaseUUID_Uuid;
+    QStringList FGetSapUUID_Args;
+    QString FGetSapUUID_Uuid;
+    QString Db_Lookup(QStringList &pCacheArgs, QString &pCacheUuid, const QStringList &pArgs, const QString &pTable,
+                      const QStringList &pAlways, const QStringList &pOptional);
 
     // ---- store side fields -------------------------------------------------
     // Closes the store when the module goes.

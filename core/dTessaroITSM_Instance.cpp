@@ -85,6 +85,7 @@ void TTessaroITSM::SetInstance(const tyTessaroItsmInstance &pInst)
         Db_SaveConfigurationParameters(toSave, nullptr, true);
 
     FDepartments.clear();
+    Db_ClearLookupCaches();
     FEnvironments = DB_GetEnvironments();
     if (FEnvironments.isEmpty())
         FEnvironments = GetDefaultEnvironments();

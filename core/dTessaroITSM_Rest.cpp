@@ -88,6 +88,9 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
     SendMethodEnter(pCall.EntryName.isEmpty() ? pCall.Name : pCall.EntryName);
     if (pCall.TraceArguments)
         pCall.TraceArguments();
+    FRestCaught = false;
+    if (pCall.BeforeRequest)
+        pCall.BeforeRequest();
     tyHttpRequest request;
     request.Method = pCall.Method;
     request.Url = BaseURL() + pCall.Path;
@@ -129,8 +132,14 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
             return tyRestEnd::Done;
         if (response.Status == 200 || !pCall.TestStatus) {
             // 6. answer reading
-            if (!ck.EmptyBody.isEmpty() && FRESTContent.trimmed().isEmpty())
-                return endCall(ck.EmptyBody, tyRestOutcome::Unusable);
+            if (!ck.EmptyBody.isEmpty()) {
+                const QByteArray trimmed = FRESTContent.trimmed();
+                if (trimmed.size() < qMax(ck.EmptyBodyBelow, 1)) {
+                    if (ck.EmptyBodyBelow > 1)
+                        SendDebugInformation(QString::fromUtf8(trimmed));
+                    return endCall(ck.EmptyBody, tyRestOutcome::Unusable);
+                }
+            }
             TJson value;
             if (!ParseJsonText(FRESTContent, value)) {
                 const QString &text = ck.NotJson.isEmpty() ? ck.WrongKind : ck.NotJson;
@@ -154,13 +163,17 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
                     pTotals->Read = true;
                 }
                 auto content = value.find("content");
-                if (content == value.end() || !content->is_array()) {
+                static const TJson emptyPage = TJson::array();
+                if ((content == value.end() || !content->is_array()) && ck.NoContentIsEmpty) {
+                    items = &emptyPage;
+                } else if (content == value.end() || !content->is_array()) {
                     if (!ck.NoContent.isEmpty())
                         return endCall(ck.NoContent, tyRestOutcome::Unusable);
                     // Without the check the page fails where its records are taken.
                     throw EInvalidCast(QStringLiteral("Transtypage de classe incorrect : tableau \"content\" attendu"));
+                } else {
+                    items = &*content;
                 }
-                items = &*content;
             }
             if (ck.Kind != tyJsonKind::Object) {
                 if (items->empty() && !ck.EmptyList.isEmpty())
@@ -180,11 +193,13 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
             throw;
         // 8. exception trace
         SendDebugError(QStringLiteral("Erreur API : ") + e.message());
+        FRestCaught = true;
     } catch (const nlohmann::json::exception &e) {
         Rest_SetOutcome(tyRestOutcome::Exception);
         if (pCall.PassThrough)
             throw EConvertError(QString::fromUtf8(e.what()));
         SendDebugError(QStringLiteral("Erreur API : ") + QString::fromUtf8(e.what()));
+        FRestCaught = true;
     }
     return tyRestEnd::Done;
 }

@@ -297,62 +297,6 @@ const TJsonFields<tyObject> &ObjectFields()
     return f;
 }
 
-const TJsonFields<tyOrganization> &OrganizationListFields()
-{
-    using O = tyOrganization;
-    static const TJsonFields<O> f{
-        JField("id", &O::id),
-        JField("name", &O::name),
-        JField("communicationModuleEnabled", &O::communicationModuleEnabled),
-        JField("docModuleEnabled", &O::docModuleEnabled),
-        JField("monitoringAndInfrastructureModuleEnabled", &O::monitoringAndInfrastructureModuleEnabled),
-        JField("passwordModuleEnabled", &O::passwordModuleEnabled),
-        JField("ticketingModuleEnabled", &O::ticketingModuleEnabled),
-        JField("officeModuleEnabled", &O::officeModuleEnabled),
-        JField("reportingModuleEnabled", &O::reportingModuleEnabled)};
-    return f;
-}
-
-const TJsonFields<tyOrganization> &OrganizationFields()
-{
-    using O = tyOrganization;
-    static const TJsonFields<O> f{
-        JField("id", &O::id),
-        JField("name", &O::name),
-        JField("enabled", &O::enabled),
-        JField("notes", &O::notes),
-        JField("language", &O::language),
-        JField("timeZone", &O::timeZone),
-        JField("reportingModuleEnabled", &O::reportingModuleEnabled),
-        JField("ticketingModuleEnabled", &O::ticketingModuleEnabled),
-        JField("callsEnabled", &O::callsEnabled),
-        JField("incidentsEnabled", &O::incidentsEnabled),
-        JField("incidentCatalog", &O::incidentCatalog),
-        JField("requestsEnabled", &O::requestsEnabled),
-        JField("requestCatalog", &O::requestCatalog),
-        JField("changeRequestsEnabled", &O::changeRequestsEnabled),
-        JField("changeRequestCatalog", &O::changeRequestCatalog),
-        JField("problemsEnabled", &O::problemsEnabled),
-        JField("problemCatalog", &O::problemCatalog),
-        JField("releasesEnabled", &O::releasesEnabled),
-        JField("releaseCatalog", &O::releaseCatalog),
-        JField("ticketRating", &O::ticketRating),
-        JField("ticketMustBeCompletedAfterDays", &O::ticketMustBeCompletedAfterDays),
-        JField("monitoringAndInfrastructureModuleEnabled", &O::monitoringAndInfrastructureModuleEnabled),
-        JField("engineId", &O::engineId),
-        JField("autoAckExtremeAlerts", &O::autoAckExtremeAlerts),
-        JField("autoAckHighAlerts", &O::autoAckHighAlerts),
-        JField("autoAckMediumAlerts", &O::autoAckMediumAlerts),
-        JField("autoAckLowAlerts", &O::autoAckLowAlerts),
-        JField("autoAckInfoAlerts", &O::autoAckInfoAlerts),
-        JField("officeModuleEnabled", &O::officeModuleEnabled),
-        JField("docModuleEnabled", &O::docModuleEnabled),
-        JField("passwordModuleEnabled", &O::passwordModuleEnabled),
-        JField("communicationModuleEnabled", &O::communicationModuleEnabled),
-        JField("teams", &O::teams)};
-    return f;
-}
-
 bool ParseJsonText(const QByteArray &pText, TJson &pValue)
 {
     pValue = TJson::parse(pText.constBegin(), pText.constEnd(), nullptr, false);

@@ -31,6 +31,10 @@ struct tyRestChecks
     QString NoContent;  // Page: no "content" array (empty: that fault ends in the exception trace)
     QString EmptyList;  // the array has no element (empty: an empty list is read as such)
     QString CountTrace; // identifier of the element-count trace (SendInteger), empty: none
+    // The trimmed content shorter than this many characters is "empty" (traced
+    // with SendDebugInformation first when above 1).
+    int EmptyBodyBelow = 1;
+    bool NoContentIsEmpty = false; // Page: no "content" array reads as an empty page
 };
 
 // "totalNumberOfPages" and "totalNumberOfElements" of a first page.
@@ -46,12 +50,13 @@ struct tyRestCall
     QString Name;                         // class-qualified, for the exit traces: "TTessaroITSM.ListOrganizations"
     QString EntryName;                    // entry trace when it differs from Name ("... (Page 2)")
     std::function<void()> TraceArguments; // traces after the entry (arguments of the call)
+    std::function<void()> BeforeRequest;  // after the entry traces, before the request (a cache filled by a call)
     QByteArray Method = "GET";
     QString Path; // after the base URL, starting with "/api/"; values already encoded
     bool HasBody = false;
     QByteArray Body;         // JSON text, "application/json"
     bool TestStatus = true;  // false: the answer is read whatever its status (below 500)
-    bool LaterPage = false;  // a page after the first: the outcome of the whole call is kept
+    bool LaterPage = false;  // a page after the first, or a page of a call that set its outcome itself: kept
     bool ReadTotals = false; // first page of a paged call
     tyRestChecks Checks;
     // Traces after the method and address (the arguments some calls show there).
@@ -74,6 +79,26 @@ enum class tyRestEnd {
     NoAccess, // API access off: nothing was sent or traced
     Ended,    // a shape check ended the call: no exit trace, no further pages
     Done,     // the caller runs the paging tail and traces the exit
+};
+
+// A paged list call, declared once; TTessaroITSM::Rest_PagedList runs it:
+// entry, request, checks, records, the later pages, the cut and the exit.
+struct tyPagedCall
+{
+    QString Name;      // exit trace (without the page): "TTessaroITSM.ListEndUsers"
+    QString EntryName; // entry trace, "%1" standing for the page number; empty: Name
+    std::function<void(int pPage)> TraceArguments;
+    QByteArray Method = "POST";
+    QString Path; // after the base URL; values already encoded
+    // The body of one page (wire page counted from 0).
+    std::function<QByteArray(int pWirePage, int pPageSize)> Body;
+    int PageSize = 200;
+    bool TestStatus = true;
+    tyRestChecks Checks; // Kind is Page
+    // A failure while reading page 1's records still leads to the later pages
+    // (false: one failure guard around the page and its tail).
+    bool TailAfterFailure = true;
+    std::function<void()> BeforePage; // at every page, after the entry traces
 };
 
 // The page bodies, exactly as the service expects them (member order kept,

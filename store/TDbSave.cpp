@@ -118,3 +118,19 @@ void TDbSaveRun::Finish(const QStringList &pAfterSQL)
     if (!FMethod.isEmpty())
         SendMethodExit(FMethod);
 }
+
+void BindFieldValue(TDbStatement &pCommand, const QString &pColumn, const tyFieldValue &pValue)
+{
+    switch (pValue.Type) {
+    case tyFieldValue::Integer:
+    case tyFieldValue::Boolean:
+        pCommand.BindInteger(pColumn, pValue.Int);
+        return;
+    case tyFieldValue::Float:
+        pCommand.BindFloat(pColumn, pValue.Real);
+        return;
+    case tyFieldValue::Text:
+        pCommand.BindText(pColumn, pValue.Str ? *pValue.Str : QString());
+        return;
+    }
+}

@@ -14,6 +14,8 @@
 //   lPlan.Tables.push_back({QStringLiteral("Department"), lColumns,
 //       [](TDbStatement &c, const tyDepartment &d) { c.BindInteger("id", d.id); ... }, {}});
 //   Db_SaveRecords(*this, lPlan, pDepartments, pProgressBar, pTruncate);
+#include "core/uRecordFields.h"
+#include "platform/Exceptions.h"
 #include "platform/Progress.h"
 #include "store/TDbSession.h"
 
@@ -30,6 +32,55 @@ template <class R> struct tySaveTable
     // Or any number of rows per record (child rows): bind, then Execute() each row.
     std::function<void(TDbStatement &, const R &)> Rows;
 };
+
+// A column whose value the save computes instead of taking a field.
+template <class R> struct tyComputedColumn
+{
+    QString Column;
+    std::function<void(TDbStatement &, const QString &pColumn, const R &)> Bind;
+};
+
+// Binds one field part under the column's own name.
+void BindFieldValue(TDbStatement &pCommand, const QString &pColumn, const tyFieldValue &pValue);
+
+// The row of a table described by its columns alone: each column takes the
+// field the record description gives it (or a computed value). A column that
+// takes nothing is a fault of the program and raises when the plan is built.
+template <class R>
+std::function<void(TDbStatement &, const R &)> ColumnsRow(const TRecordDescription<R> &pRecord,
+                                                          const QStringList &pColumns,
+                                                          const std::vector<tyComputedColumn<R>> &pComputed = {})
+{
+    struct tyBinding
+    {
+        QString Column;
+        const TRecordField<R> *Field = nullptr;
+        int Part = 0;
+        std::function<void(TDbStatement &, const QString &, const R &)> Computed;
+    };
+    std::vector<tyBinding> lBindings;
+    for (const QString &lColumn : pColumns) {
+        tyBinding b;
+        b.Column = lColumn;
+        for (const auto &c : pComputed)
+            if (c.Column == lColumn)
+                b.Computed = c.Bind;
+        if (!b.Computed) {
+            b.Field = pRecord.Column(lColumn, &b.Part);
+            if (!b.Field)
+                throw EDatabaseError(QStringLiteral("Column \"%1\" takes no field of the record").arg(lColumn));
+        }
+        lBindings.push_back(std::move(b));
+    }
+    return [lBindings = std::move(lBindings)](TDbStatement &pCommand, const R &pRec) {
+        for (const tyBinding &b : lBindings) {
+            if (b.Computed)
+                b.Computed(pCommand, b.Column, pRec);
+            else
+                BindFieldValue(pCommand, b.Column, b.Field->Value(pRec, b.Part));
+        }
+    };
+}
 
 template <class R> struct tySavePlan
 {

@@ -339,3 +339,17 @@ const std::vector<tyDbViewDef> &Db_SchemaViews()
     };
     return lViews;
 }
+
+const std::vector<QString> &Db_SchemaIndexes()
+{
+    static const std::vector<QString> lIndexes = {
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS ixEquipment_OrganizationName ON Equipment (organization_name, name)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ixSAP_Systems_Organization ON SAP_Systems (organization_name)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ixDB_Instances_Description ON DB_Instances (description, "
+                       "equipment_description)"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS ixOrganizations_Teams_Organization ON Organizations_Teams (organization_id)"),
+    };
+    return lIndexes;
+}

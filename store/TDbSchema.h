@@ -18,3 +18,7 @@ struct tyDbViewDef
 // In creation order. Existing tables are never altered: columns added by hand stay.
 const std::vector<tyDbTableDef> &Db_SchemaTables();
 const std::vector<tyDbViewDef> &Db_SchemaViews();
+
+// Indexes where saves and lookups scan ("CREATE INDEX IF NOT EXISTS ..."). They
+// change no result: the statements they serve keep the stored order.
+const std::vector<QString> &Db_SchemaIndexes();

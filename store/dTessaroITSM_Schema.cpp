@@ -9,6 +9,8 @@ void TTessaroITSM::Db_CreateTables()
     for (const tyDbTableDef &lTable : Db_SchemaTables())
         DB_ExecuteSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)")
                           .arg(QLatin1String(lTable.Name), QString::fromUtf8(lTable.Columns)));
+    for (const QString &lIndex : Db_SchemaIndexes())
+        DB_ExecuteSQL(lIndex);
     Db_CreateCheckIndexes();
     SendMethodExit(QStringLiteral("TTessaroITSM.Db_CreateTables"));
 }

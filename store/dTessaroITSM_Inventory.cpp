@@ -1,0 +1,234 @@
+// Saves of objects, tags and equipment.
+#include "core/DbugIntf.h"
+#include "core/dTessaroITSM.h"
+#include "core/uInventoryFields.h"
+#include "store/TDbSave.h"
+#include "store/dTessaroITSM_Columns.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace C = InventoryColumns;
+
+namespace {
+
+// The tags of one object after another, on two prepared statements.
+class TTagWriter
+{
+public:
+    explicit TTagWriter(IDbSession &pDm) : FDm(pDm) {}
+
+    void Save(const QString &pUUID, const tyNames &pTags, bool pTruncate)
+    {
+        // An empty list keeps what is stored, also with truncation.
+        if (pTags.isEmpty())
+            return;
+        // A uuid starts with its kind prefix; one that starts with a positive number is refused.
+        static const QRegularExpression kNumber(QStringLiteral("^[+-]?[0-9]+$"));
+        const QString lHead = pUUID.left(3);
+        if (kNumber.match(lHead).hasMatch() && lHead.toInt() > 0) {
+            SendDebugError(QStringLiteral("Invalid UUID : ") + pUUID);
+            return;
+        }
+        if (pTruncate) {
+            if (!FDelete) {
+                FDelete = FDm.DB_CreateCommand();
+                FDelete->SetSQL(QStringLiteral("DELETE FROM Tags WHERE uuid = :uuid"));
+            }
+            FDelete->BindText("uuid", pUUID);
+            FDelete->Execute();
+        }
+        if (!FInsert) {
+            FInsert = FDm.DB_CreateCommand();
+            FInsert->SetSQL(TDbSaveRun::InsertSQL(QStringLiteral("Tags"), C::Tags()));
+        }
+        for (const tyName &t : pTags) {
+            FInsert->BindText("uuid", pUUID);
+            FInsert->BindInteger("id", t.id);
+            FInsert->BindText("name", t.name);
+            FInsert->Execute();
+            PumpEvents();
+        }
+    }
+
+private:
+    IDbSession &FDm;
+    std::unique_ptr<TDbStatement> FInsert;
+    std::unique_ptr<TDbStatement> FDelete;
+};
+
+const TRecordDescription<tyServer> &DescriptionOf(const tyServer *)
+{
+    return ServerDescription();
+}
+const TRecordDescription<tyStorage> &DescriptionOf(const tyStorage *)
+{
+    return StorageDescription();
+}
+const TRecordDescription<tyNetwork> &DescriptionOf(const tyNetwork *)
+{
+    return NetworkDescription();
+}
+const TRecordDescription<tySpecificNode> &DescriptionOf(const tySpecificNode *)
+{
+    return SpecificNodeDescription();
+}
+const TRecordDescription<tyHci> &DescriptionOf(const tyHci *)
+{
+    return HciDescription();
+}
+
+template <class R> struct tyEquipmentRows
+{
+    std::function<void(TDbStatement &, const R &)> Equipment, Configuration, Accounting;
+};
+
+template <class R> const tyEquipmentRows<R> &EquipmentRows(bool pServer)
+{
+    static const tyEquipmentRows<R> lRows = [pServer] {
+        const TRecordDescription<R> &d = DescriptionOf(static_cast<const R *>(nullptr));
+        // The one computed value: the name under which the store matches servers.
+        const std::vector<tyComputedColumn<R>> lClean{
+            {QStringLiteral("cleanName"), [](TDbStatement &c, const QString &n, const R &r) {
+                 c.BindText(n, TTessaroITSM::GetCleanServerName(r.name));
+             }}};
+        return tyEquipmentRows<R>{ColumnsRow(d, C::Equipment(pServer), lClean),
+                                  ColumnsRow(d, C::EquipmentConfiguration(pServer)),
+                                  ColumnsRow(d, C::EquipmentAccounting())};
+    }();
+    return lRows;
+}
+
+} // namespace
+
+void TTessaroITSM::Db_SaveObjects(const tyObjects &pObjects, IProgressBar *pProgressBar, bool pTruncate)
+{
+    static const TRecordDescription<tyObject> lObject(std::vector<TRecordField<tyObject>>{
+        RField<tyObject>("id", &tyObject::id), RField<tyObject>("module", &tyObject::module),
+        RField<tyObject>("_type", &tyObject::_type), RField<tyObject>("subType", &tyObject::subType),
+        RField<tyObject>("organization", &tyObject::organization),
+        RField<tyObject>("_reference", &tyObject::_reference)});
+    // Module and type pairs already replaced, compared without regard to case.
+    QSet<QString> lDone;
+    std::unique_ptr<TDbStatement> lDelete;
+    tySavePlan<tyObject> p;
+    p.Method = QStringLiteral("TTessaroITSM.Db_SaveObjects");
+    p.PumpPerRecord = false;
+    if (pTruncate)
+        p.BeforeRecord = [&](const tyObject &o) {
+            const QString lKey = o.module.toLower() + QChar(0) + o._type.toLower();
+            if (lDone.contains(lKey))
+                return;
+            lDone.insert(lKey);
+            if (!lDelete) {
+                lDelete = DB_CreateCommand();
+                lDelete->SetSQL(QStringLiteral("DELETE FROM Objects WHERE module = :module AND type = :type"));
+            }
+            lDelete->BindText("module", o.module);
+            lDelete->BindText("type", o._type);
+            lDelete->Execute();
+        };
+    p.Tables.push_back({QStringLiteral("Objects"), C::Objects(), ColumnsRow(lObject, C::Objects()), {}});
+    // Truncation is per pair, inside the loop: nothing is emptied up front.
+    Db_SaveRecords(*this, p, pObjects, pProgressBar, false);
+}
+
+void TTessaroITSM::Db_SaveTags(const QString &pUUID, const tyNames &pTags, bool pTruncate)
+{
+    if (pTags.isEmpty())
+        return;
+    TDbTransaction lTransaction(FStore);
+    TTagWriter(*this).Save(pUUID, pTags, pTruncate);
+    lTransaction.Commit();
+}
+
+template <class L>
+void TTessaroITSM::Db_SaveEquipmentList(const L &pItems, const QString &pKind, const QString &pPrefix, bool pServer,
+                                        IProgressBar *pProgressBar, bool pTruncate)
+{
+    using R = typename L::value_type;
+    const tyEquipmentRows<R> &lRows = EquipmentRows<R>(pServer);
+    SendMethodEnter(QStringLiteral("TTessaroITSM.Db_SaveEquipments(%1)").arg(pKind));
+    TDbTransaction lTransaction(FStore);
+    if (pTruncate) {
+        std::unique_ptr<TDbStatement> lDelete = DB_CreateCommand();
+        for (const char *lTable : {"Equipment_Configuration", "Equipment_Accounting", "Equipment", "Tags"}) {
+            lDelete->SetSQL(QStringLiteral("DELETE FROM %1 WHERE uuid LIKE :pattern").arg(QLatin1String(lTable)));
+            lDelete->BindText("pattern", pPrefix + QStringLiteral("-%"));
+            lDelete->Execute();
+        }
+    }
+    {
+        std::unique_ptr<TDbStatement> lEquipment = DB_CreateCommand();
+        lEquipment->SetSQL(TDbSaveRun::InsertSQL(QStringLiteral("Equipment"), C::Equipment(pServer)));
+        std::unique_ptr<TDbStatement> lConfiguration = DB_CreateCommand();
+        lConfiguration->SetSQL(
+            TDbSaveRun::InsertSQL(QStringLiteral("Equipment_Configuration"), C::EquipmentConfiguration(pServer)));
+        std::unique_ptr<TDbStatement> lAccounting = DB_CreateCommand();
+        lAccounting->SetSQL(TDbSaveRun::InsertSQL(QStringLiteral("Equipment_Accounting"), C::EquipmentAccounting()));
+        TTagWriter lTags(*this);
+        if (pProgressBar) {
+            // The maximum is the count itself here.
+            pProgressBar->setRange(0, int(pItems.size()));
+            pProgressBar->setPosition(pProgressBar->minimum());
+            pProgressBar->setVisible(true);
+        }
+        int lIndex = 0;
+        for (const R &lItem : pItems) {
+            if (pProgressBar)
+                pProgressBar->setPosition(lIndex);
+            ++lIndex;
+            lRows.Equipment(*lEquipment, lItem);
+            lEquipment->Execute();
+            PumpEvents();
+            lRows.Configuration(*lConfiguration, lItem);
+            lConfiguration->Execute();
+            PumpEvents();
+            lRows.Accounting(*lAccounting, lItem);
+            lAccounting->Execute();
+            PumpEvents();
+            lTags.Save(lItem.uuid, lItem.tags, true);
+            PumpEvents();
+        }
+    }
+    // Every check takes its node's environment and description, whatever the
+    // list held; the first matching row in stored order, as without an index.
+    DB_ExecuteSQL(
+        QStringLiteral("UPDATE Checks SET environment_reference = (SELECT e.environment_name FROM Equipment e "
+                       "WHERE e.organization_name = Checks.organization_name AND e.name = Checks.equipment_name "
+                       "ORDER BY e.rowid LIMIT 1)"));
+    DB_ExecuteSQL(
+        QStringLiteral("UPDATE Checks SET NodeDescription = (SELECT e.description FROM Equipment e "
+                       "WHERE e.organization_name = Checks.organization_name AND e.name = Checks.equipment_name "
+                       "ORDER BY e.rowid LIMIT 1)"));
+    lTransaction.Commit();
+    if (pProgressBar)
+        pProgressBar->setVisible(false);
+    SendMethodExit(QStringLiteral("TTessaroITSM.Db_SaveEquipments"));
+}
+
+void TTessaroITSM::Db_SaveEquipments(const tyServers &pServers, IProgressBar *pProgressBar, bool pTruncate)
+{
+    Db_SaveEquipmentList(pServers, QStringLiteral("Servers"), QStringLiteral("SRV"), true, pProgressBar, pTruncate);
+}
+
+void TTessaroITSM::Db_SaveEquipments(const tyNetworks &pNetworks, IProgressBar *pProgressBar, bool pTruncate)
+{
+    Db_SaveEquipmentList(pNetworks, QStringLiteral("Networks"), QStringLiteral("NET"), false, pProgressBar, pTruncate);
+}
+
+void TTessaroITSM::Db_SaveEquipments(const tyStorages &pStorages, IProgressBar *pProgressBar, bool pTruncate)
+{
+    Db_SaveEquipmentList(pStorages, QStringLiteral("Storages"), QStringLiteral("STR"), false, pProgressBar, pTruncate);
+}
+
+void TTessaroITSM::Db_SaveEquipments(const tySpecificNodes &pSpecificNnodes, IProgressBar *pProgressBar, bool pTruncate)
+{
+    Db_SaveEquipmentList(pSpecificNnodes, QStringLiteral("SpecificNnodes"), QStringLiteral("SPC"), false, pProgressBar,
+                         pTruncate);
+}
+
+void TTessaroITSM::Db_SaveEquipments(const tyHcis &pHcis, IProgressBar *pProgressBar, bool pTruncate)
+{
+    Db_SaveEquipmentList(pHcis, QStringLiteral("HCI"), QStringLiteral("HCI"), false, pProgressBar, pTruncate);
+}

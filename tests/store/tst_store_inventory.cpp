@@ -1,0 +1,487 @@
+// Inventory saves, reads and lookups, and the record descriptions behind them.
+#include "StoreRows.h"
+#include "core/DbugIntf.h"
+#include "core/uInventoryFields.h"
+#include "platform/Exceptions.h"
+#include "store/TDbSave.h"
+#include "store/TDbSchema.h"
+#include "store/dTessaroITSM_Columns.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace C = InventoryColumns;
+
+namespace {
+
+class TBar : public IProgressBar
+{
+public:
+    void setRange(int pMin, int pMax) override
+    {
+        FMin = pMin;
+        Calls << QStringLiteral("range %1..%2").arg(pMin).arg(pMax);
+    }
+    void setPosition(int pPos) override { Calls << QStringLiteral("pos %1").arg(pPos); }
+    int minimum() const override { return FMin; }
+    void setVisible(bool pVisible) override { Calls << (pVisible ? QStringLiteral("show") : QStringLiteral("hide")); }
+    QStringList Calls;
+
+private:
+    int FMin = 0;
+};
+
+QVariant One(TTessaroITSM &pDm, const QString &pSQL)
+{
+    const QList<QVariantList> r = Rows(pDm, pSQL);
+    return r.isEmpty() ? QVariant(QStringLiteral("<no row>")) : r.first().value(0);
+}
+
+int Count(TTessaroITSM &pDm, const QString &pSQL)
+{
+    return One(pDm, pSQL).toInt();
+}
+
+tyServer Server(int pId, const QString &pName)
+{
+    tyServer s;
+    s.uuid = QStringLiteral("SRV-%1").arg(pId);
+    s.id = pId;
+    s.name = pName;
+    s.organization = {3, QStringLiteral("North")};
+    s.environment = {1, QStringLiteral("PRD")};
+    s.EquipmentType = {7, QStringLiteral("Physical")};
+    s.rack = {11, QStringLiteral("R1")};
+    s.serialNumber = QStringLiteral("SN-%1").arg(pId);
+    s.Accounting.serialNumber = QStringLiteral("never");
+    s.Accounting.invoiceAmount = 1200;
+    s.Accounting.assetReference = QStringLiteral("A-%1").arg(pId);
+    s.Memory = 15.5;
+    s.description = QStringLiteral("desc %1").arg(pId);
+    s.tags = {{1, QStringLiteral("web")}, {2, QStringLiteral("prod")}};
+    return s;
+}
+
+} // namespace
+
+class TestStoreInventory : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TTessaroITSM> FDm;
+
+    QStringList SchemaColumns(const QString &pTable)
+    {
+        QStringList lNames;
+        for (const QVariantList &r : Rows(*FDm, QStringLiteral("PRAGMA table_info(\"%1\")").arg(pTable)))
+            lNames << r.value(1).toString();
+        return lNames;
+    }
+
+private slots:
+    void init()
+    {
+        const QString lFile = FDir.filePath(QStringLiteral("inv.sqlite"));
+        QFile::remove(lFile);
+        FDm = std::make_unique<TTessaroITSM>();
+        FDm->Db_Open(lFile);
+    }
+    void cleanup()
+    {
+        DbugSetCaptureHook({});
+        FDm.reset();
+    }
+
+    // ---- record descriptions --------------------------------------------
+    void columnTables_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<int>("count");
+        QTest::newRow("Organizations") << "Organizations" << C::Organizations() << 37;
+        QTest::newRow("Operators") << "Operators" << C::Operators() << 37;
+        QTest::newRow("EndUsers") << "EndUsers" << C::EndUsers() << 27;
+        QTest::newRow("Equipment, servers") << "Equipment" << C::Equipment(true) << 50;
+        QTest::newRow("Configuration, servers") << "Equipment_Configuration" << C::EquipmentConfiguration(true) << 30;
+        QTest::newRow("Equipment, others") << "Equipment" << C::Equipment(false) << 32;
+        QTest::newRow("Configuration, others") << "Equipment_Configuration" << C::EquipmentConfiguration(false) << 26;
+        QTest::newRow("Accounting") << "Equipment_Accounting" << C::EquipmentAccounting() << 14;
+        QTest::newRow("Teams") << "Teams" << C::Teams() << 3;
+        QTest::newRow("Department") << "Department" << C::Department() << 4;
+        QTest::newRow("Objects") << "Objects" << C::Objects() << 7;
+    }
+    void columnTables()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(int, count);
+        QCOMPARE(columns.size(), count);
+        QCOMPARE(QSet<QString>(columns.begin(), columns.end()).size(), count);
+        const QStringList lSchema = SchemaColumns(table);
+        for (const QString &c : columns)
+            QVERIFY2(lSchema.contains(c, Qt::CaseInsensitive), qPrintable(table + QLatin1Char('.') + c));
+    }
+
+    void descriptions()
+    {
+        QCOMPARE(ServerDescription().TopLevelCount(), 72);
+        QCOMPARE(StorageDescription().TopLevelCount(), 60);
+        QCOMPARE(NetworkDescription().TopLevelCount(), 59);
+        QCOMPARE(OperatorDescription().TopLevelCount(), 32);
+        QCOMPARE(EndUserDescription().TopLevelCount(), 24);
+        QCOMPARE(OrganizationDescription().TopLevelCount(), 33);
+        // Every column of every save takes a field, except the computed ones.
+        const QStringList lComputed{QStringLiteral("cleanName"), QStringLiteral("creationTimestampDt"),
+                                    QStringLiteral("lastConnectionTimestampDt")};
+        auto check = [&](const auto &pRecord, const QStringList &pColumns) {
+            for (const QString &c : pColumns) {
+                int lPart = -1;
+                QVERIFY2(pRecord.Column(c, &lPart) || lComputed.contains(c), qPrintable(c));
+            }
+        };
+        for (bool srv : {true, false}) {
+            check(ServerDescription(), C::Equipment(srv));
+            check(ServerDescription(), C::EquipmentConfiguration(srv));
+        }
+        check(ServerDescription(), C::EquipmentAccounting());
+        check(StorageDescription(), C::Equipment(false));
+        check(NetworkDescription(), C::EquipmentConfiguration(false));
+        check(OperatorDescription(), C::Operators());
+        check(EndUserDescription(), C::EndUsers());
+        check(OrganizationDescription(), C::Organizations());
+        // A column of another kind than its field's part, or of no field, is refused.
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ColumnsRow(EndUserDescription(), {QStringLiteral("password")}));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                 ColumnsRow(EndUserDescription(), {QStringLiteral("department_reference")}));
+    }
+
+    // ---- directory saves ------------------------------------------------
+    void organizations()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Organizations (id, name) VALUES (-4, 'stale')"));
+        FDm->DB_ExecuteSQL(
+            QStringLiteral("INSERT INTO Organizations_Teams (organization_id, organization_name, id, name) "
+                           "VALUES (-4, 'stale', 1, 't')"));
+        tyOrganizations lOrgs(3);
+        lOrgs[0].id = -1;
+        lOrgs[0].name = QStringLiteral("missing");
+        lOrgs[0].teams = {{9, QStringLiteral("ghost")}};
+        lOrgs[1].id = 0;
+        lOrgs[1].name = QStringLiteral("Zero");
+        lOrgs[2].id = 5;
+        lOrgs[2].name = QStringLiteral("Five");
+        lOrgs[2].incidentCatalog = {8, QStringLiteral("Incidents")};
+        lOrgs[2].communicationModuleEnabled = true;
+        lOrgs[2].teams = {{2, QStringLiteral("Ops")}, {1, QStringLiteral("Dev")}};
+        FDm->Db_SaveOrganizations(lOrgs, nullptr, false);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, name FROM Organizations ORDER BY id")),
+                 (QList<QVariantList>{{0, QStringLiteral("Zero")}, {5, QStringLiteral("Five")}}));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT incidentCatalog_id, incidentCatalog_name, "
+                                           "communicationModuleEnabled FROM Organizations WHERE id = 5")),
+                 (QList<QVariantList>{{8, QStringLiteral("Incidents"), 1}}));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT organization_id, organization_name, id, name "
+                                           "FROM Organizations_Teams ORDER BY id")),
+                 (QList<QVariantList>{{5, QStringLiteral("Five"), 1, QStringLiteral("Dev")},
+                                      {5, QStringLiteral("Five"), 2, QStringLiteral("Ops")}}));
+        // Read back: by name, teams in id order.
+        const tyOrganizations lBack = FDm->Db_ListOrganizations();
+        QCOMPARE(lBack.size(), 2);
+        QCOMPARE(lBack[0].name, QStringLiteral("Five"));
+        QCOMPARE(lBack[0].incidentCatalog, (tyName{8, QStringLiteral("Incidents")}));
+        QVERIFY(lBack[0].communicationModuleEnabled);
+        QCOMPARE(lBack[0].teams, (tyNames{{1, QStringLiteral("Dev")}, {2, QStringLiteral("Ops")}}));
+        QVERIFY(lBack[1].teams.isEmpty());
+    }
+
+    void operators()
+    {
+        // A row of the workbook import: its own columns go when a service row replaces it.
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Operators (OperatorType, description, firstName, lastName, "
+                                          "serviceDeskVIP) VALUES ('X', '-', 'Ann', 'Lee', 1)"));
+        tyOperators lOps(2);
+        lOps[0].id = 1;
+        lOps[0].firstName = QStringLiteral("Ann");
+        lOps[0].lastName = QStringLiteral("Lee");
+        lOps[0].email = QStringLiteral("first@x");
+        lOps[1] = lOps[0];
+        lOps[1].id = 2;
+        lOps[1].email = QStringLiteral("second@x");
+        lOps[1].profile = {4, QStringLiteral("Admin")};
+        lOps[1].creationTimestamp = QStringLiteral("2024-01-02T12:00:00.000");
+        lOps[1].creationTimestampDt = 1; // ignored: the column is computed from the text
+        lOps[1].teams = {{7, QStringLiteral("Ops")}};
+        TBar lBar;
+        FDm->Db_SaveOperators(lOps, &lBar, true);
+        // Same names, same key: the later one.
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, email, profile_id, profile_Description, description, "
+                                           "OperatorType, serviceDeskVIP FROM Operators")),
+                 (QList<QVariantList>{
+                     {2, QStringLiteral("second@x"), 4, QStringLiteral("Admin"), QStringLiteral("-"), QVariant(), 0}}));
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT creationTimestampDt FROM Operators")).toDouble(),
+                 TTessaroITSM::RestTimestamp2DateTime(lOps[1].creationTimestamp));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT * FROM Operators_Teams")),
+                 (QList<QVariantList>{{2, QStringLiteral("Ann"), QStringLiteral("Lee"), 7, QStringLiteral("Ops")}}));
+        // Bar shown, not advanced per record, hidden.
+        QCOMPARE(lBar.Calls, (QStringList{QStringLiteral("range 0..1"), QStringLiteral("pos 0"), QStringLiteral("show"),
+                                          QStringLiteral("hide")}));
+    }
+
+    void teams()
+    {
+        tyOperators lOps(1);
+        lOps[0].id = 1;
+        lOps[0].firstName = QStringLiteral("Ann");
+        lOps[0].lastName = QStringLiteral("Lee");
+        tyTeams lTeams(2);
+        lTeams[0].id = 7;
+        lTeams[0].name = QStringLiteral("Ops");
+        lTeams[0].remarks = QStringLiteral("first");
+        lTeams[0].members = {{1, QStringLiteral("Ann")}, {99, QStringLiteral("Unknown")}};
+        lTeams[0].organizations = {{3, QStringLiteral("North")}};
+        lTeams[1] = lTeams[0];
+        lTeams[1].id = 8;
+        lTeams[1].remarks = QStringLiteral("second");
+        lTeams[1].members.clear();
+        lTeams[1].organizations.clear();
+        FDm->Db_SaveTeams(lTeams, lOps, nullptr, true);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, name, remarks FROM Teams")),
+                 (QList<QVariantList>{{8, QStringLiteral("Ops"), QStringLiteral("second")}}));
+        // Member 99 is not among the operators: no row for it.
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT * FROM Operators_Teams")),
+                 (QList<QVariantList>{{1, QStringLiteral("Ann"), QStringLiteral("Lee"), 7, QStringLiteral("Ops")}}));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT * FROM Organizations_Teams")),
+                 (QList<QVariantList>{{3, QStringLiteral("North"), 7, QStringLiteral("Ops")}}));
+    }
+
+    void endUsersAndDepartments()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO EndUsers (id, VIP, Phone) VALUES (4, 1, '555')"));
+        tyEndUsers lUsers(1);
+        lUsers[0].id = 4;
+        lUsers[0].organization = {7, QStringLiteral("A")};
+        lUsers[0].department = {3, QStringLiteral("D")};
+        lUsers[0].profile = {2, QStringLiteral("User")};
+        lUsers[0].password = QStringLiteral("s3cret-Pa55");
+        FDm->DB_SaveEndUsers(lUsers, nullptr, false);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT organization_id, organization_name, department_id, "
+                                           "department_name, profile_id, profile_description, VIP, Phone "
+                                           "FROM EndUsers")),
+                 (QList<QVariantList>{
+                     {7, QStringLiteral("A"), 3, QStringLiteral("D"), 2, QStringLiteral("User"), 0, QVariant()}}));
+        // The password is nowhere in the row.
+        const QVariantList lRow = Rows(*FDm, QStringLiteral("SELECT * FROM EndUsers")).first();
+        for (const QVariant &v : lRow)
+            QVERIFY(!v.toString().contains(QStringLiteral("s3cret")));
+
+        tyDepartments lDeps(1);
+        lDeps[0] = {3, QStringLiteral("D"), {7, QStringLiteral("A")}};
+        FDm->DB_SaveDepartments(lDeps, nullptr, true);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT * FROM Department")),
+                 (QList<QVariantList>{{3, QStringLiteral("D"), 7, QStringLiteral("A")}}));
+    }
+
+    // ---- objects and tags -----------------------------------------------
+    void objects()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Objects (id, module, type, reference) VALUES "
+                                          "(1, 'CORE', 'STATUS', 'old'), (2, 'CORE', 'KIND', 'old'), "
+                                          "(3, 'CORE', 'OTHER', 'stay'), (4, 'MON', 'STATUS', 'stay')"));
+        tyObjects lObjects(3);
+        lObjects[0] = {10,
+                       QStringLiteral("CORE"),
+                       {1, QStringLiteral("N")},
+                       QStringLiteral("new"),
+                       QString(),
+                       QStringLiteral("STATUS"),
+                       {},
+                       0};
+        lObjects[1] = {11,        QStringLiteral("CORE"), {}, QStringLiteral("kind"),
+                       QString(), QStringLiteral("KIND"), {}, 0};
+        // The same pair in other letters: already replaced, not deleted again.
+        lObjects[2] = {12,        QStringLiteral("core"),   {}, QStringLiteral("late"),
+                       QString(), QStringLiteral("status"), {}, 0};
+        FDm->Db_SaveObjects(lObjects, nullptr, true);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, reference FROM Objects ORDER BY id")),
+                 (QList<QVariantList>{{3, QStringLiteral("stay")},
+                                      {4, QStringLiteral("stay")},
+                                      {10, QStringLiteral("new")},
+                                      {11, QStringLiteral("kind")},
+                                      {12, QStringLiteral("late")}}));
+        // Without truncation nothing goes.
+        FDm->Db_SaveObjects({lObjects[0]}, nullptr, false);
+        QCOMPARE(Count(*FDm, QStringLiteral("SELECT COUNT(*) FROM Objects")), 5);
+    }
+
+    void tagGuard_data()
+    {
+        QTest::addColumn<QString>("uuid");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("kind prefix") << "SRV-12" << true;
+        QTest::newRow("bare number") << "123" << false;
+        QTest::newRow("signed positive") << "+12-4" << false;
+        QTest::newRow("leading zero") << "0AB" << true;
+        QTest::newRow("zero") << "000" << true;
+        QTest::newRow("negative") << "-12" << true;
+        QTest::newRow("quote") << "O'B-1" << true;
+    }
+    void tagGuard()
+    {
+        QFETCH(QString, uuid);
+        QFETCH(bool, written);
+        QStringList lErrors;
+        DbugSetCaptureHook([&](const tyDebugMessage &m) {
+            if (m.Kind == mtError)
+                lErrors << m.Text.trimmed();
+        });
+        FDm->Db_SaveTags(uuid, {{1, QStringLiteral("a")}, {2, QStringLiteral("a")}}, true);
+        const QList<QVariantList> lRows = Rows(*FDm, QStringLiteral("SELECT uuid, id, name FROM Tags"));
+        if (written) {
+            // Same name twice: one row, the later id.
+            QCOMPARE(lRows, (QList<QVariantList>{{uuid, 2, QStringLiteral("a")}}));
+            QCOMPARE(FDm->Db_GetTags(uuid), (tyNames{{2, QStringLiteral("a")}}));
+            QVERIFY(lErrors.isEmpty());
+        } else {
+            QVERIFY(lRows.isEmpty());
+            QCOMPARE(lErrors, QStringList{QStringLiteral("Invalid UUID : ") + uuid});
+        }
+    }
+
+    void tagsEmptyListKeeps()
+    {
+        FDm->Db_SaveTags(QStringLiteral("SRV-1"), {{1, QStringLiteral("a")}}, true);
+        FDm->Db_SaveTags(QStringLiteral("SRV-1"), {}, true);
+        QCOMPARE(Count(*FDm, QStringLiteral("SELECT COUNT(*) FROM Tags")), 1);
+        FDm->Db_SaveTags(QStringLiteral("SRV-1"), {{5, QStringLiteral("b")}}, true);
+        QCOMPARE(FDm->Db_GetTags(QStringLiteral("SRV-1")), (tyNames{{5, QStringLiteral("b")}}));
+    }
+
+    // ---- equipment ------------------------------------------------------
+    void servers()
+    {
+        // A check on a known node and one on none; a row of the workbook import with its own columns.
+        FDm->DB_ExecuteSQL(
+            QStringLiteral("INSERT INTO Checks (checkId, organization_name, equipment_name, "
+                           "environment_reference, NodeDescription) VALUES "
+                           "(1, 'North', ' srv01.corp.lan ', 'x', 'x'), (2, 'North', 'gone', 'x', 'x')"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Equipment (uuid, name, Network_RJ45_Used) "
+                                          "VALUES ('SRV-1', 'old', 4)"));
+        tyServers lServers{Server(1, QStringLiteral(" srv01.corp.lan ")), Server(2, QStringLiteral("(old) srv02"))};
+        lServers[0].cleanName = QStringLiteral("ignored");
+        TBar lBar;
+        FDm->Db_SaveEquipments(lServers, &lBar, false);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT uuid, name, cleanName, type_id, type_reference, racK_id, "
+                                           "rack_description, Memory, Network_RJ45_Used, serialNumber "
+                                           "FROM Equipment ORDER BY uuid")),
+                 (QList<QVariantList>{
+                     {QStringLiteral("SRV-1"), QStringLiteral(" srv01.corp.lan "), QStringLiteral("SRV01"), 7,
+                      QStringLiteral("Physical"), 11, QStringLiteral("R1"), 15.5, QVariant(), QStringLiteral("SN-1")},
+                     {QStringLiteral("SRV-2"), QStringLiteral("(old) srv02"), QString(), 7, QStringLiteral("Physical"),
+                      11, QStringLiteral("R1"), 15.5, QVariant(), QStringLiteral("SN-2")}}));
+        // Accounting: serial number of the item, the rest from its accounting record.
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT serialNumber, assetReference, invoiceAmount "
+                                           "FROM Equipment_Accounting WHERE uuid = 'SRV-1'")),
+                 (QList<QVariantList>{{QStringLiteral("SN-1"), QStringLiteral("A-1"), 1200}}));
+        QCOMPARE(Count(*FDm, QStringLiteral("SELECT COUNT(*) FROM Equipment_Configuration")), 2);
+        QCOMPARE(FDm->Db_GetTags(QStringLiteral("SRV-2")).size(), 2);
+        QCOMPARE(
+            Rows(*FDm, QStringLiteral("SELECT checkId, environment_reference, NodeDescription FROM Checks "
+                                      "ORDER BY checkId")),
+            (QList<QVariantList>{{1, QStringLiteral("PRD"), QStringLiteral("desc 1")}, {2, QVariant(), QVariant()}}));
+        // The maximum is the count itself.
+        QCOMPARE(lBar.Calls.first(), QStringLiteral("range 0..2"));
+        QCOMPARE(lBar.Calls.last(), QStringLiteral("hide"));
+
+        const tyServer lBack = FDm->Db_GetServerDetailsById(1);
+        QCOMPARE(lBack.uuid, QStringLiteral("SRV-1"));
+        QCOMPARE(lBack.EquipmentType.reference, QStringLiteral("Physical"));
+        QCOMPARE(lBack.environment.name, QStringLiteral("PRD"));
+        QCOMPARE(lBack.description, QStringLiteral("desc 1"));
+    }
+
+    void truncationPerKind()
+    {
+        FDm->Db_SaveEquipments(tyServers{Server(1, QStringLiteral("a"))}, nullptr, true);
+        tyNetworks lNets(1);
+        lNets[0].uuid = QStringLiteral("NET-5");
+        lNets[0].id = 5;
+        lNets[0].name = QStringLiteral("switch.corp");
+        lNets[0]._Type = {2, QStringLiteral("Switch")};
+        lNets[0].rack = {6, QStringLiteral("R6")};
+        lNets[0].invoiceAmount = 70;
+        lNets[0].tags = {{1, QStringLiteral("lan")}};
+        FDm->Db_SaveEquipments(lNets, nullptr, true);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT cleanName, type_reference, rack_id FROM Equipment "
+                                           "WHERE uuid = 'NET-5'")),
+                 (QList<QVariantList>{{QStringLiteral("SWITCH"), QStringLiteral("Switch"), 6}}));
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT invoiceAmount FROM Equipment_Accounting WHERE uuid = 'NET-5'")),
+                 QVariant(70));
+        // An empty list with truncation empties its kind only, tags included; the bar goes 0..0.
+        TBar lBar;
+        FDm->Db_SaveEquipments(tyNetworks{}, &lBar, true);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT uuid FROM Equipment")),
+                 (QList<QVariantList>{{QStringLiteral("SRV-1")}}));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT DISTINCT uuid FROM Tags")),
+                 (QList<QVariantList>{{QStringLiteral("SRV-1")}}));
+        QCOMPARE(lBar.Calls, (QStringList{QStringLiteral("range 0..0"), QStringLiteral("pos 0"), QStringLiteral("show"),
+                                          QStringLiteral("hide")}));
+        for (const char *lTable : {"Equipment", "Equipment_Configuration", "Equipment_Accounting"})
+            QCOMPARE(
+                Count(*FDm,
+                      QStringLiteral("SELECT COUNT(*) FROM %1 WHERE uuid LIKE 'SRV-%'").arg(QLatin1String(lTable))),
+                1);
+        // A storage is not in the server view.
+        tyStorages lStorages(1);
+        lStorages[0].uuid = QStringLiteral("STR-9");
+        lStorages[0].id = 9;
+        FDm->Db_SaveEquipments(lStorages, nullptr, false);
+        QCOMPARE(FDm->Db_GetServerDetailsById(9).id, -1);
+    }
+
+    // ---- lookups --------------------------------------------------------
+    void lookupCache()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Equipment (uuid, organization_name, environment_name, name) "
+                                          "VALUES ('SRV-1', 'North', 'PRD', 'a'), ('SRV-2', 'North', 'DEV', 'b'), "
+                                          "('SRV-3', '', 'PRD', 'c')"));
+        auto lookup = [&](const QString &pOrg, const QString &pEnv, const QString &pName) {
+            return FDm->Db_GetEquipmentUUID(pOrg, pEnv, pName, QString(), QString(), QString());
+        };
+        QCOMPARE(lookup(QStringLiteral("North"), QString(), QStringLiteral("b")), QStringLiteral("SRV-2"));
+        // Empty organisation matches only the empty text; empty environment is no filter.
+        QCOMPARE(lookup(QString(), QString(), QStringLiteral("c")), QStringLiteral("SRV-3"));
+        QCOMPARE(lookup(QStringLiteral("North"), QString(), QString()), QStringLiteral("SRV-1"));
+        // A miss is remembered: the row stored meanwhile is not seen...
+        QCOMPARE(lookup(QStringLiteral("North"), QString(), QStringLiteral("z")), QString());
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Equipment (uuid, organization_name, name) "
+                                          "VALUES ('SRV-4', 'North', 'z')"));
+        QCOMPARE(lookup(QStringLiteral("North"), QString(), QStringLiteral("z")), QString());
+        // ...until another text (case counts) or a clearing.
+        QCOMPARE(lookup(QStringLiteral("North"), QString(), QStringLiteral("Z")), QString());
+        QCOMPARE(lookup(QStringLiteral("North"), QString(), QStringLiteral("z")), QStringLiteral("SRV-4"));
+        FDm->DB_ExecuteSQL(QStringLiteral("DELETE FROM Equipment WHERE uuid = 'SRV-4'"));
+        QCOMPARE(lookup(QStringLiteral("North"), QString(), QStringLiteral("z")), QStringLiteral("SRV-4"));
+        FDm->Db_ClearLookupCaches();
+        QCOMPARE(lookup(QStringLiteral("North"), QString(), QStringLiteral("z")), QString());
+
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO DB_Instances (uuid, organization_name, description, "
+                                          "equipment_description) VALUES ('DTB-1', 'North', 'ORA1', 'dbhost')"));
+        QCOMPARE(FDm->DB_GetDatabaseUUID(QStringLiteral("dbhost"), QStringLiteral("ORA1")), QStringLiteral("DTB-1"));
+        QCOMPARE(FDm->DB_GetDatabaseUUID(QStringLiteral("other"), QStringLiteral("ORA1")), QString());
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO SAP_Systems (id, uuid, organization_name, description, "
+                                          "systemId) VALUES (1, 'SAP-1', 'North', 'ERP', 'PRD')"));
+        QCOMPARE(FDm->Db_GetSapUUID(QStringLiteral("North"), QString(), QString(), QStringLiteral("PRD")),
+                 QStringLiteral("SAP-1"));
+    }
+
+    void timeZone()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Organizations (id, name, timeZone) VALUES "
+                                          "(1, 'O''Neil', 'Europe/Paris')"));
+        QCOMPARE(FDm->DB_GetTimezoneFromOrganization(QStringLiteral("O'Neil")), QStringLiteral("Europe/Paris"));
+        QCOMPARE(FDm->DB_GetTimezoneFromOrganization(QStringLiteral("none")), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreInventory)
+#include "tst_store_inventory.moc"
