@@ -56,7 +56,7 @@ void TDbSaveRun::NoteKey(const QString &pTable)
     if (lKey.isEmpty() || lRowKey)
         return;
     auto lQuery = FDm.DB_CreateQuery();
-    lQuery->SetSQL(QStringLiteral("SELECT MAX(rowid) FROM %1").arg(SqlName(pTable)));
+    lQuery->SetSQL(QStringLiteral("SELECT MAX(_rowid_) FROM %1").arg(SqlName(pTable)));
     lQuery->Open();
     const qint64 lMax = lQuery->Next() ? lQuery->Value(0).toLongLong() : 0;
     FKeys.push_back({pTable, lKey, lMax});
@@ -76,11 +76,12 @@ void TDbSaveRun::ReplaceCleanedTwins()
             lSame << QStringLiteral("(n.%1 = o.%1 OR (o.%1 IS NULL AND (n.%1 = '' OR n.%1 < 0)))").arg(q);
             lAnyNull << QStringLiteral("o.%1 IS NULL").arg(q);
         }
-        FDm.DB_ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT o.rowid FROM %1 o WHERE o.rowid <= %2 "
-                                         "AND (%3) AND EXISTS (SELECT 1 FROM %1 n WHERE n.rowid > %2 AND %4))")
-                              .arg(SqlName(k.Table))
-                              .arg(k.MaxRowId)
-                              .arg(lAnyNull.join(QStringLiteral(" OR ")), lSame.join(QStringLiteral(" AND "))));
+        FDm.DB_ExecuteSQL(
+            QStringLiteral("DELETE FROM %1 WHERE _rowid_ IN (SELECT o._rowid_ FROM %1 o WHERE o._rowid_ <= %2 "
+                           "AND (%3) AND EXISTS (SELECT 1 FROM %1 n WHERE n._rowid_ > %2 AND %4))")
+                .arg(SqlName(k.Table))
+                .arg(k.MaxRowId)
+                .arg(lAnyNull.join(QStringLiteral(" OR ")), lSame.join(QStringLiteral(" AND "))));
     }
 }
 
