@@ -91,8 +91,9 @@ double RawInsert(TTessaroITSM &pDm, const std::vector<tyBenchCheck> &pChecks, bo
     Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
     if (pWithNodes) {
         sqlite3_stmt *s = nullptr;
-        Check(sqlite3_prepare_v2(db, "INSERT INTO Equipment (uuid, id, organization_name, name, type_reference) "
-                                     "VALUES (?, ?, ?, ?, 'Server')",
+        Check(sqlite3_prepare_v2(db,
+                                 "INSERT INTO Equipment (uuid, id, organization_name, name, type_reference) "
+                                 "VALUES (?, ?, ?, ?, 'Server')",
                                  -1, &s, nullptr),
               db);
         for (int n = 0; n < kNodes; ++n) {
@@ -108,8 +109,9 @@ double RawInsert(TTessaroITSM &pDm, const std::vector<tyBenchCheck> &pChecks, bo
         sqlite3_finalize(s);
     }
     sqlite3_stmt *s = nullptr;
-    Check(sqlite3_prepare_v2(db, "INSERT INTO Checks_API (RowID, checkId, parentId, organization_name, "
-                                 "equipment_name, CheckType, Subject, schedule_description) VALUES (?,?,?,?,?,?,?,?)",
+    Check(sqlite3_prepare_v2(db,
+                             "INSERT INTO Checks_API (RowID, checkId, parentId, organization_name, "
+                             "equipment_name, CheckType, Subject, schedule_description) VALUES (?,?,?,?,?,?,?,?)",
                              -1, &s, nullptr),
           db);
     int lRowID = 0;
@@ -179,13 +181,18 @@ int main(int argc, char **argv)
             QVector<tyRows> lExports(kOrganizations);
             for (const tyBenchCheck &c : lChecks)
                 lExports[c.Org.section(QLatin1Char(' '), 1).toInt()].append(ExportRow(c));
-            QElapsedTimer t;
+            QElapsedTimer t, s;
             t.start();
+            s.start();
             lDm.Db_SaveEquipments(lServers, nullptr, true);
+            std::printf("  equipment saves                %8.3f s\n", s.restart() / 1e3);
             for (int o = 0; o < kOrganizations; ++o)
                 lDm.Db_SaveChecks(lExports[o], nullptr, o == 0);
+            std::printf("  Db_SaveChecks x %d             %8.3f s\n", kOrganizations, s.restart() / 1e3);
             lDm.Db_CleanTables();
+            std::printf("  Db_CleanTables                 %8.3f s\n", s.restart() / 1e3);
             lDm.Db_SortChecks(true);
+            std::printf("  Db_SortChecks                  %8.3f s\n", s.restart() / 1e3);
             const double lRoad = t.nsecsElapsed() / 1e9;
             TTessaroITSM lRaw;
             lRaw.Db_Open(lDir.filePath(QStringLiteral("raw.sqlite")));
