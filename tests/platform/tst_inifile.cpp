@@ -415,7 +415,7 @@ void TestIniFile::batchCommitsAtOnce()
     QCOMPARE(ini.readString(QStringLiteral("Paths"), QStringLiteral("Item01")), QStringLiteral("b"));
     QCOMPARE(fileBytes(path), before);
     QVERIFY(IniFile(path).valueExists(QStringLiteral("Paths"), QStringLiteral("Docs")));
-    // A second begin (a routine that batches, called inside another's batch) keeps what is pending.
+    // A second begin on the same object keeps what is pending.
     ini.beginBatch();
     ini.commitBatch();
 
