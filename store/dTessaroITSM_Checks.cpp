@@ -139,20 +139,6 @@ const std::vector<tyCheckColumn> &CheckColumns()
 
 } // namespace
 
-void TTessaroITSM::Db_CreateCheckIndexes()
-{
-    // Lookups of the cleaning and the counts go by organisation and node name;
-    // parentId serves the readers of a check's children.
-    for (const QString &lTable : {ChecksTable(false), ChecksTable(true)}) {
-        DB_ExecuteSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (organization_name, equipment_name)")
-                          .arg(SqlName(QStringLiteral("idx") + lTable + QStringLiteral("_Node")), SqlName(lTable)));
-        DB_ExecuteSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (parentId)")
-                          .arg(SqlName(QStringLiteral("idx") + lTable + QStringLiteral("_Parent")), SqlName(lTable)));
-    }
-    DB_ExecuteSQL(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idxEquipment_Node ON Equipment (organization_name, name)"));
-}
-
 void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressBar, bool pTruncate)
 {
     const QString lMethod = QStringLiteral("TTessaroITSM.Db_SaveChecks");
