@@ -160,6 +160,9 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         "equipment_type, equipment_name, schedule_description, CheckType, subject, firstThreshold_severity) "
         "VALUES (:RowID, :CheckID, :parentId, :dependencyType, :status, :organization_name, :equipment_type, "
         ":equipment_name, :schedule_description, :CheckType, :subject, :firstThreshold_severity)"));
+    QHash<QString, const tyExportColumn *> lColumns; // exact, case-sensitive names
+    for (const tyExportColumn &c : cExportColumns)
+        lColumns.insert(QString::fromLatin1(c.ColumnName), &c);
     const int lMax = int(qMax<qsizetype>(pChecks.size() - 1, 0));
     if (pProgressBar) {
         pProgressBar->setRange(0, lMax);
@@ -171,9 +174,11 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
             pProgressBar->setPosition(int(i));
         lCmd->BindInteger("RowID", ++lRowID);
         for (const tyCell &lCell : pChecks[i].Cells) {
-            for (const tyExportColumn &c : cExportColumns) {
-                if (lCell.columnName != QLatin1String(c.ColumnName))
-                    continue;
+            const auto lFound = lColumns.constFind(lCell.columnName);
+            if (lFound == lColumns.cend())
+                continue; // another column of the export
+            {
+                const tyExportColumn &c = **lFound;
                 int lId = -1;
                 switch (c.Kind) {
                 case tyExportColumn::Id:
