@@ -12,16 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t pSize)
 {
-    static QTemporaryDir *cDir = new QTemporaryDir(
-        (QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
-        QStringLiteral("/zdk-fuzz-XXXXXX")); // lives as long as the process
-    const QString path = cDir->filePath(QStringLiteral("fuzz.xlsx"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            FuzzFail("cannot write the input file");
-        file.write(reinterpret_cast<const char *>(pData), qint64(pSize));
-    }
+    const QString path = FuzzInputFile(QStringLiteral("fuzz.xlsx"), pData, pSize);
     TXlsxLimits lLimits;
     lLimits.MaxEntryBytes = 4 << 20;
     lLimits.MaxTotalBytes = 16 << 20;
