@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -94,6 +95,8 @@ public:
     void setColCount(int pCols);
     void setRowCount(int pRows);
     void addRow() { setRowCount(FRows + 1); }
+    // Room for pRows rows, so a fill that adds them one at a time never moves the cells.
+    void reserveRows(int pRows) { FCells.reserve(size_t(std::max(pRows, 0)) * size_t(FCols)); }
     // Empties every cell, style, merge, hidden column, fixed row and column and width.
     void clear();
     // Keeps the values but drops styles, merges, hidden columns and widths.

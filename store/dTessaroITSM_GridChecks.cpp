@@ -158,6 +158,7 @@ void TTessaroITSM::Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar
             lGrid->setText(M + 2 + i, 0, CheckHeaders[i]);
         for (int c = 1; c < M + 33; ++c)
             Grid_SetHeader(lGrid, c, 0, QString());
+        lGrid->reserveRows(int(pChecks.size()) + 1);
         lScope.Start(int(pChecks.size()) - 1);
 
         for (int i = 0; i < pChecks.size(); ++i) {
