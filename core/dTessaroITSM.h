@@ -258,8 +258,6 @@ public:
     void Db_UpdateCheck(bool pAPI, const tyCheck &pCheck);
     int Db_GetChecksMaxIndentation(bool pAPI);
     void Db_UpdateGroupCheck();
-    // Indexes of the check tables (no result changes with them).
-    void Db_CreateCheckIndexes();
     void Db_SaveExceptionalMaintenanceWindows(const tyExceptionalMaintenanceWindows &pMW);
     tyExceptionalMaintenanceWindows Db_ListExceptionalMaintenanceWindow();
     void DB_SaveTickets(const tyTickets &pTickets, IProgressBar *pProgressBar, bool pTruncate);

@@ -19,6 +19,13 @@
 #include <vector>
 
 struct sqlite3_stmt;
+
+// A table or column name as SQL text: double-quoted, inner quotes doubled.
+inline QString SqlName(const QString &pName)
+{
+    QString lName = pName;
+    return QLatin1Char('"') + lName.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
 class TDbStore;
 
 // A parameter or column name: a QString or a plain literal ("id"), so callers
