@@ -49,6 +49,14 @@ class TestServiceInventory : public QObject
             return int(FDm->ListSpecificNodesFromOrganization(pArg, 1).size());
         if (pCall == QLatin1String("hci"))
             return int(FDm->ListHciFromOrganization(pArg, 1).size());
+        if (pCall == QLatin1String("databases"))
+            return int(FDm->ListDatabasesFromOrganization(pArg, 1).size());
+        if (pCall == QLatin1String("getDatabase"))
+            return FDm->GetDatabase(pArg).id >= 0 ? 1 : 0;
+        if (pCall == QLatin1String("sap"))
+            return int(FDm->ListSapSystemsFromOrganization(pArg, 1).size());
+        if (pCall == QLatin1String("getSap"))
+            return FDm->GetSapSystem(pArg).id >= 0 ? 1 : 0;
         if (pCall == QLatin1String("getServer"))
             return FDm->GetServer(pArg).id >= 0 ? 1 : 0;
         if (pCall == QLatin1String("orgByName"))
@@ -109,6 +117,15 @@ private slots:
                                         << bean200;
         QTest::newRow("hci") << "hci" << 3 << QByteArray("POST")
                              << QByteArray("/api/infrastructure/hci/list?organizationId=3") << bean200;
+        const QByteArray page200 = R"({"pageRequest":{"page":0,"pageSize":200}})";
+        QTest::newRow("database servers") << "databases" << 3 << QByteArray("POST")
+                                          << QByteArray("/api/infrastructure/db/list?organizationId=3") << page200;
+        QTest::newRow("one database server") << "getDatabase" << 8 << QByteArray("GET")
+                                             << QByteArray("/api/infrastructure/db/server/8") << QByteArray("{}");
+        QTest::newRow("SAP systems") << "sap" << 3 << QByteArray("POST")
+                                     << QByteArray("/api/infrastructure/sap/list?organizationId=3") << page200;
+        QTest::newRow("one SAP system") << "getSap" << 6 << QByteArray("GET")
+                                        << QByteArray("/api/infrastructure/sap/system/6") << page200;
     }
     void requests()
     {
@@ -159,6 +176,10 @@ private slots:
                                       << QList<int>{0, 1, 2};
         QTest::newRow("401 networks") << "networks" << QByteArray("/api/infrastructure/network/list") << 401
                                       << QList<int>{0, 1, 2};
+        QTest::newRow("450 SAP systems") << "sap" << QByteArray("/api/infrastructure/sap/list") << 450
+                                         << QList<int>{0, 1, 2};
+        QTest::newRow("201 database servers")
+            << "databases" << QByteArray("/api/infrastructure/db/list") << 201 << QList<int>{0, 1};
         QTest::newRow("201 hci") << "hci" << QByteArray("/api/infrastructure/hci/list") << 201 << QList<int>{0, 1};
         QTest::newRow("700 end users") << "endUsers" << QByteArray("/api/end-users/list") << 700 << QList<int>{0, 1};
         QTest::newRow("200 operators") << "operators" << QByteArray("/api/operators/list") << 200 << QList<int>{0};
@@ -230,6 +251,15 @@ private slots:
             << "departments" << QByteArray("/api/department/list") << QByteArray("[]") << "JSONArray.Count = 0" << true;
         QTest::newRow("organisation, array") << "orgByName" << QByteArray("/api/organization/by-name")
                                              << QByteArray("[]") << "Format JSON incorrect, objet attendu." << false;
+        const QByteArray db = "/api/infrastructure/db/list";
+        QTest::newRow("database servers, no content") << "databases" << db << QByteArray(R"({"errorMessage":"x"})")
+                                                      << "Le champ \"content\" est manquant ou incorrect." << false;
+        QTest::newRow("database servers, none")
+            << "databases" << db << QByteArray(R"({"content":[]})") << "Le tableau JSON \"content\" est vide." << true;
+        QTest::newRow("database servers, array")
+            << "databases" << db << QByteArray("[]") << "Format JSON incorrect, objet attendu." << false;
+        QTest::newRow("one SAP system, not JSON") << "getSap" << QByteArray("/api/infrastructure/sap/system/3")
+                                                  << QByteArray("nope") << "Réponse JSON invalide." << false;
         QTest::newRow("one server, empty") << "getServer" << QByteArray("/api/infrastructure/equipment/1/3")
                                            << QByteArray("") << "RESTResponse.Content.Trim = '" << false;
     }
@@ -413,6 +443,51 @@ private slots:
              tyOrganization{.teams = {{7, QStringLiteral("Operations")}, {8, QStringLiteral("Dev")}}}});
         QCOMPARE(fromOrgs.size(), 2);
         QCOMPARE(fromOrgs[0].name, QStringLiteral("Ops"));
+    }
+
+    void databaseAndSapMapping()
+    {
+        FSvc->addRoute("GET", "/api/infrastructure/db/server/8", TFakeService::json(R"({"id":8,"monitoringEnabled":true,
+            "equipment":{"id":5,"name":"h","type":"SERVER"},"databases":[{"id":1,"name":"a","server":{"id":8,"description":"S"}}]})"));
+        tyDatabase d = FDm->GetDatabase(8);
+        QCOMPARE(d.id, 8);
+        QVERIFY(!d.monitoringEnabled);
+        QCOMPARE(d.equipment._type, QStringLiteral("SERVER"));
+        QCOMPARE(d.databases.size(), 1);
+        QCOMPARE(d.databases[0].server.description, QStringLiteral("S"));
+        // A bad database element: nothing was read.
+        FSvc->addRoute("GET", "/api/infrastructure/db/server/8", TFakeService::json(R"({"id":8,"databases":[1]})"));
+        QCOMPARE(FDm->GetDatabase(8).id, -1);
+        FSvc->addRoute("GET", "/api/infrastructure/db/server/8", TFakeService::json(R"({"id":8})"));
+        QVERIFY(FDm->GetDatabase(8).databases.isEmpty());
+
+        const char *sap = R"({"id":6,"dbHost":"h\\I","password":"pw","instances":[{"id":1,"type":"DIALOG",
+            "system":{"id":6,"description":"PRD"}}],"components":[{"id":2,"name":"SAP_BASIS","level":"3"}]})";
+        FSvc->addRoute("GET", "/api/infrastructure/sap/system/6", TFakeService::json(sap));
+        const tySAPSystem g = FDm->GetSapSystem(6);
+        QCOMPARE(g.dbHost, QStringLiteral("h\\I"));
+        QVERIFY(g.password.isEmpty());
+        QCOMPARE(g.instances.size(), 1);
+        QCOMPARE(g.instances[0].instanceType, QStringLiteral("DIALOG"));
+        QCOMPARE(g.instances[0].system.description, QStringLiteral("PRD"));
+        QCOMPARE(g.components.size(), 1);
+        QCOMPARE(g.components[0].level, QStringLiteral("3"));
+        // The list reads neither components nor inventory details.
+        FSvc->addPagedRoute("POST", "/api/infrastructure/sap/list", ojson::array({ojson::parse(sap)}));
+        const tySAPSystems l = FDm->ListSapSystemsFromOrganization(3, 1);
+        QCOMPARE(l.size(), 1);
+        QVERIFY(l[0].components.isEmpty());
+        QVERIFY(l[0].dbHost.isEmpty());
+        QCOMPARE(l[0].instances.size(), 1);
+        // A bad instance in a get keeps the id and what was read before it.
+        FSvc->addRoute("GET", "/api/infrastructure/sap/system/6", TFakeService::json(R"({"id":6,"instances":[1]})"));
+        QCOMPARE(FDm->GetSapSystem(6).id, 6);
+        // The SAP list tests the status: the service's error lines and the exit trace.
+        FSvc->addRoute("POST", "/api/infrastructure/sap/list", TFakeService::error(401, QStringLiteral("denied")));
+        TTraceRecorder trace;
+        QCOMPARE(FDm->ListSapSystemsFromOrganization(3, 1).size(), 0);
+        QVERIFY(trace.has(QStringLiteral("errorMessage: denied")));
+        QVERIFY(trace.has(TTraceRecorder::exiting(QStringLiteral("TTessaroITSM.ListSapSystemsFromOrganization"))));
     }
 
     void noAccess()
