@@ -1,5 +1,7 @@
 #include "app/TGridView.h"
 
+#include "app/ZdkSlot.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontMetrics>
@@ -138,7 +140,7 @@ void TGridModel::setSheet(TGridSheet *pSheet)
         disconnect(FConnection);
     FSheet = pSheet;
     if (pSheet)
-        FConnection = connect(pSheet, &TGridSheet::changed, this, &TGridModel::resync);
+        FConnection = ZdkConnect(pSheet, &TGridSheet::changed, this, &TGridModel::resync);
     resync();
 }
 
@@ -292,7 +294,7 @@ TGridView::TGridView(QWidget *pParent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setModel(FModel);
-    connect(FModel, &TGridModel::sheetReset, this, &TGridView::ApplyLayout);
+    ZdkConnect(FModel, &TGridModel::sheetReset, this, &TGridView::ApplyLayout);
     FModel->setSheet(FOwnSheet);
 }
 

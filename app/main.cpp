@@ -1,4 +1,5 @@
 #include "app/ZdkApplication.h"
+#include "app/uLoading.h"
 #include "app/uMain.h"
 #include "core/dTessaroITSM.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     TfrmMain mainWindow;
     TTessaroITSM dataModule;
     TessaroITSM = &dataModule;
+    // The store shows its long tools through the shared progress window.
+    dataModule.SetLoadingWindow([](int pAnimation) { LoadingShow(pAnimation); }, [] { LoadingHide(); });
     mainWindow.show();
     const int rc = app.exec();
     TessaroITSM = nullptr;

@@ -1,6 +1,7 @@
 #include "core/dTessaroITSM.h"
 
 #include "core/DbugIntf.h"
+#include "platform/Exceptions.h"
 
 TTessaroITSM *TessaroITSM = nullptr;
 
@@ -17,6 +18,7 @@ TTessaroITSM::~TTessaroITSM()
 void TTessaroITSM::DataModuleCreate()
 {
     SendMethodEnter(QStringLiteral("TTessaroITSM.DataModuleCreate"));
+    FHostedDomain = HostedDomain();
     FWithoutDatabase = false;
     FSaveQueries = false;
     FNoSQL = 0;
@@ -28,8 +30,14 @@ void TTessaroITSM::DataModuleCreate()
 void TTessaroITSM::DataModuleDestroy()
 {
     SendMethodEnter(QStringLiteral("TTessaroITSM.DataModuleDestroy"));
-    if (Db_IsOpen())
-        Db_Close();
+    // A transaction left open (the SQL console) must not stop the program's end:
+    // the store's own destructor closes it, rolling that transaction back.
+    try {
+        if (Db_IsOpen())
+            Db_Close();
+    } catch (const EZdkError &e) {
+        SendDebugError(e.message());
+    }
     FFDSQLiteValidate_Strings.clear();
     SendMethodExit(QStringLiteral("TTessaroITSM.DataModuleDestroy"));
 }
@@ -37,7 +45,7 @@ void TTessaroITSM::DataModuleDestroy()
 QString TTessaroITSM::GetTessaroItsmUrl(const tyTessaroItsmInstance &pInst) const
 {
     if (pInst.SaaS)
-        return QStringLiteral("https://") + pInst.Instance + QLatin1Char('.') + HostedDomain();
+        return QStringLiteral("https://") + pInst.Instance + QLatin1Char('.') + FHostedDomain;
     return QStringLiteral("https://") + pInst.Instance;
 }
 

@@ -17,6 +17,9 @@
 #include <functional>
 #include <memory>
 
+struct tyExportSheet;
+struct tyCrossTab;
+
 class TTessaroITSM : public QObject, public IDbSession
 {
     Q_OBJECT
@@ -47,7 +50,7 @@ public:
     static QString GlobalIniFile();
     static QString DatabaseFileFor(const QString &pInstanceId);
     static QString InstanceIniFileFor(const QString &pDatabaseFile);
-    // The hosted domain shared by every SaaS instance, from the global settings file.
+    // The hosted domain shared by every SaaS instance, read now from the global settings file.
     static QString HostedDomain();
 
     // ---- service side (token, REST road, calls) ----------------------------
@@ -199,6 +202,37 @@ public:
     // Table or view pTable of the store, whole, into the grid target.
     void Db_Grid_Fill(const QString &pTable, IProgressBar *pProgressBar);
 
+    // ---- grid fillers and workbook exports -----------------------------------
+    // pLinksMode: 1 links to the operators' pages, 2 to the self-service
+    // pages, anything else no links. pAPI picks the check table sizing the hierarchy.
+    void Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar, int pLinksMode, bool pAPI);
+    // Service records, one row per record in the order given.
+    void Grid_Fill(const tyOrganizations &pOrgas, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyObjects &pObjects, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyTickets &pTickets, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyArticles &pTasks, IProgressBar *pProgressBar);
+    // Workbook exports into the workbook target, and the maintenance-window
+    // list into the grid target.
+    void DB_Grid_Fill_Servers(IProgressBar *pProgressBar);
+    void DB_Grid_Fill_SapSystems(IProgressBar *pProgressBar);
+    void DB_Grid_Fill_Databases(IProgressBar *pProgressBar);
+    void DB_Grid_Fill_ExceptionalMaintenanceWindow(IProgressBar *pProgressBar);
+    // Any list of sheet descriptions into the workbook target, replacing its sheets; sheet 0 active.
+    void Db_FillWorkbook(const QVector<tyExportSheet> &pSheets, IProgressBar *pProgressBar);
+    void Db_FillSheet(TGridSheet *pGrid, const tyExportSheet &pSheet, const tyStyles &pStyles,
+                      IProgressBar *pProgressBar);
+    // Cross-tabs into the grid target; pInvert swaps rows and columns.
+    void DB_Grid_Fill_OrganizationTeams(bool pInvert);
+    void DB_Grid_Fill_OperatorsTeams(bool pInvert);
+    void DB_Grid_Fill_OperatorsOrganizations(bool pInvert);
+    void Db_FillCrossTab(const tyCrossTab &pTab, bool pInvert);
+    // A link template with the current instance and the id (percent-encoded) put in.
+    QString Grid_LinkAddress(const QString &pTemplate, const QString &pId) const;
+    // A link cell: an anchor whose text and address are escaped, highlight colour, underlined.
+    static void Grid_SetLink(TGridSheet *pGrid, int pCol, int pRow, const QString &pUrl, const QString &pText);
+    // A header cell: white bold centred text on black (a null text leaves the text alone).
+    static void Grid_SetHeader(TGridSheet *pGrid, int pCol, int pRow, const QString &pText);
+
     // ---- monitoring: checks, windows, exports, tickets (service side) --------
     tyNames ListExports();
     tyArrayString GetParameters(int pExportId);
@@ -233,8 +267,6 @@ public:
     void Db_UpdateCheck(bool pAPI, const tyCheck &pCheck);
     int Db_GetChecksMaxIndentation(bool pAPI);
     void Db_UpdateGroupCheck();
-    // Indexes of the check tables (no result changes with them).
-    void Db_CreateCheckIndexes();
     void Db_SaveExceptionalMaintenanceWindows(const tyExceptionalMaintenanceWindows &pMW);
     tyExceptionalMaintenanceWindows Db_ListExceptionalMaintenanceWindow();
     void DB_SaveTickets(const tyTickets &pTickets, IProgressBar *pProgressBar, bool pTruncate);
@@ -268,6 +300,8 @@ protected:
     bool FWithoutDatabase = false;
     QString FFichDb;
     QString FFichIni;
+    // Read with the settings (creation, instance switch), not at every address built.
+    QString FHostedDomain;
     QString FFichIni_Instance;
     bool FFDSQLiteValidate_Ended = false;
     QStringList FFDSQLiteValidate_Strings;

@@ -25,6 +25,8 @@ void TTessaroITSM::SetInstance(const tyTessaroItsmInstance &pInst)
     if (pInst.Guid == FInstance.Guid && pInst.SaaS == FInstance.SaaS && pInst.Instance == FInstance.Instance &&
         pInst.ClientID == FInstance.ClientID && pInst.ClientSecret == FInstance.ClientSecret)
         return;
+    // Refused before anything changes: the module must not point at one instance and store into another's file.
+    FStore.RefuseWhileBusy(QStringLiteral("switched to another instance"));
     const QString name = QStringLiteral("TTessaroITSM.SetInstance");
     SendMethodEnter(name);
     FApiAccessOk = false;
@@ -33,6 +35,7 @@ void TTessaroITSM::SetInstance(const tyTessaroItsmInstance &pInst)
     // The transport's connection belongs to the previous instance's host.
     FRESTClient.reset();
     ConfigurationFolder(!FWithoutDatabase);
+    FHostedDomain = HostedDomain();
 
     FApiAccessOk = FInstance.ClientID.trimmed().size() >= 4 && FInstance.ClientSecret.trimmed().size() >= 4;
     // The token is needed to read the instance id, which names the database the cache lives in.
@@ -58,8 +61,9 @@ void TTessaroITSM::SetInstance(const tyTessaroItsmInstance &pInst)
     SendDebug(QStringLiteral("FFichDb = ") + QFileInfo(FFichDb).fileName());
     FFichIni_Instance = InstanceIniFileFor(FFichDb);
 
-    Db_Open(FFichDb);
+    // Owner-only before opening: the engine's -wal and -shm files take the database's mode.
     KnownFolders::makePrivate(FFichDb);
+    Db_Open(FFichDb);
 
     if (FApiAccessOk) {
         const tyToken cached = DB_GetToken();

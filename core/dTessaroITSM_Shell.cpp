@@ -26,8 +26,8 @@ QString TTessaroITSM::DatabaseFileFor(const QString &pInstanceId)
     // The id comes from the service: it must name a file in the settings
     // folder and nothing else.
     const QString id = pInstanceId.toLower();
-    if (id.trimmed().isEmpty() || id.startsWith(QLatin1Char('.')) || id.contains(QLatin1Char('/'))
-        || id.contains(QLatin1Char('\\')) || id.contains(QChar(0)))
+    if (id.trimmed().isEmpty() || id.startsWith(QLatin1Char('.')) || id.contains(QLatin1Char('/')) ||
+        id.contains(QLatin1Char('\\')) || id.contains(QChar(0)))
         throw EConvertError(QStringLiteral("The instance id \"%1\" cannot name a database file.").arg(pInstanceId));
     return ConfigFolder() + id + QStringLiteral(".sqlite");
 }
@@ -43,7 +43,6 @@ QString TTessaroITSM::InstanceIniFileFor(const QString &pDatabaseFile)
 
 QString TTessaroITSM::HostedDomain()
 {
-    // Read at each call so a change of the settings file is seen at once.
     const QString domain =
         IniFile(GlobalIniFile()).readString(QStringLiteral("Service"), QStringLiteral("HostedDomain"));
     return domain.isEmpty() ? QStringLiteral("tessaroitsm.com") : domain;

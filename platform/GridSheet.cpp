@@ -17,7 +17,44 @@ size_t qHash(const TGridStyle &pStyle, size_t pSeed) noexcept
 
 namespace {
 
-QString AttributeValue(QStringView pTag, QStringView pName)
+struct tyEntity
+{
+    const char16_t *Name;
+    char16_t Char;
+};
+constexpr tyEntity Entities[] = {{u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"nbsp", 0xA0}};
+
+// The character of the entity starting at pAt ('&'), and where the text goes on; 0 when none.
+QChar EntityAt(QStringView pText, qsizetype pAt, qsizetype &pNext)
+{
+    const qsizetype lSemi = pText.indexOf(u';', pAt + 1);
+    if (lSemi > pAt && lSemi - pAt <= 6) {
+        const QStringView lName = pText.mid(pAt + 1, lSemi - pAt - 1);
+        for (const auto &e : Entities)
+            if (lName == QStringView(e.Name)) {
+                pNext = lSemi + 1;
+                return QChar(e.Char);
+            }
+    }
+    return QChar();
+}
+
+QString DecodeEntities(QStringView pText)
+{
+    QString lOut;
+    for (qsizetype i = 0; i < pText.size();) {
+        qsizetype lNext = 0;
+        const QChar c = pText[i] == u'&' ? EntityAt(pText, i, lNext) : QChar();
+        if (!c.isNull()) {
+            lOut += c;
+            i = lNext;
+        } else
+            lOut += pText[i++];
+    }
+    return lOut;
+}
+
+QString RawAttributeValue(QStringView pTag, QStringView pName)
 {
     const qsizetype lAt = pTag.indexOf(pName, 0, Qt::CaseInsensitive);
     if (lAt < 0)
@@ -43,6 +80,8 @@ QString AttributeValue(QStringView pTag, QStringView pName)
     return pTag.mid(i, lEnd - i).toString();
 }
 
+QString AttributeValue(QStringView pTag, QStringView pName) { return DecodeEntities(RawAttributeValue(pTag, pName)); }
+
 TGridColor HtmlColor(const QString &pText)
 {
     if (pText.size() != 7 || pText[0] != u'#')
@@ -54,12 +93,6 @@ TGridColor HtmlColor(const QString &pText)
     return TGridColor(((lRgb & 0xFF) << 16) | (lRgb & 0xFF00) | ((lRgb >> 16) & 0xFF));
 }
 
-struct tyEntity
-{
-    const char16_t *Name;
-    char16_t Char;
-};
-constexpr tyEntity Entities[] = {{u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"nbsp", 0xA0}};
 
 } // namespace
 
@@ -129,23 +162,13 @@ TGridMarkup TGridMarkup::Parse(const QString &pMarkup)
             continue;
         }
         if (c == u'&') {
-            const qsizetype lSemi = lSrc.indexOf(u';', i + 1);
-            bool lDone = false;
-            if (lSemi > i && lSemi - i <= 6) {
-                const QStringView lName = lSrc.mid(i + 1, lSemi - i - 1);
-                for (const auto &e : Entities)
-                    if (lName == QStringView(e.Name)) {
-                        lOut.Plain.append(QChar(e.Char));
-                        i = lSemi + 1;
-                        lDone = true;
-                        break;
-                    }
+            qsizetype lNext = 0;
+            const QChar e = EntityAt(lSrc, i, lNext);
+            if (!e.isNull()) {
+                lOut.Plain.append(e);
+                i = lNext;
+                continue;
             }
-            if (!lDone) {
-                lOut.Plain.append(c);
-                ++i;
-            }
-            continue;
         }
         lOut.Plain.append(c);
         ++i;

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString withSlash(QString pPath)
@@ -37,6 +40,15 @@ QString settingsFolder()
         QFile::setPermissions(folder, kPrivateDir);
         if (!parentExisted)
             QFile::setPermissions(parent, kPrivateDir);
+    } else {
+        // A folder made by hand or by an older version: secrets live here, so
+        // it is made private when it is the user's own.
+        struct stat st
+        {
+        };
+        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 077) != 0)
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
     return folder;
 }

@@ -1,13 +1,12 @@
 #include "app/ZdkApplication.h"
-
-#include <QMainWindow>
+#include "sapdeck/uMain_SapDeck.h"
 
 int main(int argc, char **argv)
 {
     TZdkApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zdkSapDeck"));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Zendrak's SAP Deck"));
-    w.show();
-    return app.exec();
+    // No arguments, no settings: everything lives in the window until it closes.
+    TfrmSapDeck frmSapDeck;
+    frmSapDeck.show();
+    return TZdkApplication::ExitCode(app.exec());
 }

@@ -1,5 +1,6 @@
 #include "sapdeck/uHelp.h"
 
+#include "app/ZdkSlot.h"
 #include "ui_uHelp.h"
 
 #include <QStyle>
@@ -20,8 +21,8 @@ TfrmHelp::TfrmHelp(QWidget *pParent) : QDialog(pParent), ui(new Ui::TfrmHelp)
     font.setPointSize(StartPointSize);
     ui->hlblHelp->setFont(font);
     for (QPushButton *button : {ui->bbtMinus, ui->bbtPlus})
-        connect(button, &QPushButton::clicked, this, [this, button] { bbtSizeClick(button); });
-    connect(ui->bbtClose, &QPushButton::clicked, this, &QDialog::reject);
+        ZdkConnect(button, &QPushButton::clicked, this, [this, button] { bbtSizeClick(button); });
+    ZdkConnect(ui->bbtClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfrmHelp::~TfrmHelp() = default;

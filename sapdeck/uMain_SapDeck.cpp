@@ -1,6 +1,7 @@
 #include "sapdeck/uMain_SapDeck.h"
 
 #include "app/TGridView.h"
+#include "app/ZdkSlot.h"
 #include "app/uAbout102.h"
 #include "platform/GridSheet.h"
 #include "platform/XlsxWriter.h"
@@ -25,7 +26,7 @@ namespace {
 TfrmSapDeck::tySaveDialog gSaveDialog;
 
 // Events are let in at most this often while a result fills.
-constexpr int PumpIntervalMs = 50;
+int gPumpIntervalMs = 50;
 constexpr int ColumnMargin = 5;
 
 QAction *AddEntry(QMenu *pMenu, const char *pName, const QString &pText, int pTag)
@@ -58,6 +59,11 @@ void TfrmSapDeck::SetSaveDialog(tySaveDialog pDialog)
     gSaveDialog = std::move(pDialog);
 }
 
+void TfrmSapDeck::SetPumpIntervalMs(int pMs)
+{
+    gPumpIntervalMs = pMs;
+}
+
 TGridSheet *TfrmSapDeck::Grid() const
 {
     return AdvStringGrid->Sheet();
@@ -79,7 +85,7 @@ void TfrmSapDeck::FormCreate()
     mnuSaveCSV = AddEntry(pmSave, "mnuSaveCSV", QStringLiteral("CSV"), 2);
     mnuSaveText = AddEntry(pmSave, "mnuSaveText", QStringLiteral("Text"), 3);
     for (QAction *a : {mnuSaveExcel, mnuSaveCSV, mnuSaveText})
-        connect(a, &QAction::triggered, this, [this, a] { mnuSaveClick(a->data().toInt()); });
+        ZdkConnect(a, &QAction::triggered, this, [this, a] { mnuSaveClick(a->data().toInt()); });
 
     QStyle *s = style();
     ui->bbtAbout->setIcon(s->standardIcon(QStyle::SP_MessageBoxInformation));
@@ -111,21 +117,21 @@ void TfrmSapDeck::FormCreate()
     for (QPushButton *b : {ui->bbtExecute, ui->bbtStop, ui->bbtSave, ui->bbtCopy})
         b->setEnabled(false);
 
-    connect(ui->ledtHost, &QLineEdit::textChanged, this, [this] { GenerateWsdlLink(); });
-    connect(ui->ledtNr, &QLineEdit::textChanged, this, [this] { GenerateWsdlLink(); });
-    connect(ui->chkSecure, &QCheckBox::clicked, this, [this] { GenerateWsdlLink(); });
-    connect(ui->ledtUsername, &QLineEdit::editingFinished, this, [this] { ledtUsernameExit(); });
-    connect(ui->ledtPassword, &QLineEdit::editingFinished, this, [this] { ledtPasswordExit(); });
-    connect(ui->aseWebMethod, &QLineEdit::textChanged, this, [this] { aseWebMethodChange(); });
-    connect(ui->tsOsExecuteAsync, &QCheckBox::toggled, this, [this](bool pOn) {
+    ZdkConnect(ui->ledtHost, &QLineEdit::textChanged, this, [this] { GenerateWsdlLink(); });
+    ZdkConnect(ui->ledtNr, &QLineEdit::textChanged, this, [this] { GenerateWsdlLink(); });
+    ZdkConnect(ui->chkSecure, &QCheckBox::clicked, this, [this] { GenerateWsdlLink(); });
+    ZdkConnect(ui->ledtUsername, &QLineEdit::editingFinished, this, [this] { ledtUsernameExit(); });
+    ZdkConnect(ui->ledtPassword, &QLineEdit::editingFinished, this, [this] { ledtPasswordExit(); });
+    ZdkConnect(ui->aseWebMethod, &QLineEdit::textChanged, this, [this] { aseWebMethodChange(); });
+    ZdkConnect(ui->tsOsExecuteAsync, &QCheckBox::toggled, this, [this](bool pOn) {
         ui->tsOsExecuteAsync->setText(pOn ? QStringLiteral("Asynchronous") : QStringLiteral("Synchronous"));
     });
-    connect(ui->bbtExecute, &QPushButton::clicked, this, [this] { bbtExecuteClick(); });
-    connect(ui->bbtStop, &QPushButton::clicked, this, [this] { bbtStopClick(); });
-    connect(ui->bbtSave, &QPushButton::clicked, this, [this] { bbtSaveClick(); });
-    connect(ui->bbtCopy, &QPushButton::clicked, this, [this] { bbtCopyClick(); });
-    connect(ui->bbtAbout, &QPushButton::clicked, this, [this] { bbtAboutClick(); });
-    connect(ui->bbtClose, &QPushButton::clicked, this, &QWidget::close);
+    ZdkConnect(ui->bbtExecute, &QPushButton::clicked, this, [this] { bbtExecuteClick(); });
+    ZdkConnect(ui->bbtStop, &QPushButton::clicked, this, [this] { bbtStopClick(); });
+    ZdkConnect(ui->bbtSave, &QPushButton::clicked, this, [this] { bbtSaveClick(); });
+    ZdkConnect(ui->bbtCopy, &QPushButton::clicked, this, [this] { bbtCopyClick(); });
+    ZdkConnect(ui->bbtAbout, &QPushButton::clicked, this, [this] { bbtAboutClick(); });
+    ZdkConnect(ui->bbtClose, &QPushButton::clicked, this, &QWidget::close);
     ui->hlblHelp->installEventFilter(this);
     ui->tshSapControl->installEventFilter(this);
     ui->tshWebMethods->installEventFilter(this);
@@ -483,7 +489,7 @@ void TfrmSapDeck::MemoAddLine(const QString &pLine)
 
 void TfrmSapDeck::Pump()
 {
-    if (FPumpClock.elapsed() < PumpIntervalMs)
+    if (FPumpClock.elapsed() < gPumpIntervalMs)
         return;
     QCoreApplication::processEvents();
     FPumpClock.restart();

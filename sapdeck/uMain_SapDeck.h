@@ -34,6 +34,8 @@ public:
     // returns the chosen file name (empty: cancelled).
     using tySaveDialog = std::function<QString(const QString &pFilter)>;
     static void SetSaveDialog(tySaveDialog pDialog);
+    // Tests: how often a fill lets events in (default 50 ms).
+    static void SetPumpIntervalMs(int pMs);
 
     const QString &WSDL() const { return FWSDL; }
     int WebMethodIndex() const { return FWebMethodIndex; }

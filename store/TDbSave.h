@@ -143,6 +143,17 @@ public:
     static QString InsertSQL(const QString &pTable, const QStringList &pColumns, bool pReplace = true);
 
 private:
+    // The key of a table written by INSERT OR REPLACE, when it is not the row id.
+    struct tyKey
+    {
+        QString Table;
+        QStringList Columns;
+        qint64 MaxRowId = 0; // rows up to it were stored before this save
+    };
+    void NoteKey(const QString &pTable);
+    void ReplaceCleanedTwins();
+    std::vector<tyKey> FKeys;
+
     IDbSession &FDm;
     QString FMethod;
     IProgressBar *FProgressBar;

@@ -350,6 +350,12 @@ const std::vector<QString> &Db_SchemaIndexes()
                        "equipment_description)"),
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS ixOrganizations_Teams_Organization ON Organizations_Teams (organization_id)"),
+        // The check tables: node lookups and counts of the cleaning, children of a check.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ixChecks_Node ON Checks (organization_name, equipment_name)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ixChecks_Parent ON Checks (parentId)"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS ixChecks_API_Node ON Checks_API (organization_name, equipment_name)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ixChecks_API_Parent ON Checks_API (parentId)"),
     };
     return lIndexes;
 }

@@ -61,8 +61,10 @@ QStringList ParseMarkers(const QString &pSQL)
 TDbStatement::TDbStatement(TDbStore *pStore, tyKind pKind, const QString &pName, tyBeforeRun pBeforeRun)
     : FStore(pStore), FKind(pKind), FName(pName), FBeforeRun(std::move(pBeforeRun))
 {
-    if (FStore)
+    if (FStore) {
         FStore->Register(this);
+        FConnection = FStore->Connection();
+    }
 }
 
 TDbStatement::~TDbStatement()
@@ -241,6 +243,13 @@ void TDbStatement::Prepare()
     if (!FStmts.empty())
         return;
     RequireStore();
+    const quint64 lNow = FStore->Connection();
+    if (FConnection == 0)
+        FConnection = lNow;
+    else if (lNow != 0 && lNow != FConnection)
+        throw EDatabaseError(QStringLiteral("The database was closed or opened again since this statement was made "
+                                            "for it: it does not run on the new connection\n") +
+                             FSQL);
     sqlite3 *lDb = FStore->Handle();
     const QByteArray lUtf8 = FSQL.toUtf8();
     const char *lPos = lUtf8.constData();

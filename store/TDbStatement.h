@@ -19,6 +19,13 @@
 #include <vector>
 
 struct sqlite3_stmt;
+
+// A table or column name as SQL text: double-quoted, inner quotes doubled.
+inline QString SqlName(const QString &pName)
+{
+    QString lName = pName;
+    return QLatin1Char('"') + lName.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
 class TDbStore;
 
 // A parameter or column name: a QString or a plain literal ("id"), so callers
@@ -94,8 +101,8 @@ public:
     void Close();
 
     // Called by the store when its connection closes under a living statement:
-    // the prepared form is dropped (prepared again on the next run); when the
-    // store itself goes, the statement can no longer run.
+    // the prepared form is dropped; the statement can no longer run (not on a
+    // connection opened later either).
     void Detach(bool pStoreGone);
 
 private:
@@ -123,6 +130,9 @@ private:
     void RequireStore() const;
 
     TDbStore *FStore;
+    // The connection this statement was made (or first prepared) for: it never
+    // runs on another, so rows of a save cannot land in a store opened meanwhile.
+    quint64 FConnection = 0;
     tyKind FKind;
     QString FName;
     tyBeforeRun FBeforeRun;

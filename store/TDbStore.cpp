@@ -3,20 +3,38 @@
 #include "core/DbugIntf.h"
 #include "platform/Exceptions.h"
 
+#include <QFile>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 TDbStore::~TDbStore()
 {
-    Close();
+    CloseNow();
     const QSet<TDbStatement *> lLive = FLive;
     for (TDbStatement *lStatement : lLive)
         lStatement->Detach(true);
     FLive.clear();
 }
 
+void TDbStore::RefuseWhileBusy(const QString &pWhat) const
+{
+    if (InTransaction())
+        throw EDatabaseError(QStringLiteral("The database \"%1\" cannot be %2 while a save, import or sort is "
+                                            "running on it. Try again when it has finished.")
+                                 .arg(FFile, pWhat));
+}
+
 void TDbStore::Open(const QString &pFile)
 {
-    Close();
+    RefuseWhileBusy(QStringLiteral("switched to another file"));
+    CloseNow();
+    // The engine gives its -wal and -shm files the mode of the database file:
+    // a new one is made owner-only before the engine sees it.
+    const int lFd = ::open(QFile::encodeName(pFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (lFd >= 0)
+        ::close(lFd);
     sqlite3 *lHandle = nullptr;
     // Our own connection: a Qt SQL plugin may carry another SQLite, whose
     // handle must never meet this engine's statements.
@@ -29,6 +47,8 @@ void TDbStore::Open(const QString &pFile)
         throw EDatabaseError(QStringLiteral("Cannot open the database \"%1\": %2").arg(pFile, lError));
     }
     sqlite3_extended_result_codes(lHandle, 1);
+    static quint64 sConnections = 0;
+    FConnection = ++sConnections;
     FHandle = lHandle;
     FFile = pFile;
     try {
@@ -38,12 +58,18 @@ void TDbStore::Open(const QString &pFile)
         ExecDirect(QStringLiteral("PRAGMA journal_mode = WAL"));
         ExecDirect(QStringLiteral("PRAGMA synchronous = NORMAL"));
     } catch (...) {
-        Close();
+        CloseNow();
         throw;
     }
 }
 
 void TDbStore::Close()
+{
+    RefuseWhileBusy(QStringLiteral("closed"));
+    CloseNow();
+}
+
+void TDbStore::CloseNow()
 {
     for (TDbStatement *lStatement : std::as_const(FLive))
         lStatement->Detach(false);

@@ -20,8 +20,12 @@ public:
 
     // Closes what is open, opens (creating when missing) pFile and sets WAL,
     // synchronous NORMAL and the busy time-out. Raises EDatabaseError.
+    // Both refuse (EDatabaseError) while a transaction runs: a save, import or
+    // sort pumps events, and a timer must not send its remaining rows elsewhere.
     void Open(const QString &pFile);
     void Close();
+    // Which connection is open: a new number at each opening, 0 when closed.
+    quint64 Connection() const { return FHandle ? FConnection : 0; }
     bool IsOpen() const { return FHandle != nullptr; }
     const QString &FileName() const { return FFile; }
     // The engine handle; raises EDatabaseError when the store is closed.
@@ -36,9 +40,15 @@ public:
 
     static constexpr int BusyTimeoutMs = 10000;
 
+    // EDatabaseError while a transaction runs, saying the store cannot be pWhat ("closed").
+    void RefuseWhileBusy(const QString &pWhat) const;
+
 private:
+    void CloseNow();
+
     QString FFile;
     sqlite3 *FHandle = nullptr;
+    quint64 FConnection = 0;
     QSet<TDbStatement *> FLive;
 };
 

@@ -139,20 +139,6 @@ const std::vector<tyCheckColumn> &CheckColumns()
 
 } // namespace
 
-void TTessaroITSM::Db_CreateCheckIndexes()
-{
-    // Lookups of the cleaning and the counts go by organisation and node name;
-    // parentId serves the readers of a check's children.
-    for (const QString &lTable : {ChecksTable(false), ChecksTable(true)}) {
-        DB_ExecuteSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (organization_name, equipment_name)")
-                          .arg(SqlName(QStringLiteral("idx") + lTable + QStringLiteral("_Node")), SqlName(lTable)));
-        DB_ExecuteSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (parentId)")
-                          .arg(SqlName(QStringLiteral("idx") + lTable + QStringLiteral("_Parent")), SqlName(lTable)));
-    }
-    DB_ExecuteSQL(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idxEquipment_Node ON Equipment (organization_name, name)"));
-}
-
 void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressBar, bool pTruncate)
 {
     const QString lMethod = QStringLiteral("TTessaroITSM.Db_SaveChecks");
@@ -174,6 +160,9 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         "equipment_type, equipment_name, schedule_description, CheckType, subject, firstThreshold_severity) "
         "VALUES (:RowID, :CheckID, :parentId, :dependencyType, :status, :organization_name, :equipment_type, "
         ":equipment_name, :schedule_description, :CheckType, :subject, :firstThreshold_severity)"));
+    QHash<QString, const tyExportColumn *> lColumns; // exact, case-sensitive names
+    for (const tyExportColumn &c : cExportColumns)
+        lColumns.insert(QString::fromLatin1(c.ColumnName), &c);
     const int lMax = int(qMax<qsizetype>(pChecks.size() - 1, 0));
     if (pProgressBar) {
         pProgressBar->setRange(0, lMax);
@@ -185,9 +174,11 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
             pProgressBar->setPosition(int(i));
         lCmd->BindInteger("RowID", ++lRowID);
         for (const tyCell &lCell : pChecks[i].Cells) {
-            for (const tyExportColumn &c : cExportColumns) {
-                if (lCell.columnName != QLatin1String(c.ColumnName))
-                    continue;
+            const auto lFound = lColumns.constFind(lCell.columnName);
+            if (lFound == lColumns.cend())
+                continue; // another column of the export
+            {
+                const tyExportColumn &c = **lFound;
                 int lId = -1;
                 switch (c.Kind) {
                 case tyExportColumn::Id:

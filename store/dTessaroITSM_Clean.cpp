@@ -3,6 +3,8 @@
 #include "core/dTessaroITSM.h"
 #include "store/uCheckTables.h"
 
+#include <QHash>
+
 namespace {
 
 // One label of the workbook exports and the code the program uses instead.
@@ -69,41 +71,24 @@ const tyClean cOsCleans[] = {
     {"os", "AIX", "AIX"},
 };
 
-// One statement per field: "SET f = CASE f WHEN label THEN code ... END"; the
-// first label of a field in table order wins, as the one-by-one statements did.
-template <size_t N> void ApplyCleans(TTessaroITSM &pDm, const QString &pTable, const tyClean (&pCleans)[N])
-{
-    QStringList lFields;
-    for (const tyClean &c : pCleans)
-        if (!lFields.contains(QLatin1String(c.Field)))
-            lFields << QLatin1String(c.Field);
-    for (const QString &lField : std::as_const(lFields)) {
-        QString lCase;
-        QStringList lIn;
-        int n = 0;
-        std::vector<std::pair<QString, QString>> lBinds;
-        for (const tyClean &c : pCleans) {
-            if (lField != QLatin1String(c.Field))
-                continue;
-            lCase += QStringLiteral(" WHEN :l%1 THEN :c%1").arg(n);
-            lIn << QStringLiteral(":l%1").arg(n);
-            lBinds.emplace_back(QString::fromUtf8(c.OldValue), QString::fromUtf8(c.NewValue));
-            ++n;
-        }
-        auto lCmd = pDm.DB_CreateCommand();
-        lCmd->SetSQL(QStringLiteral("UPDATE %1 SET %2 = CASE %2%3 END WHERE %2 IN (%4)")
-                         .arg(SqlName(pTable), SqlName(lField), lCase, lIn.join(QStringLiteral(", "))));
-        for (int i = 0; i < n; ++i) {
-            lCmd->BindText(QStringLiteral("l%1").arg(i), lBinds[size_t(i)].first);
-            lCmd->BindText(QStringLiteral("c%1").arg(i), lBinds[size_t(i)].second);
-        }
-        lCmd->Execute();
-    }
-}
-
 } // namespace
 
-void TTessaroITSM::Db_CleanTable(const QString &pTable)
+namespace {
+
+QString Literal(const char *pText)
+{
+    return QLatin1Char('\'') + QString::fromUtf8(pText).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+}
+
+// Extra replacements of one column, after the generic clean of its value.
+using tyColumnCleans = QHash<QString, QVector<QPair<QString, QString>>>; // column -> (label, code) as SQL
+
+// The generic clean of pTable, with pExtra folded in: one statement, one pass.
+// Generic: '' of a TEXT column and negatives of an INTEGER column become NULL
+// (not the single INTEGER row key, which cannot hold NULL). The extra
+// replacements never meet '' or a negative value, so the order is kept.
+void CleanTable(TTessaroITSM &pDm, const QString &pTable, const tyColumnCleans &pExtra)
 {
     struct tyColumn
     {
@@ -113,7 +98,7 @@ void TTessaroITSM::Db_CleanTable(const QString &pTable)
     };
     QVector<tyColumn> lColumns;
     {
-        auto lQuery = DB_CreateQuery();
+        auto lQuery = pDm.DB_CreateQuery();
         lQuery->SetSQL(QStringLiteral("pragma table_info(%1)").arg(SqlName(pTable)));
         lQuery->Open();
         while (lQuery->Next())
@@ -126,24 +111,144 @@ void TTessaroITSM::Db_CleanTable(const QString &pTable)
     QStringList lSets;
     QStringList lWhere;
     for (const tyColumn &c : std::as_const(lColumns)) {
-        const QString lName = SqlName(c.Name);
+        const QString n = SqlName(c.Name);
+        QStringList lWhen;
+        QStringList lMatch;
         if (c.Type == QLatin1String("TEXT")) {
-            lSets << QStringLiteral("%1 = CASE WHEN %1 = '' THEN NULL ELSE %1 END").arg(lName);
-            lWhere << QStringLiteral("%1 = ''").arg(lName);
-        } else if (c.Type == QLatin1String("INTEGER")) {
-            // The row key of a single INTEGER key column cannot hold NULL: a
-            // negative key stays, and the rest of the table is still cleaned.
-            if (c.Pk > 0 && lKeys == 1)
-                continue;
-            lSets << QStringLiteral("%1 = CASE WHEN %1 < 0 THEN NULL ELSE %1 END").arg(lName);
-            lWhere << QStringLiteral("%1 < 0").arg(lName);
+            lWhen << QStringLiteral("WHEN %1 = '' THEN NULL").arg(n);
+            lMatch << QStringLiteral("%1 = ''").arg(n);
+        } else if (c.Type == QLatin1String("INTEGER") && !(c.Pk > 0 && lKeys == 1)) {
+            // A negative single INTEGER row key stays: the rest of the table is still cleaned.
+            lWhen << QStringLiteral("WHEN %1 < 0 THEN NULL").arg(n);
+            lMatch << QStringLiteral("%1 < 0").arg(n);
         }
+        const auto lExtra = pExtra.constFind(c.Name);
+        if (lExtra != pExtra.cend()) {
+            QStringList lLabels;
+            for (const auto &r : *lExtra) {
+                lWhen << QStringLiteral("WHEN %1 = %2 THEN %3").arg(n, r.first, r.second);
+                lLabels << r.first;
+            }
+            lMatch << QStringLiteral("%1 IN (%2)").arg(n, lLabels.join(QStringLiteral(", ")));
+        }
+        if (lWhen.isEmpty())
+            continue;
+        lSets << QStringLiteral("%1 = CASE %2 ELSE %1 END").arg(n, lWhen.join(QLatin1Char(' ')));
+        lWhere << lMatch;
     }
     if (lSets.isEmpty())
         return;
-    // One pass over the table instead of one per column: the columns are independent.
-    DB_ExecuteSQL(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(SqlName(pTable), lSets.join(QStringLiteral(", ")), lWhere.join(QStringLiteral(" OR "))));
+    pDm.DB_ExecuteSQL(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                          .arg(SqlName(pTable), lSets.join(QStringLiteral(", ")), lWhere.join(QStringLiteral(" OR "))));
+}
+
+template <size_t N> tyColumnCleans Cleans(const tyClean (&pCleans)[N])
+{
+    tyColumnCleans lOut;
+    for (const tyClean &c : pCleans) {
+        auto &v = lOut[QString::fromUtf8(c.Field)];
+        const QString lLabel = Literal(c.OldValue);
+        bool lSeen = false;
+        for (const auto &r : std::as_const(v))
+            lSeen = lSeen || r.first == lLabel;
+        if (!lSeen) // a repeated label: the first replacement wins, as in table order
+            v.append({lLabel, Literal(c.NewValue)});
+    }
+    return lOut;
+}
+
+// The check tables' replacements: the labels, a parent 0, "Follow parent schedule".
+const tyColumnCleans &CheckCleans()
+{
+    static const tyColumnCleans cCleans = [] {
+        tyColumnCleans c = Cleans(cCheckCleans);
+        c[QStringLiteral("parentId")].append({QStringLiteral("0"), QStringLiteral("NULL")});
+        c[QStringLiteral("schedule_description")].append(
+            {QStringLiteral("'Follow parent schedule'"), QStringLiteral("NULL")});
+        return c;
+    }();
+    return cCleans;
+}
+
+// Node data of a check table from Equipment: one read of each table, and an
+// update of the rows whose data change. A lookup that several equipment rows
+// answer takes the first stored.
+void FillNodeData(TTessaroITSM &pDm, const QString &pTable)
+{
+    const auto key = [](const QVariant &a, const QVariant &b, const QVariant &c) {
+        return a.toString() + QChar(0) + b.toString() + QChar(0) + c.toString();
+    };
+    QHash<QString, QVariant> lEnv;                   // organisation, name -> environment
+    QHash<QString, QPair<QVariant, QVariant>> lNode; // organisation, type, name -> description, id
+    {
+        auto q = pDm.DB_CreateQuery();
+        q->SetSQL(QStringLiteral("SELECT organization_name, name, type_reference, environment_name, description, id "
+                                 "FROM Equipment ORDER BY rowid"));
+        q->Open();
+        while (q->Next()) {
+            const QVariant o = q->Value(0), n = q->Value(1), t = q->Value(2);
+            if (o.isNull() || n.isNull())
+                continue; // NULL equals nothing
+            const QString k = key(o, n, QVariant());
+            if (!lEnv.contains(k))
+                lEnv.insert(k, q->Value(3));
+            if (t.isNull())
+                continue;
+            const QString kt = key(o, t, n);
+            if (!lNode.contains(kt))
+                lNode.insert(kt, {q->Value(4), q->Value(5)});
+        }
+    }
+    auto lUpdate = pDm.DB_CreateCommand();
+    lUpdate->SetSQL(QStringLiteral("UPDATE %1 SET environment_reference = :env, NodeDescription = :descr, "
+                                   "equipment_id = :id WHERE checkId = :row")
+                        .arg(SqlName(pTable)));
+    auto q = pDm.DB_CreateQuery();
+    q->SetSQL(
+        QStringLiteral("SELECT checkId, organization_name, equipment_name, equipment_type, environment_reference, "
+                       "NodeDescription, equipment_id FROM %1")
+            .arg(SqlName(pTable)));
+    q->Open();
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a.typeId() == b.typeId() && a == b;
+    };
+    struct tyChange
+    {
+        qint64 Row;
+        QVariant Env, Desc, Id;
+    };
+    std::vector<tyChange> lChanges;
+    while (q->Next()) {
+        const QVariant o = q->Value(1), n = q->Value(2), t = q->Value(3);
+        QVariant lEnvNew = q->Value(4);
+        if (lEnvNew.isNull() && !o.isNull() && !n.isNull())
+            lEnvNew = lEnv.value(key(o, n, QVariant()));
+        QVariant lDesc, lId;
+        if (!o.isNull() && !n.isNull() && !t.isNull()) {
+            const auto it = lNode.constFind(key(o, t, n));
+            if (it != lNode.cend()) {
+                lDesc = it->first;
+                lId = it->second;
+            }
+        }
+        if (!same(lEnvNew, q->Value(4)) || !same(lDesc, q->Value(5)) || !same(lId, q->Value(6)))
+            lChanges.push_back({q->Value(0).toLongLong(), lEnvNew, lDesc, lId});
+    }
+    q->Close();
+    for (const tyChange &c : lChanges) {
+        lUpdate->Bind("env", c.Env);
+        lUpdate->Bind("descr", c.Desc);
+        lUpdate->Bind("id", c.Id);
+        lUpdate->BindInteger("row", c.Row);
+        lUpdate->Execute();
+    }
+}
+
+} // namespace
+
+void TTessaroITSM::Db_CleanTable(const QString &pTable)
+{
+    CleanTable(*this, pTable, {});
 }
 
 void TTessaroITSM::Db_CleanTableChecks(bool pAPI)
@@ -151,34 +256,14 @@ void TTessaroITSM::Db_CleanTableChecks(bool pAPI)
     const QString lMethod = QStringLiteral("TTessaroITSM.Db_CleanTableChecks");
     SendMethodEnter(lMethod);
     const QString lTable = ChecksTable(pAPI);
-    const QString t = SqlName(lTable);
     TDbTransaction lTransaction(FStore);
-    Db_CleanTable(lTable);
-    ApplyCleans(*this, lTable, cCheckCleans);
-    DB_ExecuteSQL(QStringLiteral("UPDATE %1 SET parentId = NULL WHERE parentId = 0").arg(t));
-    DB_ExecuteSQL(QStringLiteral("UPDATE %1 SET schedule_description = NULL WHERE schedule_description = "
-                                 "'Follow parent schedule'")
-                      .arg(t));
-    DB_ExecuteSQL(QStringLiteral("UPDATE %1 SET environment_reference = (SELECT e.environment_name FROM Equipment e "
-                                 "WHERE e.organization_name = %1.organization_name AND e.name = %1.equipment_name) "
-                                 "WHERE environment_reference IS NULL")
-                      .arg(t));
-    // Node data of every row; rows whose data stay the same are not rewritten.
-    const QString lDesc = QStringLiteral("(SELECT e.description FROM Equipment e WHERE e.organization_name = "
-                                         "%1.organization_name AND e.type_reference = %1.equipment_type AND e.name = "
-                                         "%1.equipment_name)")
-                              .arg(t);
-    const QString lId = QStringLiteral("(SELECT e.id FROM Equipment e WHERE e.organization_name = "
-                                       "%1.organization_name AND e.type_reference = %1.equipment_type AND e.name = "
-                                       "%1.equipment_name)")
-                            .arg(t);
-    DB_ExecuteSQL(QStringLiteral("UPDATE %1 SET NodeDescription = %2, equipment_id = %3 "
-                                 "WHERE NodeDescription IS NOT %2 OR equipment_id IS NOT %3")
-                      .arg(t, lDesc, lId));
+    // The generic clean, the labels, a parent 0 and the inherited schedule in one pass.
+    CleanTable(*this, lTable, CheckCleans());
+    FillNodeData(*this, lTable);
     DB_ExecuteSQL(QStringLiteral("UPDATE Equipment SET NbChecks = (SELECT COUNT(*) FROM %1 c WHERE "
                                  "c.organization_name = Equipment.organization_name AND c.equipment_name = "
                                  "Equipment.name)")
-                      .arg(t));
+                      .arg(SqlName(lTable)));
     lTransaction.Commit();
     SendMethodExit(lMethod);
 }
@@ -218,7 +303,7 @@ void TTessaroITSM::Db_CleanTables()
         "  environment_name = (SELECT e.environment_name FROM Equipment e WHERE e.id = DB_Instances.equipment_id\n"
         "    AND e.name = DB_Instances.equipment_name AND e.type_reference = DB_Instances.equipment_type)\n"
         "WHERE environment_name IS NULL"));
-    ApplyCleans(*this, QStringLiteral("Equipment"), cOsCleans);
+    CleanTable(*this, QStringLiteral("Equipment"), Cleans(cOsCleans));
     DB_ExecuteSQL(QStringLiteral("UPDATE Equipment SET type_reference = 'Server' WHERE type_reference = 'Serveur'"));
     lTransaction.Commit();
     SendMethodExit(lMethod);

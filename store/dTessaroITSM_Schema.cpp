@@ -11,7 +11,6 @@ void TTessaroITSM::Db_CreateTables()
                           .arg(QLatin1String(lTable.Name), QString::fromUtf8(lTable.Columns)));
     for (const QString &lIndex : Db_SchemaIndexes())
         DB_ExecuteSQL(lIndex);
-    Db_CreateCheckIndexes();
     SendMethodExit(QStringLiteral("TTessaroITSM.Db_CreateTables"));
 }
 

@@ -1,13 +1,8 @@
 #pragma once
 // Small shared pieces of the store routines on the check tables.
-#include <QString>
+#include "store/TDbStatement.h"
 
-// A table or column name as SQL text: double-quoted, inner quotes doubled.
-inline QString SqlName(const QString &pName)
-{
-    QString lName = pName;
-    return QLatin1Char('"') + lName.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
+#include <QString>
 
 // The workbook checks (False) or the service export's checks (True).
 inline QString ChecksTable(bool pAPI)

@@ -13,6 +13,14 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 
+# The programs open windows: without a display Qt would only abort with a cryptic message.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+    echo "Start it from a desktop session, or headless in a virtual X server:" >&2
+    echo "    $root/tools/install-deps.sh && xvfb-run -a $root/tools/run.sh $*" >&2
+    exit 1
+fi
+
 if [ "${1:-}" = "--sapdeck" ]; then
     shift
     "$root/tools/install-deps.sh"

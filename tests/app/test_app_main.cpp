@@ -59,6 +59,21 @@ tyTessaroItsmInstance Inst(const QString &pName, const QString &pGuid, const QSt
     return i;
 }
 
+// Two instances with API credentials on loopback ports nobody listens on ("Dead1", "Dead2").
+void SaveDeadInstances()
+{
+    TfrmMain w;
+    for (const char *port : {"1", "2"}) {
+        tyTessaroItsmInstance dead = Inst(QStringLiteral("Dead") + QLatin1String(port),
+                                          QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A3") + QLatin1String(port),
+                                          QStringLiteral("secret-") + QLatin1String(port));
+        dead.Instance = QStringLiteral("127.0.0.1:") + QLatin1String(port);
+        dead.ClientID = QStringLiteral("client-1234");
+        w.FConfig.Instances << dead;
+    }
+    w.SaveConfig();
+}
+
 QString Raw(const QString &pSection, const QString &pKey)
 {
     return IniFile(SettingsIni()).readRaw(pSection, pKey);
@@ -282,18 +297,7 @@ private slots:
         const QString passFile = Cipher::defaultPassphraseFile();
         QFile::remove(passFile);
         auto removePassphrase = qScopeGuard([passFile] { QFile::remove(passFile); });
-        {
-            TfrmMain w;
-            for (const char *port : {"1", "2"}) {
-                tyTessaroItsmInstance inst =
-                    Inst(QStringLiteral("Dead") + QLatin1String(port), QStringLiteral("G") + QLatin1String(port),
-                         QStringLiteral("secret-") + QLatin1String(port));
-                inst.Instance = QStringLiteral("127.0.0.1:") + QLatin1String(port);
-                inst.ClientID = QStringLiteral("client-1234");
-                w.FConfig.Instances << inst;
-            }
-            w.SaveConfig();
-        }
+        SaveDeadInstances();
         QVERIFY(QFileInfo::exists(passFile));
         QVERIFY(Cipher::matchesCheck(Cipher::loadPassphrase(),
                                      Raw(QStringLiteral("Cipher"), QStringLiteral("PassphraseCheck"))));
@@ -806,19 +810,7 @@ private slots:
     // A handler of the window itself: the instance switch to a service nobody answers.
     void windowHandlerStopsAtTheSlot()
     {
-        {
-            TfrmMain w;
-            for (const char *port : {"1", "2"}) {
-                tyTessaroItsmInstance dead =
-                    Inst(QStringLiteral("Dead") + QLatin1String(port),
-                         QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A3") + QLatin1String(port),
-                         QStringLiteral("secret-1234"));
-                dead.Instance = QStringLiteral("127.0.0.1:") + QLatin1String(port);
-                dead.ClientID = QStringLiteral("client-1234");
-                w.FConfig.Instances << dead;
-            }
-            w.SaveConfig();
-        }
+        SaveDeadInstances();
         FModule = std::make_unique<TTessaroITSM>();
         TessaroITSM = FModule.get();
         auto w = OpenWindow();

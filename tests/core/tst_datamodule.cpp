@@ -31,6 +31,7 @@ private slots:
     void baseUrl();
     void currentInstanceUrl();
     void files();
+    void switchRefusedWhileAStoreTransactionRuns();
     void unsafeInstanceIds_data();
     void unsafeInstanceIds();
 };
@@ -129,15 +130,45 @@ void TestDataModule::baseUrl()
 
 void TestDataModule::currentInstanceUrl()
 {
-    // The domain is read when the address is built, not once at start.
+    // The domain is read with the settings, not from the file at every address built.
     TTessaroITSM dm;
     tyTessaroItsmInstance inst;
     inst.SaaS = true;
     inst.Instance = QStringLiteral("acme");
     QCOMPARE(dm.GetTessaroItsmUrl(inst), QStringLiteral("https://acme.tessaroitsm.com"));
     SetDomain(QStringLiteral("eu.example.com"));
-    QCOMPARE(dm.GetTessaroItsmUrl(inst), QStringLiteral("https://acme.eu.example.com"));
+    QCOMPARE(dm.GetTessaroItsmUrl(inst), QStringLiteral("https://acme.tessaroitsm.com"));
     QCOMPARE(TTessaroITSM::HostedDomain(), QStringLiteral("eu.example.com"));
+    // An instance switch reads the settings again.
+    dm.Db_SetWithoutDatabase(true);
+    dm.SetInstance(inst);
+    QCOMPARE(dm.BaseURL(), QStringLiteral("https://acme.eu.example.com"));
+}
+
+// A timer run by a save's event pump must not switch the module under it.
+void TestDataModule::switchRefusedWhileAStoreTransactionRuns()
+{
+    QTemporaryDir dir;
+    TTessaroITSM dm;
+    dm.Db_SetWithoutDatabase(true);
+    const QString file = dir.filePath(QStringLiteral("x.sqlite"));
+    dm.Db_Open(file);
+    tyTessaroItsmInstance other;
+    other.Guid = QStringLiteral("G2");
+    other.Instance = QStringLiteral("other.example.org");
+    {
+        TDbTransaction save(dm.Db_Store());
+        try {
+            dm.SetInstance(other);
+            QFAIL("switch accepted in the middle of a save");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+        }
+        QCOMPARE(dm.Instance().Instance, QString());
+        QCOMPARE(dm.Db_Store().FileName(), file);
+    }
+    dm.SetInstance(other);
+    QCOMPARE(dm.Instance().Instance, other.Instance);
 }
 
 void TestDataModule::files()

@@ -45,3 +45,14 @@ inline QStringList SheetRows(const TGridSheet &pSheet)
     }
     return lRows;
 }
+
+// A cell as "text", or "text@address" for a link, "~" marking an underlined font.
+inline QString CellWithLink(const TGridSheet &pSheet, int pCol, int pRow)
+{
+    QString lOut = pSheet.displayText(pCol, pRow);
+    if (const TGridMarkup *m = pSheet.markup(pCol, pRow))
+        for (const TGridRun &r : m->Runs)
+            if (!r.Href.isEmpty())
+                lOut += u'@' + r.Href;
+    return lOut;
+}

@@ -1,9 +1,11 @@
 // The grid view over the sheet store, shown offscreen.
+#include "ChecksFixture.h"
 #include "GridTestTools.h"
 #include "app/TGridView.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -39,6 +41,7 @@ private slots:
     void anchorClickOpensIt();
     void openOnlyWebAddresses_data();
     void openOnlyWebAddresses();
+    void checksShownIndentedAndColoured();
 };
 
 void tst_GridView::followsTheSheet()
@@ -142,6 +145,36 @@ void tst_GridView::openOnlyWebAddresses()
     QFETCH(bool, opened);
     QCOMPARE(TGridView::OpenAnchor(url), opened);
     QCOMPARE(FCatcher.Urls.size(), opened ? 1 : 0);
+}
+
+void tst_GridView::checksShownIndentedAndColoured()
+{
+    QTemporaryDir lDir;
+    TGridTestModule lDm;
+    lDm.Db_Open(lDir.filePath(u"v.sqlite"_s));
+    lDm.DB_ExecuteSQL(u"INSERT INTO Checks (checkId, Indentation) VALUES (1, 3)"_s);
+    TGridView v;
+    v.resize(900, 300);
+    lDm.Xls_SetGrid(v.Sheet());
+    lDm.Grid_Fill(ChecksForest(), nullptr, 1, false);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    auto *m = v.model();
+    QCOMPARE(m->rowCount(), 6);
+    QCOMPARE(v.columnSpan(0, 1), 4); // "Checks hierarchy" over the four depth columns
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 4; ++c)
+            QCOMPARE(m->index(r, c).data().toString(), c == r ? QString::number(9 + r) : QString());
+    const tyStyles lStyles = lDm.Styles_Get();
+    const TColor s = lStyles.dependencyTypeSuccess;
+    QCOMPARE(m->index(2, 2).data(Qt::BackgroundRole).value<QColor>(),
+             QColor(s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF));
+    QCOMPARE(m->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::black));
+    // The id of the first check links to its settings page.
+    const QRect lCell = v.visualRect(m->index(1, 0));
+    QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, QPoint(lCell.left() + 5, lCell.center().y()));
+    QCOMPARE(FCatcher.Urls,
+             QList<QUrl>{QUrl(u"https://acme.example/operators/monitoring/supervisor-settings/check/10"_s)});
 }
 
 QTEST_MAIN(tst_GridView)

@@ -5,6 +5,7 @@
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "platform/Exceptions.h"
+#include "store/TDbSave.h"
 #include "store/uCheckTables.h"
 
 #include <QRandomGenerator>
@@ -441,6 +442,35 @@ private slots:
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT equipment_id, equipment_name, equipment_type, environment_id, "
                                            "environment_name FROM DB_Instances")),
                  (QList<QVariantList>{{I(5), S("srv"), S("Serveur"), I(2), S("PRD")}}));
+    }
+
+    // A key that the clean turned into NULL no longer leaves a twin at the next save.
+    void cleanedKeyIsReplacedByTheNextSave()
+    {
+        struct tyDep
+        {
+            int id;
+            QString name;
+            QString org;
+        };
+        tySavePlan<tyDep> lPlan;
+        lPlan.Method = QStringLiteral("TTessaroITSM.Db_SaveDeps");
+        lPlan.Tables.push_back(
+            SaveTable<tyDep>(QStringLiteral("Department"),
+                             {{QStringLiteral("id"), [](const tyDep &d) { return QVariant(d.id); }},
+                              {QStringLiteral("name"), [](const tyDep &d) { return QVariant(d.name); }},
+                              {QStringLiteral("organization_name"), [](const tyDep &d) { return QVariant(d.org); }}}));
+        const QVector<tyDep> lDeps = {{1, QString(), QStringLiteral("A")},
+                                      {2, QStringLiteral("Sales"), QString()},
+                                      {3, QStringLiteral("IT"), QStringLiteral("A")}};
+        Db_SaveRecords(*FDm, lPlan, lDeps, nullptr, true);
+        FDm->Db_CleanTables();
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT COUNT(*) FROM Department WHERE name IS NULL OR organization_name IS "
+                                          "NULL")),
+                 I(2));
+        Db_SaveRecords(*FDm, lPlan, QVector<tyDep>{lDeps[0], lDeps[1]}, nullptr, false);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, name, organization_name FROM Department ORDER BY id")),
+                 (QList<QVariantList>{{I(1), S(""), S("A")}, {I(2), S("Sales"), S("")}, {I(3), S("IT"), S("A")}}));
     }
 
     // ---- the export's rows ---------------------------------------------------------------------------------------

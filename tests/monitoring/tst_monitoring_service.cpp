@@ -511,6 +511,77 @@ private slots:
         QCOMPARE(lList[3].user.department.id, -1);
     }
 
+    // The refresh road's store side: the "Checks" export of each organisation
+    // through the retry routine, saved, cleaned and sorted; windows and tickets saved.
+    void refreshRoadStoreSide()
+    {
+        QTemporaryDir lDir;
+        FDm->Db_Open(lDir.filePath(QStringLiteral("road.sqlite")));
+        const QStringList lOrgs = {QStringLiteral("Acme"), QStringLiteral("Zéphyr")};
+        FSvc->addRoute("GET", "/api/export/list",
+                       TFakeService::json(R"([{"id":1,"name":"Servers"},{"id":4,"name":"Checks"}])"));
+        int lRefused = 0;
+        FSvc->addRoute("POST", "/api/export/by-name/Checks", [&lRefused](const tyFakeRequest &pReq) {
+            if (lRefused++ == 0)
+                return TFakeService::json("{}", 429);
+            const std::string lOrg = nlohmann::json::parse(pReq.Body.toStdString())[0]["value"];
+            nlohmann::ordered_json lRows = nlohmann::ordered_json::array();
+            for (int n = 0; n < 3; ++n) {
+                for (int c = 0; c < 4; ++c) {
+                    const int lId = (lOrg == "Acme" ? 1000 : 2000) + n * 10 + c;
+                    const auto cell = [](const char *pName, const std::string &pValue) {
+                        return nlohmann::ordered_json{{"type", "STRING"}, {"columnName", pName}, {"value", pValue}};
+                    };
+                    lRows.push_back(
+                        {{"cells",
+                          {cell("Check ID", std::to_string(lId)),
+                           cell("Parent ID", c == 0 ? "" : std::to_string(lId - c + (c > 1 ? 1 : 0))),
+                           cell("Organization", lOrg), cell("Node", "srv" + std::to_string(n)),
+                           cell("Type", c % 2 ? "Ping" : "Disk"), cell("Subject", "s" + std::to_string(c)),
+                           cell("Status", "Actif"), cell("Schedule", c == 0 ? "24/7" : "Follow parent schedule")}}});
+                }
+            }
+            return TFakeService::jsonValue(nlohmann::ordered_json{{"id", 4}, {"name", "Checks"}, {"rows", lRows}});
+        });
+        nlohmann::ordered_json lWindows = nlohmann::ordered_json::array();
+        for (int i = 0; i < 3; ++i)
+            lWindows.push_back(
+                {{"id", 50 + i},
+                 {"organization", {{"id", 1}, {"name", "Acme"}}},
+                 {"disengagementMode", i ? "CHECKS" : "NODES"},
+                 {"serverIds", i ? nlohmann::ordered_json::array() : nlohmann::ordered_json{1, 2}},
+                 {"checkIds", i ? nlohmann::ordered_json{1000, 1001} : nlohmann::ordered_json::array()}});
+        FSvc->addPagedRoute("POST", "/api/monitoring/exceptional-maintenance-window/list", lWindows);
+        FSvc->addPagedRoute("GET", "/api/ticket/list/open",
+                            Json(R"([{"id":1,"tasks":[{"id":3}],"checks":[{"id":1000}]},{"id":2}])"));
+
+        tyName lExport;
+        for (const tyName &e : FDm->ListExports())
+            if (e.name == QLatin1String("Checks"))
+                lExport = e;
+        TTraceRecorder trace;
+        for (int o = 0; o < lOrgs.size(); ++o)
+            FDm->Db_SaveChecks(FDm->ExecuteChecksExport(lExport, lOrgs[o]).rows, nullptr, o == 0);
+        FDm->Db_CleanTables();
+        FDm->Db_SortChecks(true);
+        QVERIFY2(trace.has(QStringLiteral("NbUnsorted = 0")), qPrintable(trace.dump()));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT COUNT(*), COUNT(NewRowID), MAX(Indentation) FROM Checks_API")),
+                 (QList<QVariantList>{{24, 24, 2}}));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT COUNT(*) FROM Checks_API WHERE schedule_description = '24/7'")),
+                 (QList<QVariantList>{{24}}));
+        const tyExceptionalMaintenanceWindows lList = FDm->ListExceptionalMaintenanceWindow(1);
+        QVERIFY(FDm->LastCallOk());
+        FDm->Db_SaveExceptionalMaintenanceWindows(lList);
+        const tyExceptionalMaintenanceWindows lStored = FDm->Db_ListExceptionalMaintenanceWindow();
+        QCOMPARE(lStored.size(), 3);
+        QCOMPARE(lStored[1].Checks.size(), 2);
+        QCOMPARE(lStored[1].Checks[0].Status, QStringLiteral("ACTIVE"));
+        FDm->DB_SaveTickets(FDm->ListOpenTickets(1, QString(), 1), nullptr, true);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT (SELECT COUNT(*) FROM Tickets), (SELECT COUNT(*) FROM "
+                                           "Tickets_Tasks), (SELECT COUNT(*) FROM Tickets_Checks)")),
+                 (QList<QVariantList>{{2, 1, 1}}));
+    }
+
     // ---- document ids through the check call ---------------------------------------------------------------------
     void documentIds()
     {

@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <functional>
 
+#include <sys/stat.h>
+
 class TestIniFile : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,7 @@ private slots:
     void badNamesRejected_data();
     void badNamesRejected();
     void knownFolders();
+    void settingsFolderMadePrivate();
     void nulByteNeverWritten_data();
     void nulByteNeverWritten();
     void batchCommitsAtOnce();
@@ -355,6 +358,21 @@ void TestIniFile::knownFolders()
     QVERIFY(KnownFolders::tempFolder().endsWith(QLatin1Char('/')));
     QVERIFY(KnownFolders::isInSettingsFolder(settings + QStringLiteral("x.ini")));
     QVERIFY(!KnownFolders::isInSettingsFolder(KnownFolders::tempFolder() + QStringLiteral("x.ini")));
+}
+
+// A settings folder left open to others (made by hand, or by an older version) is closed.
+void TestIniFile::settingsFolderMadePrivate()
+{
+    const QString folder = KnownFolders::settingsFolder();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther));
+    QCOMPARE(KnownFolders::settingsFolder(), folder);
+    struct stat st
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
 }
 
 void TestIniFile::nulByteNeverWritten_data()

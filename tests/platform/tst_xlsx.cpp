@@ -68,6 +68,8 @@ void tst_Xlsx::markup_data()
     QTest::newRow("system number") << u"<b></b>&nbsp;00"_s << QStringLiteral("\u00A000") << QStringList() << false;
     QTest::newRow("anchor") << u"<a href=\"https://x/y?id=1\">12</a>"_s << u"12"_s << QStringList{u"https://x/y?id=1"_s}
                             << false;
+    QTest::newRow("entity in address") << u"<a href=\"https://x/?a=1&amp;b=&quot;2\">t</a>"_s << u"t"_s
+                                       << QStringList{u"https://x/?a=1&b=\"2"_s} << false;
     QTest::newRow("bold and break") << u"<b>a</b><br>b"_s << u"a\nb"_s << QStringList() << true;
     QTest::newRow("entities") << u"&lt;tag&gt; &amp; &quot;"_s << u"<tag> & \""_s << QStringList() << false;
     QTest::newRow("font colour") << u"<font color=\"#FF0000\"><b>1, 2</b></font>"_s << u"1, 2"_s << QStringList()

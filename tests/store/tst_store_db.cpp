@@ -7,8 +7,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -179,11 +182,34 @@ private slots:
         QVERIFY(!FDm->Db_IsOpen());
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, lQuery->Open());
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->DB_ExecuteSQL(QStringLiteral("SELECT 1")));
-        // A statement that outlived a close runs again once the store is back.
+        // A statement that outlived a close never runs on a connection opened
+        // later (the same file or another); a new statement does.
         FDm->Db_Open(DbFile());
-        lQuery->Open();
-        QVERIFY(lQuery->Next());
-        QCOMPARE(lQuery->Value(0).toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lQuery->Open());
+        auto lAgain = FDm->DB_CreateQuery();
+        lAgain->SetSQL(QStringLiteral("SELECT 1"));
+        lAgain->Open();
+        QVERIFY(lAgain->Next());
+        QCOMPARE(lAgain->Value(0).toInt(), 1);
+    }
+
+    // A command prepared on one file, the store switched to another: its
+    // remaining rows would land there; it refuses instead.
+    void statementKeepsItsConnection()
+    {
+        auto lCmd = FDm->DB_CreateCommand();
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a) VALUES (:a)"));
+        lCmd->BindInteger("a", 1);
+        lCmd->Execute();
+        const QString lOther = FDir.filePath(QStringLiteral("other.sqlite"));
+        QFile::remove(lOther);
+        FDm->Db_Open(lOther);
+        FDm->DB_ExecuteSQL(QStringLiteral("CREATE TABLE T (a INTEGER, b TEXT, d DATETIME, r REAL)"));
+        lCmd->BindInteger("a", 2);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lCmd->Execute());
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT count(*) FROM T"))[0][0].toInt(), 0);
+        FDm->Db_Open(DbFile());
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT a FROM T")), (QList<QVariantList>{{qlonglong(1)}}));
     }
 
     // A forgotten statement neither keeps the file open nor outlives its module unsafely.
@@ -209,6 +235,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->Db_Open(lJunk.fileName()));
         QVERIFY(!FDm->Db_IsOpen());
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->Db_Open(FDir.filePath(QStringLiteral("no/such/dir/x.sqlite"))));
+    }
+
+    // Under the usual umask the engine would make the file and its -wal and -shm
+    // world-readable; they hold tokens and the instance's data.
+    void filesAreOwnerOnly()
+    {
+        const mode_t lMask = ::umask(022);
+        auto lRestore = qScopeGuard([lMask] { ::umask(lMask); });
+        const QString lFile = FDir.filePath(QStringLiteral("private.sqlite"));
+        FDm->Db_Open(lFile);
+        FDm->DB_ExecuteSQL(QStringLiteral("CREATE TABLE P (a INTEGER)"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO P VALUES (1)"));
+        for (const QString &lPath : {lFile, lFile + QStringLiteral("-wal"), lFile + QStringLiteral("-shm")}) {
+            struct stat lSt
+            {
+            };
+            QVERIFY2(::stat(QFile::encodeName(lPath).constData(), &lSt) == 0, qPrintable(lPath));
+            QCOMPARE(lSt.st_mode & 0777, mode_t(0600));
+        }
     }
 
     void connectionSettings()

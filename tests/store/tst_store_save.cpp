@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -237,6 +238,49 @@ private slots:
         }
         QVERIFY(lInside);
         QVERIFY(!FDm->Db_Store().InTransaction());
+    }
+
+    // A timer run by the save's event pump tries to close the store or open
+    // another file: refused, and every row still goes to the file the save began on.
+    void storeKeptWhileASaveRuns_data()
+    {
+        QTest::addColumn<bool>("switchFile");
+        QTest::newRow("switch to another file") << true;
+        QTest::newRow("close") << false;
+    }
+    void storeKeptWhileASaveRuns()
+    {
+        QFETCH(bool, switchFile);
+        const QString lOther = FDir.filePath(QStringLiteral("other.sqlite"));
+        QFile::remove(lOther);
+        {
+            TTessaroITSM lPrepare;
+            lPrepare.Db_Open(lOther);
+            lPrepare.DB_ExecuteSQL(
+                QStringLiteral("CREATE TABLE Item (id INTEGER PRIMARY KEY, name TEXT, flag INTEGER, other TEXT)"));
+            lPrepare.DB_ExecuteSQL(QStringLiteral("CREATE TABLE Kid (item_id INTEGER, name TEXT)"));
+        }
+        tyItems lItems;
+        for (int i = 0; i < 50; ++i)
+            lItems << Item(100 + i, QStringLiteral("n"));
+        QString lRefused;
+        QTimer::singleShot(0, [&] {
+            try {
+                if (switchFile)
+                    FDm->Db_Open(lOther);
+                else
+                    FDm->Db_Close();
+            } catch (const EDatabaseError &e) {
+                lRefused = e.message();
+            }
+        });
+        Db_SaveRecords(*FDm, ItemPlan(), lItems, nullptr, true);
+        QVERIFY2(lRefused.contains(QStringLiteral("while a save, import or sort is running")), qPrintable(lRefused));
+        QVERIFY(lRefused.contains(FDir.filePath(QStringLiteral("save.sqlite"))));
+        QVERIFY(FDm->Db_IsOpen());
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT count(*) FROM Item"))[0][0].toInt(), 50);
+        FDm->Db_Open(lOther);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT count(*) FROM Item"))[0][0].toInt(), 0);
     }
 
     void misspeltColumnInBinderRaises()

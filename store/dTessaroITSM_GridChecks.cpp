@@ -1,0 +1,276 @@
+// The checks hierarchy grid.
+#include "core/DbugIntf.h"
+#include "core/dTessaroITSM.h"
+#include "core/uTools.h"
+#include "platform/GridFill.h"
+
+#include <QUrl>
+
+namespace {
+
+// Links into the service's pages, by link mode (1 operators, 2 self-service).
+const QString CheckTemplate = QStringLiteral("%INSTANCE%/operators/monitoring/supervisor-settings/check/%ID%");
+const QString DocumentTemplates[2] = {QStringLiteral("%INSTANCE%/operators/document/%ID%"),
+                                      QStringLiteral("%INSTANCE%/ssp/document/%ID%")};
+
+struct tyNodeTemplate
+{
+    const char *Type;
+    const char *Operators;
+    const char *SelfService;
+};
+constexpr tyNodeTemplate NodeTemplates[] = {
+    {"Server", "%INSTANCE%/operators/infrastructure/inventory/server/%ID%/properties",
+     "%INSTANCE%/ssp/infrastructure/server/%ID%/properties"},
+    {"Storage", "%INSTANCE%/operators/infrastructure/inventory/storage/%ID%/properties",
+     "%INSTANCE%/ssp/infrastructure/storage/%ID%/properties"},
+    {"Network", "%INSTANCE%/operators/infrastructure/inventory/network/component/%ID%/properties",
+     "%INSTANCE%/ssp/infrastructure/network/component/%ID%/properties"},
+    {"Database", "%INSTANCE%/operators/infrastructure/inventory/database/%ID%/properties",
+     "%INSTANCE%/ssp/infrastructure/inventory/database/%ID%/properties"},
+    {"SAP", "%INSTANCE%/operators/infrastructure/inventory/sap-solution/%ID%/properties",
+     "%INSTANCE%/ssp/infrastructure/software/sap-solution/%ID%/properties"},
+    {"App", "%INSTANCE%/operators/infrastructure/inventory/app/%ID%/properties",
+     "%INSTANCE%/ssp/infrastructure/app/%ID%/properties"},
+    {"Other", "%INSTANCE%/operators/infrastructure/inventory/other/%ID%/properties",
+     "%INSTANCE%/ssp/infrastructure/inventory/other/%ID%/properties"},
+};
+
+const QStringList CheckHeaders = {
+    QStringLiteral("GroupCheck"),
+    QStringLiteral("Parent Id"),
+    QStringLiteral("Dependency"),
+    QStringLiteral("Status"),
+    QStringLiteral("Display - Counter"),
+    QStringLiteral("Organization"),
+    QStringLiteral("Environment"),
+    QStringLiteral("Infrastructure"),
+    QStringLiteral("Node"),
+    QStringLiteral("Equipment status"),
+    QStringLiteral("Type"),
+    QStringLiteral("Subject"),
+    QStringLiteral("Details"),
+    QStringLiteral("Schedule"),
+    QStringLiteral("Service / Application"),
+    QStringLiteral("Notes"),
+    QStringLiteral("First threshold - Message"),
+    QStringLiteral("First threshold - Severity"),
+    QStringLiteral("First threshold - Team"),
+    QStringLiteral("First threshold - Check notification"),
+    QStringLiteral("Second threshold - Message"),
+    QStringLiteral("Second threshold - Severity"),
+    QStringLiteral("Second threshold - Team"),
+    QStringLiteral("Second threshold - Check notification"),
+    QStringLiteral("Document describing the action"),
+    QStringLiteral("Document describing the escalation procedure"),
+    QStringLiteral("Engine"),
+    QStringLiteral("Last result"),
+    QStringLiteral("Date of last result (Europe/Paris)"),
+    QStringLiteral("User"),
+    QStringLiteral("Date (Europe/Paris)"),
+};
+
+} // namespace
+
+QString TTessaroITSM::Grid_LinkAddress(const QString &pTemplate, const QString &pId) const
+{
+    QString lUrl = pTemplate;
+    lUrl.replace(QStringLiteral("%INSTANCE%"), GetTessaroItsmUrl());
+    // An id is data: encoded, it cannot leave its place in the address.
+    return lUrl.replace(QStringLiteral("%ID%"), QString::fromLatin1(QUrl::toPercentEncoding(pId)));
+}
+
+void TTessaroITSM::Grid_SetLink(TGridSheet *pGrid, int pCol, int pRow, const QString &pUrl, const QString &pText)
+{
+    pGrid->setMarkup(pCol, pRow,
+                     QStringLiteral("<a href=\"") + GridMarkupEscape(pUrl) + QStringLiteral("\">") +
+                         GridMarkupEscape(pText) + QStringLiteral("</a>"));
+    // The system highlight colour, underlined.
+    pGrid->setFontColor(pCol, pRow, ColorToRGB(TColor(0xFF00000D)));
+    pGrid->setFontStyle(pCol, pRow, false, false, true, false);
+}
+
+void TTessaroITSM::Grid_SetHeader(TGridSheet *pGrid, int pCol, int pRow, const QString &pText)
+{
+    if (!pText.isNull())
+        pGrid->setText(pCol, pRow, pText);
+    TGridStyle lStyle;
+    lStyle.Background = GridBlack;
+    lStyle.FontColor = GridWhite;
+    lStyle.Bold = true;
+    lStyle.Align = tyGridAlign::Center;
+    pGrid->setStyle(pCol, pRow, lStyle);
+}
+
+void TTessaroITSM::Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar, int pLinksMode, bool pAPI)
+{
+    if (pLinksMode != 1 && pLinksMode != 2)
+        pLinksMode = 0;
+    static const QString Modes[] = {QStringLiteral("NoLink"), QStringLiteral("Oper"), QStringLiteral("SSP")};
+    TDebugMethod lTrace(QStringLiteral("TTessaroITSM.Grid_Fill (Checks/%1)").arg(Modes[pLinksMode]));
+
+    TGridSheet *lGrid = Grid();
+    const tyStyles lStyles = Styles_Get();
+    const int M = Db_GetChecksMaxIndentation(pAPI);
+
+    auto lDependency = [&](const QString &pType, bool &pSet) -> TColor {
+        pSet = true;
+        if (pType == u"ON_PARENT_SUCCESS")
+            return lStyles.dependencyTypeSuccess;
+        if (pType == u"ON_PARENT_FAILURE")
+            return lStyles.dependencyTypeFailure;
+        pSet = false;
+        return 0;
+    };
+    auto lSeverity = [&](const QString &pSeverity, bool &pSet) -> TColor {
+        pSet = true;
+        if (pSeverity == u"VERY_HIGH")
+            return lStyles.severityVeryHigh;
+        if (pSeverity == u"HIGH")
+            return lStyles.severityHigh;
+        if (pSeverity == u"MEDIUM")
+            return lStyles.severityMedium;
+        if (pSeverity == u"LOW")
+            return lStyles.severityLow;
+        if (pSeverity == u"INFO")
+            return lStyles.severityInfo;
+        pSet = false;
+        return 0;
+    };
+    // A cell whose rule sets no background keeps the one it has, and its text
+    // still takes the contrasting colour of that background.
+    auto lColored = [&](int pCol, int pRow, bool pSet, TColor pColor) {
+        if (pSet)
+            lGrid->setBackground(pCol, pRow, ColorToRGB(pColor));
+        lGrid->setFontColor(pCol, pRow, GetContrastedColor(lGrid->background(pCol, pRow)));
+    };
+
+    TGridFillScope lScope(lGrid, QStringLiteral("Checks"), pProgressBar);
+    lScope.Run([&] {
+        lGrid->clear();
+        lGrid->setColCount(M + 33);
+        lGrid->setRowCount(1);
+        lGrid->setFixedCols(0);
+        Grid_SetHeader(lGrid, 0, 0, QStringLiteral("Check ID"));
+        lGrid->setText(1, 0, QStringLiteral("Checks hierarchy"));
+        lGrid->mergeCells(1, 0, M + 1, 1);
+        for (int i = 0; i < CheckHeaders.size(); ++i)
+            lGrid->setText(M + 2 + i, 0, CheckHeaders[i]);
+        for (int c = 1; c < M + 33; ++c)
+            Grid_SetHeader(lGrid, c, 0, QString());
+        lScope.Start(int(pChecks.size()) - 1);
+
+        for (int i = 0; i < pChecks.size(); ++i) {
+            const tyCheck &k = pChecks[i];
+            lScope.SetPosition(i);
+            GridPumpEvents();
+            lGrid->addRow();
+            const int r = i + 1;
+            lScope.At(0, r);
+            if (pLinksMode == 1)
+                Grid_SetLink(lGrid, 0, r, Grid_LinkAddress(CheckTemplate, QString::number(k.checkId)),
+                             QString::number(k.checkId));
+            else
+                lGrid->setInteger(0, r, k.checkId);
+
+            if (k.Indentation >= 0 && k.Indentation <= M) {
+                const int c = 1 + k.Indentation;
+                lScope.At(c, r);
+                lGrid->setInteger(c, r, k.checkId);
+                bool lSet = false;
+                const TColor lColor = lDependency(k.dependencyType, lSet);
+                lColored(c, r, lSet, lColor);
+            }
+
+            int c = M + 2;
+            lScope.At(c, r);
+            const QString lGroup = k.GroupCheck;
+            if (lGroup.contains(u',')) {
+                lGrid->setText(c, r, lGroup);
+                lGrid->setFontColor(c, r, 255);
+                lGrid->setFontStyle(c, r, true, false, false, false);
+            } else if (lGroup.trimmed().isEmpty()) {
+            } else if (pLinksMode == 1)
+                Grid_SetLink(lGrid, c, r, Grid_LinkAddress(CheckTemplate, lGroup), lGroup);
+            else {
+                bool lOk = false;
+                const int lId = lGroup.trimmed().toInt(&lOk);
+                lGrid->setInteger(c, r, lOk ? lId : -1);
+            }
+            if (k.parentId != 0)
+                lGrid->setInteger(M + 3, r, k.parentId);
+            lGrid->setText(M + 4, r, k.dependencyType);
+            lGrid->setText(M + 5, r, k.status);
+            lGrid->setInteger(M + 6, r, k.displayCount);
+            lGrid->setText(M + 7, r, k.organization.name);
+            lGrid->setText(M + 8, r, k.environment.reference);
+            lGrid->setText(M + 9, r, k.equipment._type);
+
+            c = M + 10;
+            lScope.At(c, r);
+            const tyNodeTemplate *lNode = nullptr;
+            for (const tyNodeTemplate &t : NodeTemplates)
+                if (k.equipment._type == QLatin1String(t.Type))
+                    lNode = &t;
+            if (k.equipment.id >= 1 && pLinksMode != 0 && lNode)
+                Grid_SetLink(lGrid, c, r,
+                             Grid_LinkAddress(QLatin1String(pLinksMode == 1 ? lNode->Operators : lNode->SelfService),
+                                              QString::number(k.equipment.id)),
+                             k.equipment.name);
+            else
+                lGrid->setText(c, r, k.equipment.name);
+            lGrid->setText(M + 11, r, k.EquipmentStatus);
+            lGrid->setText(M + 12, r, k.CheckType);
+            lGrid->setMarkup(M + 13, r, QStringLiteral("<b></b>") + GridMarkupEscape(k.subject));
+            lGrid->setText(M + 14, r, k.Details);
+            lGrid->setText(M + 15, r, k.schedule.description);
+            lGrid->setText(M + 16, r, Names2String(k.applications));
+            lGrid->setText(M + 17, r, k.notes);
+            const tyCheckThresholdInformation *lThresholds[] = {&k.firstThreshold, &k.secondThreshold};
+            for (int t = 0; t < 2; ++t) {
+                c = M + 18 + 4 * t;
+                lScope.At(c, r);
+                lGrid->setText(c, r, lThresholds[t]->_message);
+                lGrid->setText(c + 1, r, lThresholds[t]->severity);
+                bool lSet = false;
+                const TColor lColor = lSeverity(lThresholds[t]->severity, lSet);
+                lColored(c + 1, r, lSet, lColor);
+                lGrid->setText(c + 2, r, lThresholds[t]->team.name);
+                lGrid->setText(c + 3, r, lThresholds[t]->notification.description);
+            }
+            const tyName *lDocs[] = {&k.actionDocument, &k.escalationDocument};
+            for (int d = 0; d < 2; ++d) {
+                c = M + 26 + d;
+                lScope.At(c, r);
+                if (lDocs[d]->id >= 1 && pLinksMode != 0)
+                    Grid_SetLink(lGrid, c, r,
+                                 Grid_LinkAddress(DocumentTemplates[pLinksMode - 1], QString::number(lDocs[d]->id)),
+                                 lDocs[d]->name);
+                else
+                    lGrid->setText(c, r, lDocs[d]->name);
+            }
+            lGrid->setText(M + 28, r, k.engine.description);
+            lGrid->setText(M + 29, r, k.lastResultMessage);
+            lGrid->setText(M + 30, r, k.lastResult.date);
+            lGrid->setText(M + 31, r, k.lastUpdateUser);
+            lGrid->setText(M + 32, r, k.lastUpdateTimestamp);
+
+            // The row's status style comes last and overrides every font.
+            const bool lTest = k.status == u"TEST";
+            if (lTest || k.status == u"INACTIVE") {
+                const TColor lColor = ColorToRGB(lTest ? lStyles.statusTestColor : lStyles.statusInactiveColor);
+                const tyFontStyles &f = lTest ? lStyles.statusTestStyle : lStyles.statusInactiveStyle;
+                for (int cc = 0; cc < M + 33; ++cc) {
+                    lGrid->setFontColor(cc, r, lColor);
+                    lGrid->setFontStyle(cc, r, f.Bold, f.Italic, f.Underline, f.StrikeOut);
+                }
+            }
+            GridPumpEvents();
+        }
+        lScope.At(-1, -1);
+        if (lGrid->rowCount() > 1)
+            lGrid->setFixedRows(1);
+        lGrid->autoSizeColumns(5);
+    });
+    lTrace.exit();
+}

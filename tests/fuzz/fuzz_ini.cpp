@@ -1,0 +1,45 @@
+// Settings files as the programs read them: any text, every section and key
+// read as text, number and flag, then one write read back.
+#include "FuzzSupport.h"
+#include "platform/Exceptions.h"
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t pSize)
+{
+    // In memory where there is one: every write syncs, and a disk would make each input slow.
+    static QTemporaryDir *cDir = new QTemporaryDir(
+        (QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+        QStringLiteral("/zdk-fuzz-XXXXXX")); // lives as long as the process
+    const QString path = cDir->filePath(QStringLiteral("fuzz.ini"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            FuzzFail("cannot write the input file");
+        file.write(reinterpret_cast<const char *>(pData), qint64(pSize));
+    }
+    IniFile ini(path);
+    const QStringList sections = ini.readSections();
+    for (const QString &section : sections) {
+        for (const QString &key : ini.readSection(section)) {
+            ini.readString(section, key);
+            ini.readInteger(section, key, -1);
+            ini.readBool(section, key, false);
+            ini.readRaw(section, key);
+            ini.valueExists(section, key);
+        }
+    }
+    try {
+        ini.writeString(QStringLiteral("Fuzz"), QStringLiteral("Key"), QStringLiteral("value"));
+    } catch (const EZdkError &) {
+        return 0; // a file the writer refuses is left as it was
+    }
+    IniFile again(path);
+    if (again.readString(QStringLiteral("Fuzz"), QStringLiteral("Key")) != QLatin1String("value"))
+        FuzzFail("a written value did not read back");
+    return 0;
+}
