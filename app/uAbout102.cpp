@@ -22,6 +22,7 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 std::function<void(const QString &)> gShowDownloadHook;
@@ -148,27 +149,32 @@ QString DownloadFileName(const QString &pPath)
     return name;
 }
 
-tyUpdateCheck ReadINF(const QString &pFolderUrl, const QString &pProgramFile, const tyAppVersion &pCurrent)
+namespace {
+// The body of an https address answered with 200; nothing on any failure.
+std::optional<QByteArray> FetchHttps(const QString &pUrl, long pTimeoutMs)
 {
-    tyUpdateCheck result;
-    const QString address = WithSlash(pFolderUrl) + UpdateInfName(pProgramFile);
-    if (!IsHttps(address))
-        return result;
-    QString text;
+    if (!IsHttps(pUrl))
+        return std::nullopt;
     try {
         THttpTransport http;
         tyHttpRequest request;
-        request.Url = address;
+        request.Url = pUrl;
         request.ConnectTimeoutMs = UpdateConnectTimeoutMs;
-        request.TimeoutMs = UpdateTimeoutMs;
+        request.TimeoutMs = pTimeoutMs;
         const tyHttpResponse response = http.Execute(request);
         if (response.Status != 200)
-            return result;
-        text = DecodeUpdateText(response.Body);
+            return std::nullopt;
+        return response.Body;
     } catch (const std::exception &) {
-        return result; // no network, no description: nothing to tell
+        return std::nullopt; // no network, no file: nothing to tell
     }
-    const std::unique_ptr<IniFile> ini = IniFile::fromText(text);
+}
+} // namespace
+
+tyUpdateCheck ReadUpdateDescription(const QByteArray &pBody, const tyAppVersion &pCurrent)
+{
+    tyUpdateCheck result;
+    const std::unique_ptr<IniFile> ini = IniFile::fromText(DecodeUpdateText(pBody));
     const QString published = ini->readString(QStringLiteral("file1"), QStringLiteral("newversion"));
     result.News = ini->readString(QStringLiteral("update"), QStringLiteral("descr"));
     result.ExeSetup = ini->readString(QStringLiteral("action"), QStringLiteral("runbefore"));
@@ -178,31 +184,27 @@ tyUpdateCheck ReadINF(const QString &pFolderUrl, const QString &pProgramFile, co
     return result;
 }
 
+tyUpdateCheck ReadINF(const QString &pFolderUrl, const QString &pProgramFile, const tyAppVersion &pCurrent)
+{
+    const std::optional<QByteArray> body =
+        FetchHttps(WithSlash(pFolderUrl) + UpdateInfName(pProgramFile), UpdateTimeoutMs);
+    return body ? ReadUpdateDescription(*body, pCurrent) : tyUpdateCheck();
+}
+
 bool DownloadFile(const QString &pUrl, const QString &pFile)
 {
-    if (!IsHttps(pUrl))
+    const std::optional<QByteArray> body = FetchHttps(pUrl, DownloadTimeoutMs);
+    if (!body)
         return false;
-    try {
-        THttpTransport http;
-        tyHttpRequest request;
-        request.Url = pUrl;
-        request.ConnectTimeoutMs = UpdateConnectTimeoutMs;
-        request.TimeoutMs = DownloadTimeoutMs;
-        const tyHttpResponse response = http.Execute(request);
-        if (response.Status != 200)
-            return false;
-        QSaveFile file(pFile);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        // Read and write only: a downloaded program is never made runnable here.
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                            QFileDevice::ReadOther);
-        if (file.write(response.Body) != response.Body.size())
-            return false;
-        return file.commit();
-    } catch (const std::exception &) {
+    QSaveFile file(pFile);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    }
+    // Read and write only: a downloaded program is never made runnable here.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    if (file.write(*body) != body->size())
+        return false;
+    return file.commit();
 }
 
 tyAboutUrls AboutUrls()

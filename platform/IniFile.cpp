@@ -129,6 +129,9 @@ void IniFile::loadForWrite()
 
 void IniFile::beginBatch()
 {
+    // Batches do not nest: a second begin keeps the changes already pending.
+    if (FData->Batch)
+        return;
     loadForWrite();
     FData->Batch = true;
     FData->Pending = false;

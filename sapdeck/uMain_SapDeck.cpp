@@ -199,6 +199,7 @@ void TfrmSapDeck::aseWebMethodChange()
     ui->bbtExecute->setEnabled(false);
     ui->cpInput->setCurrentWidget(ui->ciNull);
     ui->cpOutput->setCurrentWidget(ui->coNull);
+    SetStatus(QString()); // it spoke of the result just hidden
     FWebMethodName = ui->aseWebMethod->text().trimmed();
     FWebMethodIndex = ::WebMethodIndex(FWebMethodName);
     if (FWebMethodIndex < 0) {

@@ -73,8 +73,13 @@ void Serve(TFakeSapControlServer &pServer, const QString &pUser, const QString &
     const QDir data(QStringLiteral(ZDK_DEMO_SAPCONTROL_DATA));
     for (const QString &name : data.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
         QFile file(data.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            pServer.setAnswer(name.chopped(4), file.readAll().trimmed());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // One item per line in the files, for reading; no text between elements on the wire.
+        QByteArray xml;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            xml += line.trimmed();
+        pServer.setAnswer(name.chopped(4), xml);
     }
     pServer.setAnswer(QStringLiteral("ReadLogFile"), LongLogFile(20000));
 }

@@ -740,7 +740,7 @@ private slots:
     {
         QPushButton button;
         int clicks = 0;
-        connect(&button, &QPushButton::clicked, &button, [&clicks] {
+        ZdkConnect(&button, &QPushButton::clicked, &button, [&clicks] {
             ++clicks;
             throw ETransportError(QStringLiteral("Connection refused"));
         });
@@ -751,6 +751,23 @@ private slots:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicks, 2);
         QCOMPARE(gBoxes.size(), 2);
+    }
+
+    // An event handler is no slot: the application object is the last net.
+    void exceptionInEventHandlerReachesTheBox()
+    {
+        struct TThrowingObject : QObject
+        {
+            bool event(QEvent *pEvent) override
+            {
+                if (pEvent->type() == QEvent::User)
+                    throw EFileError(QStringLiteral("Cannot read the file"));
+                return QObject::event(pEvent);
+            }
+        } receiver;
+        QEvent event(QEvent::User);
+        QCOMPARE(QCoreApplication::sendEvent(&receiver, &event), false);
+        QCOMPARE(gBoxes, QStringList{QStringLiteral("Cannot read the file")});
     }
 
     // Emitted straight from the test, not through the event loop: an exception

@@ -415,6 +415,8 @@ void TestIniFile::batchCommitsAtOnce()
     QCOMPARE(ini.readString(QStringLiteral("Paths"), QStringLiteral("Item01")), QStringLiteral("b"));
     QCOMPARE(fileBytes(path), before);
     QVERIFY(IniFile(path).valueExists(QStringLiteral("Paths"), QStringLiteral("Docs")));
+    // A second begin on the same object keeps what is pending.
+    ini.beginBatch();
     ini.commitBatch();
 
     IniFile again(path);

@@ -102,6 +102,19 @@ void Connect(TDeck &pDeck, int pNumber, bool pSsl, const QString &pMethod)
     pDeck.Method(pMethod);
     pDeck.Credentials(User, Password);
 }
+
+// A console on the fake of a free instance, host empty, method chosen, account typed.
+class TDeckOnFake : public TDeck
+{
+public:
+    explicit TDeckOnFake(const QString &pMethod, bool pTls = false) : Server(OnFreeInstance(pTls, Number))
+    {
+        if (Server)
+            Connect(*this, Number, pTls, pMethod);
+    }
+    int Number = 0;
+    std::unique_ptr<TFakeSapControlServer> Server;
+};
 } // namespace
 
 class TestSapDeckWindow : public QObject
@@ -284,11 +297,8 @@ void TestSapDeckWindow::partialTextKeepsHelp()
 
 void TestSapDeckWindow::changingHostHidesResult()
 {
-    int nr = 0;
-    auto server = OnFreeInstance(false, nr);
-    QVERIFY(server);
-    TDeck d;
-    Connect(d, nr, false, QStringLiteral("GetProcessList"));
+    TDeckOnFake d(QStringLiteral("GetProcessList"));
+    QVERIFY(d.Server);
     d.Execute();
     QCOMPARE(Card(d.C<QStackedWidget>("cpOutput")), QStringLiteral("coGrid"));
     d.C<QLineEdit>("ledtHost")->setText(QStringLiteral("other"));
@@ -311,11 +321,8 @@ void TestSapDeckWindow::executeGrid_data()
 void TestSapDeckWindow::executeGrid()
 {
     QFETCH(bool, tls);
-    int nr = 0;
-    auto server = OnFreeInstance(tls, nr);
-    QVERIFY(server);
-    TDeck d;
-    Connect(d, nr, tls, QStringLiteral("J2EEGetProcessList2"));
+    TDeckOnFake d(QStringLiteral("J2EEGetProcessList2"), tls);
+    QVERIFY(d.Server);
     d.Execute();
     QCOMPARE(Card(d.C<QStackedWidget>("cpOutput")), QStringLiteral("coGrid"));
     // The user opens the Output tab himself.
@@ -343,11 +350,8 @@ void TestSapDeckWindow::executeGrid()
 
 void TestSapDeckWindow::executeMemo()
 {
-    int nr = 0;
-    auto server = OnFreeInstance(false, nr);
-    QVERIFY(server);
-    TDeck d;
-    Connect(d, nr, false, QStringLiteral("OSExecute"));
+    TDeckOnFake d(QStringLiteral("OSExecute"));
+    QVERIFY(d.Server);
     d.C<QLineEdit>("ledtOSExecuteCommand")->setText(QStringLiteral(" df -h "));
     d.C<QCheckBox>("tsOsExecuteAsync")->setChecked(true);
     QCOMPARE(d.C<QCheckBox>("tsOsExecuteAsync")->text(), QStringLiteral("Asynchronous"));
@@ -356,35 +360,29 @@ void TestSapDeckWindow::executeMemo()
     const QStringList lines = d.C<QPlainTextEdit>("Memo")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(0, 3), Texts({"ExitCode:0", "PID:31337", ""}));
     QCOMPARE(lines.size(), 7);
-    const QByteArray body = server->posts().last().Body;
+    const QByteArray body = d.Server->posts().last().Body;
     QVERIFY(body.contains("<command> df -h </command>"));
     QVERIFY(body.contains("<async>1</async>"));
 }
 
 void TestSapDeckWindow::credentialsTakenAtExecute()
 {
-    int nr = 0;
-    auto server = OnFreeInstance(false, nr);
-    QVERIFY(server);
-    TDeck d;
-    Connect(d, nr, false, QStringLiteral("GetVersionInfo"));
+    TDeckOnFake d(QStringLiteral("GetVersionInfo"));
+    QVERIFY(d.Server);
     // Typed with blanks, the button clicked without the focus ever leaving the edit.
     d.Credentials(QStringLiteral("  ") + User, Password + QStringLiteral(" "));
     d.Execute();
     QCOMPARE(d.Grid()->rowCount(), 3);
-    QCOMPARE(server->posts().last().header("Authorization"),
+    QCOMPARE(d.Server->posts().last().header("Authorization"),
              "Basic " + (User + QLatin1Char(':') + Password).toLatin1().toBase64());
 }
 
 void TestSapDeckWindow::noRoutineForUncoded()
 {
-    int nr = 0;
-    auto server = OnFreeInstance(false, nr);
-    QVERIFY(server);
-    TDeck d;
-    Connect(d, nr, false, QStringLiteral("Start"));
+    TDeckOnFake d(QStringLiteral("Start"));
+    QVERIFY(d.Server);
     d.Execute();
-    QVERIFY(server->requests().isEmpty());
+    QVERIFY(d.Server->requests().isEmpty());
     QCOMPARE(Card(d.C<QStackedWidget>("cpOutput")), QStringLiteral("coNull"));
     QVERIFY(!d.C<QPushButton>("bbtSave")->isEnabled());
     QVERIFY(!d.C<QPushButton>("bbtCopy")->isEnabled());
@@ -411,15 +409,12 @@ void TestSapDeckWindow::unreachableHost()
 
 void TestSapDeckWindow::stopMidList()
 {
-    int nr = 0;
-    auto server = OnFreeInstance(false, nr);
-    QVERIFY(server);
+    TDeckOnFake d(QStringLiteral("GetProcessList"));
+    QVERIFY(d.Server);
     QByteArray xml = "<SAPControl:GetProcessListResponse xmlns:SAPControl=\"urn:SAPControl\"><process>";
     for (int i = 0; i < 500; ++i)
         xml += "<item><name>p" + QByteArray::number(i) + "</name><pid>" + QByteArray::number(i) + "</pid></item>";
-    server->setAnswer(QStringLiteral("GetProcessList"), xml + "</process></SAPControl:GetProcessListResponse>");
-    TDeck d;
-    Connect(d, nr, false, QStringLiteral("GetProcessList"));
+    d.Server->setAnswer(QStringLiteral("GetProcessList"), xml + "</process></SAPControl:GetProcessListResponse>");
     QStringList whileRunning;
     QTimer::singleShot(0, &d.W, [&] {
         for (const char *name : {"bbtExecute", "bbtSave", "bbtCopy", "bbtClose", "pnlTop", "cpInput"})
@@ -441,12 +436,9 @@ void TestSapDeckWindow::stopMidList()
 
 void TestSapDeckWindow::closeWhileRunningStops()
 {
-    int nr = 0;
-    auto server = OnFreeInstance(false, nr);
-    QVERIFY(server);
-    TDeck d;
+    TDeckOnFake d(QStringLiteral("AccessCheck"));
+    QVERIFY(d.Server);
     d.W.show();
-    Connect(d, nr, false, QStringLiteral("AccessCheck"));
     d.C<QRadioButton>("rbAccessCheck_All")->setChecked(true);
     bool visibleAfterClose = false;
     QTimer::singleShot(0, &d.W, [&] {
@@ -480,11 +472,8 @@ void TestSapDeckWindow::saves()
     QFETCH(QString, method);
     QFETCH(int, tag);
     QFETCH(QByteArray, expected);
-    int nr = 0;
-    auto server = OnFreeInstance(false, nr);
-    QVERIFY(server);
-    TDeck d;
-    Connect(d, nr, false, method);
+    TDeckOnFake d(method);
+    QVERIFY(d.Server);
     d.Execute();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("result")); // used as typed: no extension added
@@ -522,11 +511,8 @@ void TestSapDeckWindow::saves()
 
 void TestSapDeckWindow::saveOntoUnwritableFile()
 {
-    int nr = 0;
-    auto server = OnFreeInstance(false, nr);
-    QVERIFY(server);
-    TDeck d;
-    Connect(d, nr, false, QStringLiteral("GetProcessList"));
+    TDeckOnFake d(QStringLiteral("GetProcessList"));
+    QVERIFY(d.Server);
     d.Execute();
     QTemporaryDir dir;
     QFile blocker(dir.filePath(QStringLiteral("plain-file")));
@@ -540,11 +526,8 @@ void TestSapDeckWindow::saveOntoUnwritableFile()
 
 void TestSapDeckWindow::copy()
 {
-    int nr = 0;
-    auto server = OnFreeInstance(false, nr);
-    QVERIFY(server);
-    TDeck d;
-    Connect(d, nr, false, QStringLiteral("GetAccessPointList"));
+    TDeckOnFake d(QStringLiteral("GetAccessPointList"));
+    QVERIFY(d.Server);
     d.Execute();
     d.C<QPushButton>("bbtCopy")->click();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Address\tPort\tProtocol\tProcess Name\tActive\n"
@@ -560,13 +543,10 @@ void TestSapDeckWindow::copy()
 
 void TestSapDeckWindow::passwordNeverLeaves()
 {
-    int nr = 0;
-    auto server = OnFreeInstance(false, nr);
-    QVERIFY(server);
     QStringList traces;
     DbugSetCaptureHook([&traces](const tyDebugMessage &pMessage) { traces.append(pMessage.Text); });
-    TDeck d;
-    Connect(d, nr, false, QStringLiteral("OSExecute"));
+    TDeckOnFake d(QStringLiteral("OSExecute"));
+    QVERIFY(d.Server);
     d.Execute();
     d.C<QPushButton>("bbtCopy")->click();
     QTemporaryDir dir;
