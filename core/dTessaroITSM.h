@@ -209,6 +209,8 @@ public:
     // Service records, one row per record in the order given.
     void Grid_Fill(const tyOrganizations &pOrgas, IProgressBar *pProgressBar);
     void Grid_Fill(const tyObjects &pObjects, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyOperators &pOperators, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyEndUsers &pEndUsers, IProgressBar *pProgressBar);
     void Grid_Fill(const tyTickets &pTickets, IProgressBar *pProgressBar);
     void Grid_Fill(const tyArticles &pTasks, IProgressBar *pProgressBar);
     // Workbook exports into the workbook target, and the maintenance-window
