@@ -4,8 +4,8 @@
 // file per area (core/ for the service side, store/ for the SQLite side).
 #include "core/uJsonReaders.h"
 #include "core/uTypes.h"
-#include "core/uTypesMonitoring.h"
 #include "core/uTypesInventory.h"
+#include "core/uTypesMonitoring.h"
 #include "core/uTypesTickets.h"
 #include "platform/GridSheet.h"
 #include "store/TDbSession.h"
@@ -200,6 +200,8 @@ public:
     // Service records, one row per record in the order given.
     void Grid_Fill(const tyOrganizations &pOrgas, IProgressBar *pProgressBar);
     void Grid_Fill(const tyObjects &pObjects, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyOperators &pOperators, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyEndUsers &pEndUsers, IProgressBar *pProgressBar);
     void Grid_Fill(const tyTickets &pTickets, IProgressBar *pProgressBar);
     void Grid_Fill(const tyArticles &pTasks, IProgressBar *pProgressBar);
     // Workbook exports into the workbook target, and the maintenance-window
