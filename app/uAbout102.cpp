@@ -171,14 +171,10 @@ std::optional<QByteArray> FetchHttps(const QString &pUrl, long pTimeoutMs)
 }
 } // namespace
 
-tyUpdateCheck ReadINF(const QString &pFolderUrl, const QString &pProgramFile, const tyAppVersion &pCurrent)
+tyUpdateCheck ReadUpdateDescription(const QByteArray &pBody, const tyAppVersion &pCurrent)
 {
     tyUpdateCheck result;
-    const std::optional<QByteArray> body =
-        FetchHttps(WithSlash(pFolderUrl) + UpdateInfName(pProgramFile), UpdateTimeoutMs);
-    if (!body)
-        return result;
-    const std::unique_ptr<IniFile> ini = IniFile::fromText(DecodeUpdateText(*body));
+    const std::unique_ptr<IniFile> ini = IniFile::fromText(DecodeUpdateText(pBody));
     const QString published = ini->readString(QStringLiteral("file1"), QStringLiteral("newversion"));
     result.News = ini->readString(QStringLiteral("update"), QStringLiteral("descr"));
     result.ExeSetup = ini->readString(QStringLiteral("action"), QStringLiteral("runbefore"));
@@ -186,6 +182,13 @@ tyUpdateCheck ReadINF(const QString &pFolderUrl, const QString &pProgramFile, co
     result.News.replace(QRegularExpression(QStringLiteral("\\\\n"), QRegularExpression::CaseInsensitiveOption),
                         QStringLiteral("\n"));
     return result;
+}
+
+tyUpdateCheck ReadINF(const QString &pFolderUrl, const QString &pProgramFile, const tyAppVersion &pCurrent)
+{
+    const std::optional<QByteArray> body =
+        FetchHttps(WithSlash(pFolderUrl) + UpdateInfName(pProgramFile), UpdateTimeoutMs);
+    return body ? ReadUpdateDescription(*body, pCurrent) : tyUpdateCheck();
 }
 
 bool DownloadFile(const QString &pUrl, const QString &pFile)

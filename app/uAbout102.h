@@ -43,6 +43,8 @@ struct tyUpdateCheck
     QString News;
     QString ExeSetup;
 };
+// Reads a fetched description (any bytes).
+tyUpdateCheck ReadUpdateDescription(const QByteArray &pBody, const tyAppVersion &pCurrent);
 // Fetches and reads the description in pFolderUrl (https only, short time-outs);
 // any failure gives an empty result.
 tyUpdateCheck ReadINF(const QString &pFolderUrl, const QString &pProgramFile, const tyAppVersion &pCurrent);

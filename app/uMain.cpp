@@ -191,6 +191,7 @@ void TfrmMain::CreateMenus()
     AddEntry(infra, QStringLiteral("mnuExpApp"), QStringLiteral("App"), 26)->setEnabled(false);
     AddEntry(infra, QStringLiteral("mnuExpHci"), QStringLiteral("HCI platform"), 27)->setEnabled(false);
     AddEntry(infra, QStringLiteral("mnuExpOther"), QStringLiteral("Other"), 28)->setEnabled(false);
+    CreateExportTargets();
 
     pmDbTools = new QMenu(this);
     pmDbTools->setObjectName(QStringLiteral("pmDbTools"));

@@ -11,7 +11,10 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QComboBox;
+class TGridSheet;
+class TGridWorkbook;
 class QMenu;
 class QTimer;
 
@@ -63,6 +66,10 @@ public:
     QMenu *pmDbTools = nullptr;
     QMenu *pmMaintenanceRefresh = nullptr;
 
+    // The hidden grid and workbook the menu exports fill and write.
+    TGridSheet *AdvStringGrid_TessaroITSM = nullptr;
+    TGridWorkbook *AdvGridWorkbook_TessaroITSM = nullptr;
+
 protected:
     void showEvent(QShowEvent *pEvent) override;
 
@@ -72,12 +79,14 @@ private slots:
     void cbThemeChange(int pIndex);
     void tmrAutoTimer();
     void mnuLibrairiesClick();
+    void mnuExpClick(QAction *pAction);
 
 private:
     void FormCreate();
     void FormShow();
     void FormDestroy();
     void CreateMenus();
+    void CreateExportTargets();
     void ApplyTheme(const QString &pName);
     void DropDown(QMenu *pMenu, QWidget *pButton);
     void RunMailTicketsAuto(const QString &pFile);

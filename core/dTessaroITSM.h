@@ -4,8 +4,8 @@
 // file per area (core/ for the service side, store/ for the SQLite side).
 #include "core/uJsonReaders.h"
 #include "core/uTypes.h"
-#include "core/uTypesMonitoring.h"
 #include "core/uTypesInventory.h"
+#include "core/uTypesMonitoring.h"
 #include "core/uTypesTickets.h"
 #include "platform/GridSheet.h"
 #include "store/TDbSession.h"
@@ -131,6 +131,12 @@ public:
     static int GetIdFromUuid(const QString &pUuid);
     static QString GetIpFromTechnicalNotes(const QString &pNotes);
 
+    // Database servers and SAP systems: the lists give a first picture, the gets complete it.
+    tyDatabases ListDatabasesFromOrganization(int pOrgId, int pPage);
+    tyDatabase GetDatabase(int pDbId);
+    tySAPSystems ListSapSystemsFromOrganization(int pOrgId, int pPage);
+    tySAPSystem GetSapSystem(int pSapId);
+
     // The REST road's shared routines.
     void ManageRESTResponseStatusCodeNot200();
 
@@ -164,6 +170,9 @@ public:
     void Db_SaveEquipments(const tyStorages &pStorages, IProgressBar *pProgressBar, bool pTruncate);
     void Db_SaveEquipments(const tySpecificNodes &pSpecificNnodes, IProgressBar *pProgressBar, bool pTruncate);
     void Db_SaveEquipments(const tyHcis &pHcis, IProgressBar *pProgressBar, bool pTruncate);
+    // Database servers with their databases; SAP systems with instances, components and tags.
+    void Db_SaveDatabases(const tyDatabases &pDb, IProgressBar *pProgressBar, bool pTruncate);
+    void Db_SaveSAPSystems(const tySAPSystems &pSap, IProgressBar *pProgressBar, bool pTruncate);
 
     // Reads and lookups.
     tyOrganizations Db_ListOrganizations();
@@ -200,6 +209,8 @@ public:
     // Service records, one row per record in the order given.
     void Grid_Fill(const tyOrganizations &pOrgas, IProgressBar *pProgressBar);
     void Grid_Fill(const tyObjects &pObjects, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyOperators &pOperators, IProgressBar *pProgressBar);
+    void Grid_Fill(const tyEndUsers &pEndUsers, IProgressBar *pProgressBar);
     void Grid_Fill(const tyTickets &pTickets, IProgressBar *pProgressBar);
     void Grid_Fill(const tyArticles &pTasks, IProgressBar *pProgressBar);
     // Workbook exports into the workbook target, and the maintenance-window

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum class tyColKind { Text, Int, DateTime };
@@ -255,6 +257,109 @@ const tyRecordColumns<A> TaskColumns = {
     {QStringLiteral("Status"), tyColKind::Text, [](const A &a) { return QVariant(a.status.reference); }},
 };
 
+// One operator row: the operator, and the one team the row shows.
+struct tyOperatorRow
+{
+    const tyOperator *Op;
+    QString Team;
+};
+
+QString TwoFactor(bool b)
+{
+    return b ? u"-1"_s : u"0"_s;
+}
+
+#define OP_TEXT(header, expr)                                                                                          \
+    {                                                                                                                  \
+        u##header##_s, tyColKind::Text, [](const tyOperatorRow &o) { return QVariant(expr); }                          \
+    }
+#define OP_INT(header, expr)                                                                                           \
+    {                                                                                                                  \
+        u##header##_s, tyColKind::Int, [](const tyOperatorRow &o) { return QVariant(expr); }                           \
+    }
+const tyRecordColumns<tyOperatorRow> OperatorColumns = {
+    OP_INT("id", o.Op->id),
+    OP_TEXT("firstName", o.Op->firstName),
+    OP_TEXT("lastName", o.Op->lastName),
+    OP_TEXT("position", o.Op->position),
+    OP_TEXT("mobileNumber", o.Op->mobileNumber),
+    OP_TEXT("phoneNumber", o.Op->phoneNumber),
+    OP_TEXT("email", o.Op->email),
+    OP_TEXT("notificationEmail", o.Op->notificationEmail),
+    OP_TEXT("externalReference", o.Op->externalReference),
+    OP_INT("manager.id", o.Op->manager.id),
+    OP_TEXT("manager.name", o.Op->manager.name),
+    OP_TEXT("remarks", o.Op->remarks),
+    OP_TEXT("status", o.Op->status),
+    OP_TEXT("login", o.Op->login),
+    OP_TEXT("twoFactorAuthActive", TwoFactor(o.Op->twoFactorAuthActive)),
+    OP_TEXT("authenticationMode", o.Op->authenticationMode),
+    OP_INT("authenticationService.id", o.Op->authenticationService.id),
+    OP_TEXT("authenticationService.description;", o.Op->authenticationService.description),
+    OP_INT("profile.id", o.Op->profile.id),
+    OP_TEXT("profile.description;", o.Op->profile.description),
+    OP_INT("department.id", o.Op->department.id),
+    OP_TEXT("department.name", o.Op->department.name),
+    OP_INT("serviceDeskProfile.id", o.Op->serviceDeskProfile.id),
+    OP_TEXT("serviceDeskProfile.description;", o.Op->serviceDeskProfile.description),
+    OP_INT("site.id", o.Op->site.id),
+    OP_TEXT("site.name", o.Op->site.name),
+    OP_TEXT("language", o.Op->language),
+    OP_TEXT("dateFormat", o.Op->dateFormat),
+    OP_INT("hourFormat", o.Op->hourFormat),
+    OP_TEXT("timeZone", o.Op->timeZone),
+    OP_TEXT("teams", o.Team),
+    OP_TEXT("lastConnectionTimestamp", o.Op->lastConnectionTimestamp),
+    OP_TEXT("lastUpdateUser", o.Op->lastUpdateUser),
+    OP_TEXT("lastUpdateTimestamp", o.Op->lastUpdateTimestamp),
+    OP_TEXT("creationTimestamp", o.Op->creationTimestamp),
+    OP_TEXT("creationUser", o.Op->creationUser),
+};
+#undef OP_TEXT
+#undef OP_INT
+
+using U = tyEndUser;
+#define EU_TEXT(header, expr)                                                                                          \
+    {                                                                                                                  \
+        u##header##_s, tyColKind::Text, [](const U &o) { return QVariant(expr); }                                      \
+    }
+#define EU_INT(header, expr)                                                                                           \
+    {                                                                                                                  \
+        u##header##_s, tyColKind::Int, [](const U &o) { return QVariant(expr); }                                       \
+    }
+// The password member is never shown.
+const tyRecordColumns<U> EndUserColumns = {
+    EU_INT("id", o.id),
+    EU_INT("department.id", o.department.id),
+    EU_TEXT("department.name", o.department.name),
+    EU_INT("organization.id", o.organization.id),
+    EU_TEXT("organization.name", o.organization.name),
+    EU_TEXT("firstName", o.firstName),
+    EU_TEXT("lastName", o.lastName),
+    EU_TEXT("position", o.position),
+    EU_TEXT("email", o.email),
+    EU_TEXT("notificationEmail", o.notificationEmail),
+    EU_TEXT("externalReference", o.externalReference),
+    EU_TEXT("remarks", o.remarks),
+    EU_TEXT("status", o.status),
+    EU_TEXT("login", o.login),
+    EU_TEXT("twoFactorAuthActive", TwoFactor(o.twoFactorAuthActive)),
+    EU_TEXT("authenticationMode", o.authenticationMode),
+    EU_INT("authenticationService.id", o.authenticationService.id),
+    EU_TEXT("authenticationService.description;", o.authenticationService.description),
+    EU_INT("profile.id", o.profile.id),
+    EU_TEXT("profile.description;", o.profile.description),
+    EU_TEXT("language", o.language),
+    EU_TEXT("dateFormat", o.dateFormat),
+    EU_INT("hourFormat", o.hourFormat),
+    EU_TEXT("timeZone", o.timeZone),
+    EU_TEXT("lastConnectionTimestamp", o.lastConnectionTimestamp),
+    EU_TEXT("lastUpdateUser", o.lastUpdateUser),
+    EU_TEXT("lastUpdateTimestamp", o.lastUpdateTimestamp),
+};
+#undef EU_TEXT
+#undef EU_INT
+
 } // namespace
 
 void TTessaroITSM::Grid_Fill(const tyOrganizations &pOrgas, IProgressBar *pProgressBar)
@@ -283,4 +388,38 @@ void TTessaroITSM::Grid_Fill(const tyArticles &pTasks, IProgressBar *pProgressBa
 {
     FillRecords<A>(Grid(), QStringLiteral("Tasks"), pProgressBar, tyFrame::Sizing, 1, TaskColumns, OneRowEach(pTasks),
                    int(pTasks.size()), {});
+}
+
+void TTessaroITSM::Grid_Fill(const tyOperators &pOperators, IProgressBar *pProgressBar)
+{
+    TDebugMethod lTrace(u"TTessaroITSM.Grid_Fill (Operators)"_s);
+    // One row per operator and team; every second operator's rows on the
+    // tooltip colour, so each operator reads as a band.
+    std::vector<tyOperatorRow> lItems;
+    QVector<std::pair<int, TColor>> lOwners;
+    for (int i = 0; i < pOperators.size(); ++i) {
+        const TColor lBand = i % 2 ? TColor(0xFF000018) : TColor(-1);
+        if (pOperators[i].teams.isEmpty()) {
+            lItems.push_back({&pOperators[i], QString()});
+            lOwners.append({i, lBand});
+        }
+        for (const tyName &t : pOperators[i].teams) {
+            lItems.push_back({&pOperators[i], t.name});
+            lOwners.append({i, lBand});
+        }
+    }
+    QVector<tyGridRow<tyOperatorRow>> lRows;
+    for (size_t k = 0; k < lItems.size(); ++k)
+        lRows.append({&lItems[k], lOwners[int(k)].first, lOwners[int(k)].second});
+    FillRecords<tyOperatorRow>(Grid(), u"Operators"_s, pProgressBar, tyFrame::Clearing, 1, OperatorColumns, lRows,
+                               int(pOperators.size()), {});
+    lTrace.exit();
+}
+
+void TTessaroITSM::Grid_Fill(const tyEndUsers &pEndUsers, IProgressBar *pProgressBar)
+{
+    TDebugMethod lTrace(u"TTessaroITSM.Grid_Fill (EndUsers)"_s);
+    FillRecords<U>(Grid(), u"EndUsers"_s, pProgressBar, tyFrame::Clearing, 1, EndUserColumns, OneRowEach(pEndUsers),
+                   int(pEndUsers.size()), {});
+    lTrace.exit();
 }

@@ -59,6 +59,8 @@ private slots:
     void organizationHeaders();
     void ticketsAfterLargerGrid();
     void objects();
+    void operatorsBands();
+    void endUsers();
 };
 
 void tst_GridFill::typeMapping_data()
@@ -453,6 +455,51 @@ void tst_GridFill::objects()
     FDm->Grid_Fill(tyObjects{o}, nullptr);
     QCOMPARE(SheetRows(*FGrid), (QStringList{u"id|module|type|subType|reference|organization.id|organization.name"_s,
                                              u"5|INFRASTRUCTURE|EQUIPMENT_STATUS||In production|2|Acme"_s}));
+}
+
+void tst_GridFill::operatorsBands()
+{
+    tyOperators l(3);
+    l[0].id = 1;
+    l[0].lastName = u"A"_s;
+    l[1].id = 2;
+    l[1].lastName = u"B"_s;
+    l[1].twoFactorAuthActive = true;
+    l[1].teams = {{1, u"T1"_s}, {2, u"T2"_s}};
+    l[2].id = 3;
+    l[2].lastName = u"C"_s;
+    l[2].teams = {{3, u"T3"_s}};
+    TLogBar lBar;
+    FDm->Grid_Fill(l, &lBar);
+    QCOMPARE(FGrid->colCount(), 36);
+    QCOMPARE(FGrid->displayText(17, 0), u"authenticationService.description;"_s);
+    QCOMPARE(FGrid->displayText(30, 0), u"teams"_s);
+    QStringList lRows;
+    for (int r = 1; r < FGrid->rowCount(); ++r)
+        lRows << FGrid->displayText(2, r) + u'/' + FGrid->displayText(30, r) + u'/' + FGrid->displayText(14, r);
+    QCOMPARE(lRows, (QStringList{u"A//0"_s, u"B/T1/-1"_s, u"B/T2/-1"_s, u"C/T3/0"_s}));
+    const TColor lTip = ColorToRGB(TColor(0xFF000018));
+    for (int c = 0; c < 36; ++c) {
+        QCOMPARE(FGrid->style(c, 2).Background, lTip);
+        QCOMPARE(FGrid->style(c, 3).Background, lTip);
+        QCOMPARE(FGrid->style(c, 1).Background, GridNoColor);
+        QCOMPARE(FGrid->style(c, 4).Background, GridNoColor);
+    }
+    QCOMPARE(FGrid->cell(0, 2).Kind, tyGridKind::Integer);
+    QCOMPARE(lBar.Log.first(), u"range 0..2"_s);
+}
+
+void tst_GridFill::endUsers()
+{
+    tyEndUser e;
+    e.id = 8;
+    e.lastName = u"Doe"_s;
+    e.password = u"never shown"_s;
+    FDm->Grid_Fill(tyEndUsers{e}, nullptr);
+    QCOMPARE(FGrid->colCount(), 27);
+    QCOMPARE(FGrid->displayText(26, 0), u"lastUpdateTimestamp"_s);
+    QVERIFY(!SheetRows(*FGrid).join(u'|').contains(u"never shown"_s));
+    QCOMPARE(FGrid->displayText(6, 1), u"Doe"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_GridFill)

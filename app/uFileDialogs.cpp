@@ -1,0 +1,75 @@
+#include "app/uFileDialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QQueue>
+#include <QUrl>
+
+namespace {
+QQueue<QString> &Answers()
+{
+    static QQueue<QString> lAnswers;
+    return lAnswers;
+}
+QStringList &Proposals()
+{
+    static QStringList lProposals;
+    return lProposals;
+}
+std::function<bool(const QString &)> &Opener()
+{
+    static std::function<bool(const QString &)> lOpener;
+    return lOpener;
+}
+
+// "Excel files (*.xlsx)|*.xlsx|All|*" -> "Excel files (*.xlsx);;All (*)"
+QString QtFilter(const QString &pFilter)
+{
+    const QStringList lParts = pFilter.split(u'|');
+    QStringList lOut;
+    for (int i = 0; i + 1 < lParts.size(); i += 2)
+        lOut << (lParts[i].contains(u'(') ? lParts[i] : lParts[i] + QStringLiteral(" (") + lParts[i + 1] + u')');
+    return lOut.join(QStringLiteral(";;"));
+}
+} // namespace
+
+QString SaveDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFileName, const QString &pFilter)
+{
+    Proposals() << pFileName;
+    if (!Answers().isEmpty())
+        return Answers().dequeue();
+    QFileDialog lDialog(pParent);
+    lDialog.setAcceptMode(QFileDialog::AcceptSave);
+    lDialog.setDirectory(pFolder);
+    lDialog.selectFile(pFileName);
+    lDialog.setNameFilter(QtFilter(pFilter));
+    lDialog.setDefaultSuffix(QFileInfo(pFileName).suffix());
+    if (lDialog.exec() != QDialog::Accepted || lDialog.selectedFiles().isEmpty())
+        return {};
+    return lDialog.selectedFiles().first();
+}
+
+void SaveDialogSetNextAnswer(const QString &pPath)
+{
+    Answers().enqueue(pPath);
+}
+
+QStringList SaveDialogTakeProposals()
+{
+    QStringList l = Proposals();
+    Proposals().clear();
+    return l;
+}
+
+bool OpenDocument(const QString &pFile)
+{
+    if (Opener())
+        return Opener()(pFile);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(pFile));
+}
+
+void OpenDocumentSetHandler(std::function<bool(const QString &)> pHandler)
+{
+    Opener() = std::move(pHandler);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The save dialog and the opening of a written file, as the windows use them.
+// Tests answer both through seams instead of showing or starting anything.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// The chosen path, empty when the user cancels. pFilter in the form
+// "Excel files (*.xlsx)|*.xlsx" (description|pattern pairs).
+QString SaveDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFileName, const QString &pFilter);
+// Tests: the next dialogs answer these paths in order, an empty one cancelling.
+void SaveDialogSetNextAnswer(const QString &pPath);
+// Tests: the file names the dialogs proposed, oldest first.
+QStringList SaveDialogTakeProposals();
+
+// Opens pFile with the program the desktop has for it; false when there is none.
+bool OpenDocument(const QString &pFile);
+// Tests: what opens a document instead of the desktop (empty: the desktop again).
+void OpenDocumentSetHandler(std::function<bool(const QString &)> pHandler);
