@@ -19,23 +19,6 @@ struct tyItem
 };
 using tyItems = QVector<tyItem>;
 
-class TFakeProgressBar : public IProgressBar
-{
-public:
-    void setRange(int pMin, int pMax) override
-    {
-        FMin = pMin;
-        Calls << QStringLiteral("range %1..%2").arg(pMin).arg(pMax);
-    }
-    void setPosition(int pPos) override { Calls << QStringLiteral("pos %1").arg(pPos); }
-    int minimum() const override { return FMin; }
-    void setVisible(bool pVisible) override { Calls << (pVisible ? QStringLiteral("show") : QStringLiteral("hide")); }
-    QStringList Calls;
-
-private:
-    int FMin = 0;
-};
-
 tySavePlan<tyItem> ItemPlan()
 {
     tySavePlan<tyItem> lPlan;
