@@ -23,7 +23,7 @@ inline QList<QVariantList> Rows(TTessaroITSM &pDm, const QString &pSQL)
 }
 
 // A progress bar that records what a save does with it.
-class TFakeProgressBar : public IProgressBar
+class TRecordingProgressBar : public IProgressBar
 {
 public:
     void setRange(int pMin, int pMax) override

@@ -162,7 +162,7 @@ private slots:
             lItems << Item(100 + i, QStringLiteral("n"));
         auto lPlan = ItemPlan();
         lPlan.AdvanceProgress = advance;
-        TFakeProgressBar lBar;
+        TRecordingProgressBar lBar;
         Db_SaveRecords(*FDm, lPlan, lItems, &lBar, true);
         QCOMPARE(lBar.Calls, calls);
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT count(*) FROM Item"))[0][0].toInt(), count);
@@ -173,7 +173,7 @@ private slots:
     {
         const tyItems lItems{Item(1, QStringLiteral("a"), false, {QStringLiteral("k")}), Item(2, QStringLiteral("b")),
                              Item(3, QStringLiteral("bad")), Item(4, QStringLiteral("d"))};
-        TFakeProgressBar lBar;
+        TRecordingProgressBar lBar;
         try {
             Db_SaveRecords(*FDm, ItemPlan(), lItems, &lBar, true);
             QFAIL("no exception");
