@@ -131,6 +131,12 @@ public:
     static int GetIdFromUuid(const QString &pUuid);
     static QString GetIpFromTechnicalNotes(const QString &pNotes);
 
+    // Database servers and SAP systems: the lists give a first picture, the gets complete it.
+    tyDatabases ListDatabasesFromOrganization(int pOrgId, int pPage);
+    tyDatabase GetDatabase(int pDbId);
+    tySAPSystems ListSapSystemsFromOrganization(int pOrgId, int pPage);
+    tySAPSystem GetSapSystem(int pSapId);
+
     // The REST road's shared routines.
     void ManageRESTResponseStatusCodeNot200();
 
@@ -164,6 +170,9 @@ public:
     void Db_SaveEquipments(const tyStorages &pStorages, IProgressBar *pProgressBar, bool pTruncate);
     void Db_SaveEquipments(const tySpecificNodes &pSpecificNnodes, IProgressBar *pProgressBar, bool pTruncate);
     void Db_SaveEquipments(const tyHcis &pHcis, IProgressBar *pProgressBar, bool pTruncate);
+    // Database servers with their databases; SAP systems with instances, components and tags.
+    void Db_SaveDatabases(const tyDatabases &pDb, IProgressBar *pProgressBar, bool pTruncate);
+    void Db_SaveSAPSystems(const tySAPSystems &pSap, IProgressBar *pProgressBar, bool pTruncate);
 
     // Reads and lookups.
     tyOrganizations Db_ListOrganizations();

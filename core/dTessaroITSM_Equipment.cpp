@@ -196,7 +196,9 @@ QString TTessaroITSM::GetIpFromTechnicalNotes(const QString &pNotes)
             dropLeading(lRest);
         }
         lRest = lRest.trimmed();
-        if (IsIp4Address(lRest))
+        // The whole rest must be the address: "IPMI: 10.2.2.2" names no address of its own.
+        static const QRegularExpression kDotted(QStringLiteral("^[0-9.]+$"));
+        if (kDotted.match(lRest).hasMatch() && IsIp4Address(lRest))
             return lRest;
     }
     return QString();

@@ -400,3 +400,144 @@ const TRecordDescription<tyHci> &HciDescription()
     static const TRecordDescription<tyHci> d = NetworkLike<tyHci>();
     return d;
 }
+
+const TRecordDescription<tyDatabaseInfo> &DatabaseInfoDescription()
+{
+    using X = tyDatabaseInfo;
+    static const TRecordDescription<X> d(std::vector<TRecordField<X>>{
+        RField<X>("id", &X::id),
+        RField<X>("name", &X::name),
+        RField<X>("metricsEnabled", &X::metricsEnabled),
+        RField<X>("server", "server", &X::server, QStringLiteral("dbServer")),
+    });
+    return d;
+}
+
+const TRecordDescription<tyDatabase> &DatabaseDescription()
+{
+    using X = tyDatabase;
+    static const TRecordDescription<X> d(std::vector<TRecordField<X>>{
+        RField<X>("id", &X::id),
+        RField<X>("uuid", &X::uuid),
+        RField<X>("description", &X::description),
+        RField<X>("externalReference", &X::externalReference),
+        RField<X>("dbDriver", &X::dbDriver),
+        RField<X>("connectionType", &X::connectionType),
+        RField<X>("connectionOption", &X::connectionOption),
+        RField<X>("jdbcUrl", &X::jdbcUrl),
+        RField<X>("monitoringEnabled", nullptr, &X::monitoringEnabled, QString()),
+        RField<X>("metricsEnabled", &X::metricsEnabled),
+        RField<X>("port", &X::port),
+        RField<X>("username", &X::username),
+        RField<X>("remarks", &X::remarks),
+        RField<X>("organization", &X::organization),
+        RField<X>("equipment", &X::equipment),
+        RFieldRecords<X>("databases", &X::databases,
+                         DatabaseInfoDescription().Members({"id", "metricsEnabled", "name", "server"})),
+    });
+    return d;
+}
+
+const TRecordDescription<tySAPInstance> &SAPInstanceDescription()
+{
+    using X = tySAPInstance;
+    static const TRecordDescription<X> d(std::vector<TRecordField<X>>{
+        RField<X>("system", &X::system),
+        RField<X>("id", &X::id),
+        RField<X>("systemNumber", &X::systemNumber),
+        RField<X>("description", &X::description),
+        RField<X>("equipment", &X::equipment),
+        RField<X>("equipmentName", &X::equipmentName),
+        RField<X>("javaCheckPort", &X::javaCheckPort),
+        RField<X>("javaPort", &X::javaPort),
+        RField<X>("instanceType", "type", &X::instanceType, QStringLiteral("type")),
+        RField<X>("useForInventory", &X::useForInventory),
+        RField<X>("useForReports", &X::useForReports),
+    });
+    return d;
+}
+
+const TRecordDescription<tySAPComponent> &SAPComponentDescription()
+{
+    using X = tySAPComponent;
+    static const TRecordDescription<X> d(std::vector<TRecordField<X>>{
+        RField<X>("description", &X::description),
+        RField<X>("id", &X::id),
+        RField<X>("level", &X::level),
+        RField<X>("name", &X::name),
+        RField<X>("supportPackage", &X::supportPackage),
+        RField<X>("version", &X::version),
+    });
+    return d;
+}
+
+const TRecordDescription<tySAPSystem> &SAPSystemDescription()
+{
+    using X = tySAPSystem;
+    static const TRecordDescription<X> d(std::vector<TRecordField<X>>{
+        RField<X>("id", &X::id),
+        RField<X>("uuid", &X::uuid),
+        RField<X>("organization", &X::organization),
+        RField<X>("environment", &X::environment),
+        RField<X>("description", &X::description),
+        RField<X>("stackType", &X::stackType),
+        RField<X>("systemId", &X::systemId),
+        RField<X>("infrastructureMode", &X::infrastructureMode),
+        RField<X>("equipment", &X::equipment),
+        RField<X>("serverName", &X::serverName),
+        RField<X>("engine", &X::engine),
+        RField<X>("authenticationMode", &X::authenticationMode),
+        RField<X>("authUser", &X::authUser),
+        RField<X>("authPort", &X::authPort),
+        RField<X>("authClientId", &X::authClientId),
+        RField<X>("fingerprint", &X::fingerprint),
+        RField<X>("region", &X::region),
+        RField<X>("tenant", &X::tenant),
+        RField<X>("abapCentralService", &X::abapCentralService),
+        RField<X>("username", &X::username),
+        RField<X>("password", nullptr, &X::password, QString()),
+        RField<X>("javaCentralService", &X::javaCentralService),
+        RField<X>("javaUsername", &X::javaUsername),
+        RField<X>("clientId", &X::clientId),
+        RField<X>("router", &X::router),
+        RField<X>("logonGroupEnabled", &X::logonGroupEnabled),
+        RField<X>("logonGroup", &X::logonGroup),
+        RField<X>("logonGroupPort", &X::logonGroupPort),
+        RField<X>("sncEnabled", &X::sncEnabled),
+        RField<X>("sncSecurityLevel", &X::sncSecurityLevel),
+        RField<X>("sncMyName", &X::sncMyName),
+        RField<X>("sncPartnerName", &X::sncPartnerName),
+        RField<X>("monitoringEnabled", &X::monitoringEnabled),
+        RField<X>("inventoryEnabled", &X::inventoryEnabled),
+        RField<X>("lastInventoryTimestamp", &X::lastInventoryTimestamp),
+        RField<X>("lastInventoryMessage", &X::lastInventoryMessage),
+        RField<X>("lastInventoryUser", &X::lastInventoryUser),
+        RField<X>("remarks", &X::remarks),
+        RField<X>("abapLoadVersion", &X::abapLoadVersion),
+        RField<X>("componentsVersion", &X::componentsVersion),
+        RField<X>("cuaLoadVersion", &X::cuaLoadVersion),
+        RField<X>("dbHost", &X::dbHost),
+        RField<X>("dbLibrary", &X::dbLibrary),
+        RField<X>("dbName", &X::dbName),
+        RField<X>("dbOwner", &X::dbOwner),
+        RField<X>("dbRelease", &X::dbRelease),
+        RField<X>("dbSize", &X::dbSize),
+        RField<X>("dbType", &X::dbType),
+        RField<X>("dialogUsersCount", &X::dialogUsersCount),
+        RField<X>("externalReference", &X::externalReference),
+        RField<X>("installationNumber", &X::installationNumber),
+        RField<X>("kernelCompiled", &X::kernelCompiled),
+        RField<X>("kernelPatchLevel", &X::kernelPatchLevel),
+        RField<X>("kernelRelease", &X::kernelRelease),
+        RField<X>("licenceExpiry", &X::licenceExpiry),
+        RField<X>("kind", &X::kind),
+        RField<X>("rsyn", &X::rsyn),
+        RField<X>("unicode", &X::unicode),
+        RField<X>("supportedDatabases", &X::supportedDatabases),
+        RField<X>("supportedSapVersions", &X::supportedSapVersions),
+        RField<X>("tags", &X::tags),
+        RFieldRecords<X>("instances", &X::instances, SAPInstanceDescription().AllMembers()),
+        RFieldRecords<X>("components", &X::components, SAPComponentDescription().AllMembers()),
+    });
+    return d;
+}

@@ -14,3 +14,9 @@ const TRecordDescription<tyStorage> &StorageDescription();
 const TRecordDescription<tyNetwork> &NetworkDescription();
 const TRecordDescription<tySpecificNode> &SpecificNodeDescription();
 const TRecordDescription<tyHci> &HciDescription();
+const TRecordDescription<tyDatabaseInfo> &DatabaseInfoDescription();
+const TRecordDescription<tyDatabase> &DatabaseDescription();
+const TRecordDescription<tySAPInstance> &SAPInstanceDescription();
+const TRecordDescription<tySAPComponent> &SAPComponentDescription();
+// Its "instances" and "components" are read in declaration order (the get call's order).
+const TRecordDescription<tySAPSystem> &SAPSystemDescription();

@@ -7,6 +7,7 @@
 // A column resolves to a field by its stem, without regard to case: "name" is
 // the field name, "department_id" and "department_name" the two parts of the
 // reference field department. The statement keeps the column's own spelling.
+#include "core/uJsonNested.h"
 #include "core/uJsonReaders.h"
 
 #include <QString>
@@ -14,6 +15,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -26,6 +28,7 @@ enum class tyFieldKind : unsigned char {
     Name,        // tyName: _id, _name
     Description, // tyDescription: _id, _description
     Reference,   // tyReference: _id, _reference
+    NameType,    // tyNameType: _id, _name, _type
     List,        // tyNames and other nested lists: child rows, no column
 };
 
@@ -55,6 +58,8 @@ template <class T> constexpr tyFieldKind KindOf()
         return tyFieldKind::Description;
     else if constexpr (std::is_same_v<T, tyReference>)
         return tyFieldKind::Reference;
+    else if constexpr (std::is_same_v<T, tyNameType>)
+        return tyFieldKind::NameType;
     else
         return tyFieldKind::List;
 }
@@ -87,6 +92,13 @@ template <class T> tyFieldValue ValueOf(const T &pValue, int pPart)
             else
                 v.Str = &pValue.reference;
         }
+    } else if constexpr (std::is_same_v<T, tyNameType>) {
+        if (pPart == 0) {
+            v.Int = pValue.id;
+        } else {
+            v.Type = tyFieldValue::Text;
+            v.Str = pPart == 1 ? &pValue.name : &pValue._type;
+        }
     } else {
         (void)pValue;
         (void)pPart;
@@ -116,6 +128,13 @@ template <class T> void SetFrom(T &pTarget, int pPart, const QVariant &pValue)
             pTarget.description = pValue.toString();
         else
             pTarget.reference = pValue.toString();
+    } else if constexpr (std::is_same_v<T, tyNameType>) {
+        if (pPart == 0)
+            pTarget.id = pValue.toInt();
+        else if (pPart == 1)
+            pTarget.name = pValue.toString();
+        else
+            pTarget._type = pValue.toString();
     } else {
         (void)pTarget;
         (void)pPart;
@@ -133,6 +152,8 @@ inline const char *TextPart(tyFieldKind pKind)
         return "description";
     case tyFieldKind::Reference:
         return "reference";
+    case tyFieldKind::NameType:
+        return "name";
     default:
         return nullptr;
     }
@@ -203,6 +224,21 @@ template <class R> TRecordField<R> RFieldKept(const char *pField, tyFieldKind pK
     f.Field = QString::fromLatin1(pField);
     f.Member = nullptr;
     f.Kind = pKind;
+    return f;
+}
+
+// A list of nested records, read with their own field table; stored as child rows.
+template <class R, class S>
+TRecordField<R> RFieldRecords(const char *pField, QVector<S> R::*pPtr, TJsonFields<S> pFields)
+{
+    TRecordField<R> f;
+    f.Field = QString::fromLatin1(pField);
+    f.Member = pField;
+    f.Kind = tyFieldKind::List;
+    auto lFields = std::make_shared<const TJsonFields<S>>(std::move(pFields));
+    f.Read = [pField, pPtr, lFields](const TJson &pObj, R &pRec) {
+        JRecordList(pField, pPtr, *lFields).Read(pObj, pRec);
+    };
     return f;
 }
 
@@ -281,6 +317,10 @@ public:
             }
             if (lSuffix.compare(QLatin1String(text), Qt::CaseInsensitive) == 0) {
                 *pPart = 1;
+                return &f;
+            }
+            if (f.Kind == tyFieldKind::NameType && lSuffix.compare(QLatin1String("type"), Qt::CaseInsensitive) == 0) {
+                *pPart = 2;
                 return &f;
             }
         }

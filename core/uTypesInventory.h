@@ -338,3 +338,128 @@ struct tyHci : tyNetwork
 {
 };
 using tyHcis = QVector<tyHci>;
+
+struct tyDatabaseInfo
+{
+    int id = 0;
+    QString name;
+    bool metricsEnabled = false;
+    tyDescription server;
+};
+using tyDatabaseInfos = QVector<tyDatabaseInfo>;
+
+struct tyDatabase
+{
+    int id = 0;
+    QString uuid;
+    QString description;
+    QString externalReference;
+    QString dbDriver;
+    QString connectionType;
+    QString connectionOption;
+    QString jdbcUrl;
+    bool monitoringEnabled = false; // not read, not stored
+    bool metricsEnabled = false;
+    int port = 0;
+    QString username;
+    QString remarks;
+    tyName organization;
+    tyNameType equipment;
+    tyDatabaseInfos databases;
+};
+using tyDatabases = QVector<tyDatabase>;
+
+struct tySAPInstance
+{
+    tyDescription system;
+    int id = 0;
+    QString systemNumber;
+    QString description;
+    tyNameType equipment;
+    QString equipmentName;
+    int javaCheckPort = 0;
+    int javaPort = 0;
+    QString instanceType; // member "type"
+    bool useForInventory = false;
+    bool useForReports = false;
+};
+using tySAPInstances = QVector<tySAPInstance>;
+
+struct tySAPComponent
+{
+    QString description;
+    int id = 0;
+    QString level;
+    QString name;
+    QString supportPackage;
+    QString version;
+};
+using tySAPComponents = QVector<tySAPComponent>;
+
+struct tySAPSystem
+{
+    int id = 0;
+    QString uuid;
+    tyName organization;
+    tyName environment;
+    QString description;
+    QString stackType;
+    QString systemId;
+    QString infrastructureMode;
+    tyNameType equipment;
+    QString serverName;
+    tyDescription engine;
+    QString authenticationMode;
+    QString authUser;
+    int authPort = 0;
+    QString authClientId;
+    QString fingerprint;
+    QString region;
+    QString tenant;
+    tyNameType abapCentralService;
+    QString username;
+    QString password; // never read, never stored
+    tyNameType javaCentralService;
+    QString javaUsername;
+    QString clientId;
+    QString router;
+    bool logonGroupEnabled = false;
+    QString logonGroup;
+    int logonGroupPort = 0;
+    bool sncEnabled = false;
+    QString sncSecurityLevel;
+    QString sncMyName;
+    QString sncPartnerName;
+    bool monitoringEnabled = false;
+    bool inventoryEnabled = false;
+    QString lastInventoryTimestamp;
+    QString lastInventoryMessage;
+    QString lastInventoryUser;
+    QString remarks;
+    QString abapLoadVersion;
+    QString componentsVersion;
+    QString cuaLoadVersion;
+    QString dbHost;
+    QString dbLibrary;
+    QString dbName;
+    QString dbOwner;
+    QString dbRelease;
+    QString dbSize;
+    QString dbType;
+    QString dialogUsersCount;
+    QString externalReference;
+    QString installationNumber;
+    QString kernelCompiled;
+    QString kernelPatchLevel;
+    QString kernelRelease;
+    QString licenceExpiry;
+    QString kind;
+    QString rsyn;
+    QString unicode;
+    QString supportedDatabases;
+    QString supportedSapVersions;
+    tyNames tags;
+    tySAPInstances instances;
+    tySAPComponents components;
+};
+using tySAPSystems = QVector<tySAPSystem>;

@@ -330,4 +330,135 @@ const QStringList &EquipmentAccounting()
     return c;
 }
 
+const QStringList &DBInstances()
+{
+    static const QStringList c{QStringLiteral("connectionOption"),
+                               QStringLiteral("connectionType"),
+                               QStringLiteral("dbDriver"),
+                               QStringLiteral("description"),
+                               QStringLiteral("equipment_id"),
+                               QStringLiteral("equipment_name"),
+                               QStringLiteral("equipment_type"),
+                               QStringLiteral("externalReference"),
+                               QStringLiteral("id"),
+                               QStringLiteral("jdbcUrl"),
+                               QStringLiteral("metricsEnabled"),
+                               QStringLiteral("organization_id"),
+                               QStringLiteral("organization_name"),
+                               QStringLiteral("port"),
+                               QStringLiteral("remarks"),
+                               QStringLiteral("username"),
+                               QStringLiteral("uuid")};
+    return c;
+}
+
+const QStringList &DBDatabases()
+{
+    static const QStringList c{QStringLiteral("dbServer_id"), QStringLiteral("dbServer_description"),
+                               QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("metricsEnabled")};
+    return c;
+}
+
+const QStringList &SAPSystems()
+{
+    static const QStringList c{QStringLiteral("id"),
+                               QStringLiteral("organization_id"),
+                               QStringLiteral("organization_name"),
+                               QStringLiteral("environment_id"),
+                               QStringLiteral("environment_name"),
+                               QStringLiteral("description"),
+                               QStringLiteral("stackType"),
+                               QStringLiteral("monitoringEnabled"),
+                               QStringLiteral("uuid"),
+                               QStringLiteral("externalReference"),
+                               QStringLiteral("remarks"),
+                               QStringLiteral("infrastructureMode"),
+                               QStringLiteral("abapCentralService_id"),
+                               QStringLiteral("abapCentralService_name"),
+                               QStringLiteral("abapCentralService_type"),
+                               QStringLiteral("equipment_id"),
+                               QStringLiteral("equipment_name"),
+                               QStringLiteral("equipment_type"),
+                               QStringLiteral("engine_id"),
+                               QStringLiteral("engine_description"),
+                               QStringLiteral("systemId"),
+                               QStringLiteral("username"),
+                               QStringLiteral("clientId"),
+                               QStringLiteral("router"),
+                               QStringLiteral("logonGroupEnabled"),
+                               QStringLiteral("logonGroupPort"),
+                               QStringLiteral("logonGroup"),
+                               QStringLiteral("sncEnabled"),
+                               QStringLiteral("sncSecurityLevel"),
+                               QStringLiteral("sncMyName"),
+                               QStringLiteral("sncPartnerName"),
+                               QStringLiteral("inventoryEnabled"),
+                               QStringLiteral("lastInventoryUser"),
+                               QStringLiteral("lastInventoryTimestamp"),
+                               QStringLiteral("lastInventoryMessage"),
+                               QStringLiteral("javaCentralService_id"),
+                               QStringLiteral("javaCentralService_name"),
+                               QStringLiteral("javaCentralService_type"),
+                               QStringLiteral("javaUsername"),
+                               QStringLiteral("serverName"),
+                               QStringLiteral("authPort"),
+                               QStringLiteral("authUser"),
+                               QStringLiteral("fingerprint"),
+                               QStringLiteral("region"),
+                               QStringLiteral("authClientId"),
+                               QStringLiteral("componentsVersion"),
+                               QStringLiteral("installationNumber"),
+                               QStringLiteral("licenceExpiry"),
+                               QStringLiteral("dialogUsersCount"),
+                               QStringLiteral("unicode"),
+                               QStringLiteral("supportedSapVersions"),
+                               QStringLiteral("cuaLoadVersion"),
+                               QStringLiteral("kernelCompiled"),
+                               QStringLiteral("abapLoadVersion"),
+                               QStringLiteral("rsyn"),
+                               QStringLiteral("kernelPatchLevel"),
+                               QStringLiteral("kernelRelease"),
+                               QStringLiteral("dbType"),
+                               QStringLiteral("dbRelease"),
+                               QStringLiteral("dbName"),
+                               QStringLiteral("dbSize"),
+                               QStringLiteral("dbHost"),
+                               QStringLiteral("cleanDbHost"),
+                               QStringLiteral("dbOwner"),
+                               QStringLiteral("dbLibrary"),
+                               QStringLiteral("supportedDatabases"),
+                               QStringLiteral("authenticationMode"),
+                               QStringLiteral("kind"),
+                               QStringLiteral("tenant")};
+    return c;
+}
+
+const QStringList &SAPInstances()
+{
+    static const QStringList c{QStringLiteral("system_id"),
+                               QStringLiteral("system_description"),
+                               QStringLiteral("id"),
+                               QStringLiteral("description"),
+                               QStringLiteral("type"),
+                               QStringLiteral("equipment_id"),
+                               QStringLiteral("equipment_name"),
+                               QStringLiteral("equipment_type"),
+                               QStringLiteral("equipmentName"),
+                               QStringLiteral("systemNumber"),
+                               QStringLiteral("javaPort"),
+                               QStringLiteral("javaCheckPort"),
+                               QStringLiteral("useForInventory"),
+                               QStringLiteral("useForReports")};
+    return c;
+}
+
+const QStringList &SAPComponents()
+{
+    static const QStringList c{QStringLiteral("sap_id"),         QStringLiteral("id"),
+                               QStringLiteral("name"),           QStringLiteral("description"),
+                               QStringLiteral("supportPackage"), QStringLiteral("version"),
+                               QStringLiteral("level")};
+    return c;
+}
+
 } // namespace InventoryColumns

@@ -19,4 +19,9 @@ const QStringList &Tags();
 const QStringList &Equipment(bool pServer);
 const QStringList &EquipmentConfiguration(bool pServer);
 const QStringList &EquipmentAccounting();
+const QStringList &DBInstances();
+const QStringList &DBDatabases();
+const QStringList &SAPSystems();
+const QStringList &SAPInstances();
+const QStringList &SAPComponents();
 } // namespace InventoryColumns

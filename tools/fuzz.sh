@@ -9,7 +9,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 minutes="${1:-5}"
-targets=(json soap ini cipher dataprotection update)
+targets=(json soap ini cipher dataprotection update xlsx)
 jobs="${FUZZ_JOBS:-$(( ($(nproc) + 1) / 2 ))}"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 

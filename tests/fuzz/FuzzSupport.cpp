@@ -1,6 +1,8 @@
 #include "FuzzSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,19 @@ void FuzzPrivateHome()
         return dir;
     }();
     (void)home;
+}
+
+QString FuzzInputFile(const QString &pName, const uint8_t *pData, size_t pSize)
+{
+    static QTemporaryDir *cDir = new QTemporaryDir(
+        (QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+        QStringLiteral("/zdk-fuzz-XXXXXX")); // lives as long as the process
+    const QString path = cDir->filePath(pName);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        FuzzFail("cannot write the input file");
+    file.write(reinterpret_cast<const char *>(pData), qint64(pSize));
+    return path;
 }
 
 void FuzzFail(const char *pWhat)

@@ -2,6 +2,7 @@
 // Shared by the fuzz targets: each defines LLVMFuzzerTestOneInput; libFuzzer
 // drives it in a fuzzing build, FuzzReplay.cpp over files in every other build.
 #include <QByteArray>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,10 @@ inline QByteArray FuzzBytes(const uint8_t *pData, size_t pSize)
 // Points HOME and the XDG folders at a private temporary folder, once per
 // process, so no target touches the user's settings or keys.
 void FuzzPrivateHome();
+
+// Writes the input to pName in a private folder (in memory where there is one:
+// a disk would make each input slow) and returns its path.
+QString FuzzInputFile(const QString &pName, const uint8_t *pData, size_t pSize);
 
 // A target that finds a broken property stops the run here, so that libFuzzer
 // keeps the input and the replay test fails.

@@ -11,17 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t pSize)
 {
-    // In memory where there is one: every write syncs, and a disk would make each input slow.
-    static QTemporaryDir *cDir = new QTemporaryDir(
-        (QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
-        QStringLiteral("/zdk-fuzz-XXXXXX")); // lives as long as the process
-    const QString path = cDir->filePath(QStringLiteral("fuzz.ini"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            FuzzFail("cannot write the input file");
-        file.write(reinterpret_cast<const char *>(pData), qint64(pSize));
-    }
+    const QString path = FuzzInputFile(QStringLiteral("fuzz.ini"), pData, pSize);
     IniFile ini(path);
     const QStringList sections = ini.readSections();
     for (const QString &section : sections) {

@@ -465,6 +465,7 @@ void TestSapDeckWindow::saves_data()
     QTest::newRow("text") << "GetLogFileList" << 3
                           << QByteArray("/usr/sap/TST/D00/work/dev_disp\n/usr/sap/TST/D00/work/available.log\n");
     QTest::newRow("xlsx") << "ListLogFiles" << 1 << QByteArray();
+    QTest::newRow("xlsx with colours") << "GetProcessList" << 1 << QByteArray();
 }
 
 void TestSapDeckWindow::saves()
@@ -501,12 +502,23 @@ void TestSapDeckWindow::saves()
     }
     TXlsxReader reader(file);
     QCOMPARE(reader.sheetNames(), QStringList{QStringLiteral("Sheet1")});
+    // The workbook holds what the grid shows, header row, values and colours.
+    TGridSheet back;
+    reader.loadSheet(0, back);
+    const TGridSheet *shown = d.Grid();
+    QCOMPARE(back.rowCount(), shown->rowCount());
+    QCOMPARE(back.colCount(), shown->colCount());
+    for (int row = 0; row < shown->rowCount(); ++row)
+        for (int col = 0; col < shown->colCount(); ++col) {
+            QCOMPARE(back.displayText(col, row), shown->displayText(col, row));
+            QCOMPARE(back.background(col, row), shown->background(col, row));
+        }
     QList<QVector<TXlsxCell>> rows;
     reader.readRows(0, [&rows](int, const QVector<TXlsxCell> &pCells) { rows.append(pCells); });
-    QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[0][1].Text, QStringLiteral("Size"));
-    QCOMPARE(rows[2][1].Text, QStringLiteral("5368709120"));
-    QCOMPARE(rows[2][1].Type, tyXlsxType::Number);
+    if (method == QLatin1String("ListLogFiles")) {
+        QCOMPARE(rows[2][1].Text, QStringLiteral("5368709120"));
+        QCOMPARE(rows[2][1].Type, tyXlsxType::Number);
+    }
 }
 
 void TestSapDeckWindow::saveOntoUnwritableFile()

@@ -110,6 +110,11 @@ private slots:
         QTest::newRow("Teams") << "Teams" << C::Teams() << 3;
         QTest::newRow("Department") << "Department" << C::Department() << 4;
         QTest::newRow("Objects") << "Objects" << C::Objects() << 7;
+        QTest::newRow("DB_Instances") << "DB_Instances" << C::DBInstances() << 17;
+        QTest::newRow("DB_Databases") << "DB_Databases" << C::DBDatabases() << 5;
+        QTest::newRow("SAP_Systems") << "SAP_Systems" << C::SAPSystems() << 69;
+        QTest::newRow("SAP_Instances") << "SAP_Instances" << C::SAPInstances() << 14;
+        QTest::newRow("SAP_Components") << "SAP_Components" << C::SAPComponents() << 7;
     }
     void columnTables()
     {
@@ -150,6 +155,14 @@ private slots:
         check(OperatorDescription(), C::Operators());
         check(EndUserDescription(), C::EndUsers());
         check(OrganizationDescription(), C::Organizations());
+        check(DatabaseDescription(), C::DBInstances());
+        check(DatabaseInfoDescription(), C::DBDatabases());
+        check(SAPInstanceDescription(), C::SAPInstances());
+        QCOMPARE(SAPSystemDescription().TopLevelCount(), 63);
+        for (const QString &c : C::SAPSystems()) {
+            int lPart = -1;
+            QVERIFY2(SAPSystemDescription().Column(c, &lPart) || c == QLatin1String("cleanDbHost"), qPrintable(c));
+        }
         // A column of another kind than its field's part, or of no field, is refused.
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, ColumnsRow(EndUserDescription(), {QStringLiteral("password")}));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError,
@@ -436,6 +449,99 @@ private slots:
         lStorages[0].id = 9;
         FDm->Db_SaveEquipments(lStorages, nullptr, false);
         QCOMPARE(FDm->Db_GetServerDetailsById(9).id, -1);
+    }
+
+    void databases()
+    {
+        tyDatabases lDb(2);
+        lDb[0].id = 1;
+        lDb[0].uuid = QStringLiteral("DTB-1");
+        lDb[0].description = QStringLiteral("ORA");
+        lDb[0].organization = {3, QStringLiteral("North")};
+        lDb[0].equipment = {5, QStringLiteral("dbhost"), QStringLiteral("SERVER")};
+        lDb[0].monitoringEnabled = true;
+        lDb[0].databases = {{10, QStringLiteral("sales"), true, {77, QStringLiteral("as the service names it")}},
+                            {11, QStringLiteral("hr"), false, {-1, QString()}}};
+        // Same organisation and description: the same row, even under another uuid.
+        lDb[1] = lDb[0];
+        lDb[1].id = 2;
+        lDb[1].uuid = QStringLiteral("DTB-2");
+        lDb[1].databases = {{12, QStringLiteral("hr"), false, {-1, QString()}}};
+        TBar lBar;
+        FDm->Db_SaveDatabases(lDb, &lBar, true);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, uuid, equipment_id, equipment_name, equipment_type, "
+                                           "monitoringEnabled FROM DB_Instances")),
+                 (QList<QVariantList>{
+                     {2, QStringLiteral("DTB-2"), 5, QStringLiteral("dbhost"), QStringLiteral("SERVER"), 0}}));
+        // Parent columns from each database's own reference; no reference: -1, and same names replace.
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT dbServer_id, dbServer_description, id, name, metricsEnabled "
+                                           "FROM DB_Databases ORDER BY id")),
+                 (QList<QVariantList>{{77, QStringLiteral("as the service names it"), 10, QStringLiteral("sales"), 1},
+                                      {-1, QString(), 12, QStringLiteral("hr"), 0}}));
+        QCOMPARE(lBar.Calls.first(), QStringLiteral("range 0..1"));
+    }
+
+    void sapSystems()
+    {
+        tySAPSystems lSap(2);
+        lSap[0].id = 4;
+        lSap[0].uuid = QStringLiteral("SAP-4");
+        lSap[0].systemId = QStringLiteral("PRD");
+        lSap[0].dbHost = QStringLiteral(" sqlhost\\INST01");
+        lSap[0].password = QStringLiteral("pw-never-stored");
+        lSap[0].authPort = 443;
+        lSap[0].abapCentralService = {6, QStringLiteral("ascs"), QStringLiteral("ASCS")};
+        lSap[0].tags = {{1, QStringLiteral("erp")}};
+        lSap[0].instances = {{{4, QStringLiteral("PRD")},
+                              1,
+                              QStringLiteral("00"),
+                              QStringLiteral("D00"),
+                              {5, QStringLiteral("app1"), QStringLiteral("SERVER")},
+                              QStringLiteral("app1"),
+                              0,
+                              0,
+                              QStringLiteral("DIALOG"),
+                              true,
+                              false},
+                             {{-1, QString()},
+                              2,
+                              QStringLiteral("01"),
+                              QStringLiteral("orphan"),
+                              {},
+                              QString(),
+                              0,
+                              0,
+                              QString(),
+                              false,
+                              false}};
+        lSap[0].components = {{QStringLiteral("core"), 9, QStringLiteral("1"), QStringLiteral("SAP_BASIS"),
+                               QStringLiteral("SP1"), QStringLiteral("7.5")}};
+        lSap[1].id = -1;
+        lSap[1].uuid = QStringLiteral("SAP-X");
+        lSap[1].tags = {{2, QStringLiteral("ghost")}};
+        lSap[1].components = {{QString(), 1, QString(), QStringLiteral("c"), QString(), QString()}};
+        FDm->Db_SaveSAPSystems(lSap, nullptr, false);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, systemId, dbHost, cleanDbHost, authPort, "
+                                           "abapCentralService_type FROM SAP_Systems")),
+                 (QList<QVariantList>{{4, QStringLiteral("PRD"), QStringLiteral(" sqlhost\\INST01"),
+                                       QStringLiteral("SQLHOST"), 443, QStringLiteral("ASCS")}}));
+        // The orphan instance and the components of system -1 are cleaned up; tags of -1 stay.
+        QCOMPARE(
+            Rows(*FDm, QStringLiteral("SELECT system_id, system_description, id, type, equipment_type "
+                                      "FROM SAP_Instances")),
+            (QList<QVariantList>{{4, QStringLiteral("PRD"), 1, QStringLiteral("DIALOG"), QStringLiteral("SERVER")}}));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT sap_id, id, name, level FROM SAP_Components")),
+                 (QList<QVariantList>{{4, 9, QStringLiteral("SAP_BASIS"), QStringLiteral("1")}}));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT uuid, name FROM Tags ORDER BY uuid")),
+                 (QList<QVariantList>{{QStringLiteral("SAP-4"), QStringLiteral("erp")},
+                                      {QStringLiteral("SAP-X"), QStringLiteral("ghost")}}));
+        const QVariantList lStored = Rows(*FDm, QStringLiteral("SELECT * FROM SAP_Systems")).first();
+        for (const QVariant &v : lStored)
+            QVERIFY(!v.toString().contains(QStringLiteral("pw-never")));
+        // Truncation empties the SAP tables, not the tags.
+        FDm->Db_SaveSAPSystems({}, nullptr, true);
+        QCOMPARE(Count(*FDm, QStringLiteral("SELECT COUNT(*) FROM SAP_Systems")), 0);
+        QCOMPARE(Count(*FDm, QStringLiteral("SELECT COUNT(*) FROM Tags")), 2);
     }
 
     // ---- lookups --------------------------------------------------------
