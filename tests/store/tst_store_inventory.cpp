@@ -14,23 +14,6 @@ namespace C = InventoryColumns;
 
 namespace {
 
-class TBar : public IProgressBar
-{
-public:
-    void setRange(int pMin, int pMax) override
-    {
-        FMin = pMin;
-        Calls << QStringLiteral("range %1..%2").arg(pMin).arg(pMax);
-    }
-    void setPosition(int pPos) override { Calls << QStringLiteral("pos %1").arg(pPos); }
-    int minimum() const override { return FMin; }
-    void setVisible(bool pVisible) override { Calls << (pVisible ? QStringLiteral("show") : QStringLiteral("hide")); }
-    QStringList Calls;
-
-private:
-    int FMin = 0;
-};
-
 QVariant One(TTessaroITSM &pDm, const QString &pSQL)
 {
     const QList<QVariantList> r = Rows(pDm, pSQL);
@@ -224,7 +207,7 @@ private slots:
         lOps[1].creationTimestamp = QStringLiteral("2024-01-02T12:00:00.000");
         lOps[1].creationTimestampDt = 1; // ignored: the column is computed from the text
         lOps[1].teams = {{7, QStringLiteral("Ops")}};
-        TBar lBar;
+        TRecordingProgressBar lBar;
         FDm->Db_SaveOperators(lOps, &lBar, true);
         // Same names, same key: the later one.
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, email, profile_id, profile_Description, description, "
@@ -381,7 +364,7 @@ private slots:
                                           "VALUES ('SRV-1', 'old', 4)"));
         tyServers lServers{Server(1, QStringLiteral(" srv01.corp.lan ")), Server(2, QStringLiteral("(old) srv02"))};
         lServers[0].cleanName = QStringLiteral("ignored");
-        TBar lBar;
+        TRecordingProgressBar lBar;
         FDm->Db_SaveEquipments(lServers, &lBar, false);
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT uuid, name, cleanName, type_id, type_reference, racK_id, "
                                            "rack_description, Memory, Network_RJ45_Used, serialNumber "
@@ -430,7 +413,7 @@ private slots:
         QCOMPARE(One(*FDm, QStringLiteral("SELECT invoiceAmount FROM Equipment_Accounting WHERE uuid = 'NET-5'")),
                  QVariant(70));
         // An empty list with truncation empties its kind only, tags included; the bar goes 0..0.
-        TBar lBar;
+        TRecordingProgressBar lBar;
         FDm->Db_SaveEquipments(tyNetworks{}, &lBar, true);
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT uuid FROM Equipment")),
                  (QList<QVariantList>{{QStringLiteral("SRV-1")}}));
@@ -467,7 +450,7 @@ private slots:
         lDb[1].id = 2;
         lDb[1].uuid = QStringLiteral("DTB-2");
         lDb[1].databases = {{12, QStringLiteral("hr"), false, {-1, QString()}}};
-        TBar lBar;
+        TRecordingProgressBar lBar;
         FDm->Db_SaveDatabases(lDb, &lBar, true);
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, uuid, equipment_id, equipment_name, equipment_type, "
                                            "monitoringEnabled FROM DB_Instances")),

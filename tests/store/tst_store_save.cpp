@@ -19,23 +19,6 @@ struct tyItem
 };
 using tyItems = QVector<tyItem>;
 
-class TFakeProgressBar : public IProgressBar
-{
-public:
-    void setRange(int pMin, int pMax) override
-    {
-        FMin = pMin;
-        Calls << QStringLiteral("range %1..%2").arg(pMin).arg(pMax);
-    }
-    void setPosition(int pPos) override { Calls << QStringLiteral("pos %1").arg(pPos); }
-    int minimum() const override { return FMin; }
-    void setVisible(bool pVisible) override { Calls << (pVisible ? QStringLiteral("show") : QStringLiteral("hide")); }
-    QStringList Calls;
-
-private:
-    int FMin = 0;
-};
-
 tySavePlan<tyItem> ItemPlan()
 {
     tySavePlan<tyItem> lPlan;
@@ -179,7 +162,7 @@ private slots:
             lItems << Item(100 + i, QStringLiteral("n"));
         auto lPlan = ItemPlan();
         lPlan.AdvanceProgress = advance;
-        TFakeProgressBar lBar;
+        TRecordingProgressBar lBar;
         Db_SaveRecords(*FDm, lPlan, lItems, &lBar, true);
         QCOMPARE(lBar.Calls, calls);
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT count(*) FROM Item"))[0][0].toInt(), count);
@@ -190,7 +173,7 @@ private slots:
     {
         const tyItems lItems{Item(1, QStringLiteral("a"), false, {QStringLiteral("k")}), Item(2, QStringLiteral("b")),
                              Item(3, QStringLiteral("bad")), Item(4, QStringLiteral("d"))};
-        TFakeProgressBar lBar;
+        TRecordingProgressBar lBar;
         try {
             Db_SaveRecords(*FDm, ItemPlan(), lItems, &lBar, true);
             QFAIL("no exception");
