@@ -4,6 +4,7 @@
 #include "core/uInventoryFields.h"
 #include "store/TDbSave.h"
 #include "store/dTessaroITSM_Columns.h"
+#include "store/dTessaroITSM_Tags.h"
 
 namespace C = InventoryColumns;
 
@@ -44,12 +45,13 @@ void TTessaroITSM::Db_SaveSAPSystems(const tySAPSystems &pSap, IProgressBar *pPr
     static const auto lComponentRow =
         ColumnsRow(SAPComponentDescription(), C::SAPComponents(),
                    {{QStringLiteral("sap_id"), [](TDbStatement &, const QString &, const tySAPComponent &) {}}});
+    TTagWriter lTags(*this);
     tySavePlan<tySAPSystem> p;
     p.Method = QStringLiteral("TTessaroITSM.Db_SaveSAPSystems");
     p.TruncateTables = {QStringLiteral("SAP_Systems"), QStringLiteral("SAP_Instances"),
                         QStringLiteral("SAP_Components")};
     p.Tables.push_back(
-        {QStringLiteral("SAP_Systems"), C::SAPSystems(), {}, [this](TDbStatement &c, const tySAPSystem &s) {
+        {QStringLiteral("SAP_Systems"), C::SAPSystems(), {}, [&lTags](TDbStatement &c, const tySAPSystem &s) {
              static const auto lRow =
                  ColumnsRow(SAPSystemDescription(), C::SAPSystems(),
                             {{QStringLiteral("cleanDbHost"),
@@ -58,7 +60,7 @@ void TTessaroITSM::Db_SaveSAPSystems(const tySAPSystems &pSap, IProgressBar *pPr
                               }}});
              lRow(c, s);
              c.Execute();
-             Db_SaveTags(s.uuid, s.tags, true);
+             lTags.Save(s.uuid, s.tags, true);
          }});
     p.Tables.push_back(
         {QStringLiteral("SAP_Instances"), C::SAPInstances(), {}, [](TDbStatement &c, const tySAPSystem &s) {
