@@ -1,6 +1,7 @@
 // Monitoring calls: one check, exceptional maintenance windows.
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "core/dTessaroITSM_Paged.h"
 #include "core/uJsonNested.h"
 #include "core/uTools.h"
 #include "platform/Exceptions.h"
@@ -220,28 +221,19 @@ tyExceptionalMaintenanceWindow TTessaroITSM::GetExceptionalMaintenanceWindow(int
 
 tyExceptionalMaintenanceWindows TTessaroITSM::ListExceptionalMaintenanceWindow(int pPage)
 {
-    tyExceptionalMaintenanceWindows lResult;
-    tyRestCall call;
-    call.Name = QStringLiteral("TTessaroITSM.ListExceptionalMaintenanceWindow");
-    call.Method = QByteArrayLiteral("POST");
-    call.Path = QStringLiteral("/api/monitoring/exceptional-maintenance-window/list");
-    call.HasBody = true;
-    call.Body = PageRequestBody(pPage - 1, 500);
-    call.TestStatus = false;
-    call.LaterPage = pPage > 1;
-    call.ReadTotals = pPage == 1;
-    call.Checks.Kind = tyJsonKind::Page;
-    call.Checks.EmptyBody = QStringLiteral("Réponse API vide.");
-    call.Checks.NotJson = QStringLiteral("Réponse JSON invalide.");
-    call.Checks.NoContent = QStringLiteral("NOT JSONObject.TryGetValue<TJSONArray>('content', ContentArray)");
-    call.Checks.EmptyList = QStringLiteral("ContentArray.Count = 0");
-    call.Checks.CountTrace = QStringLiteral("ContentArray.Count");
-    call.Read = [&lResult](const TJson &pItems) { ReadList(pItems, lResult, ExceptionalMaintenanceWindowFields()); };
-    tyRestTotals lTotals;
-    if (Rest_Road(call, &lTotals) != tyRestEnd::Done)
-        return lResult;
-    if (pPage == 1)
-        Rest_PagingTail(lTotals, 500, lResult, [this](int q) { return ListExceptionalMaintenanceWindow(q); });
-    SendMethodExit(call.Name);
-    return lResult;
+    static const tyPagedCall lCall = [] {
+        tyPagedCall c;
+        c.Name = QStringLiteral("TTessaroITSM.ListExceptionalMaintenanceWindow");
+        c.Path = QStringLiteral("/api/monitoring/exceptional-maintenance-window/list");
+        c.Body = PageRequestBody;
+        c.PageSize = 500;
+        c.TestStatus = false; // the answer is read whatever its status
+        c.Checks.EmptyBody = QStringLiteral("Réponse API vide.");
+        c.Checks.NotJson = QStringLiteral("Réponse JSON invalide.");
+        c.Checks.NoContent = QStringLiteral("NOT JSONObject.TryGetValue<TJSONArray>('content', ContentArray)");
+        c.Checks.EmptyList = QStringLiteral("ContentArray.Count = 0");
+        c.Checks.CountTrace = QStringLiteral("ContentArray.Count");
+        return c;
+    }();
+    return Rest_PagedList(lCall, ExceptionalMaintenanceWindowFields(), pPage);
 }

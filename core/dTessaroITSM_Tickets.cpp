@@ -1,6 +1,7 @@
 // Open tickets and pending tasks of an organisation.
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "core/dTessaroITSM_Paged.h"
 #include "core/uJsonNested.h"
 
 namespace {
@@ -345,50 +346,29 @@ const TJsonFields<tyArticle> &ArticleFields()
 
 tyTickets TTessaroITSM::ListOpenTickets(int pOrgID, const QString &pSearch, int pPage)
 {
-    tyTickets lResult;
-    tyRestCall call;
-    call.Name = QStringLiteral("TTessaroITSM.ListOpenTickets");
-    call.TraceArguments = [&] {
+    tyPagedCall lCall;
+    lCall.Name = QStringLiteral("TTessaroITSM.ListOpenTickets");
+    lCall.TraceArguments = [pOrgID, pSearch](int) {
         SendInteger(QStringLiteral("organizationId"), pOrgID);
         SendDebug(QStringLiteral("Search = \"") + pSearch + QLatin1Char('"'));
     };
     // A GET with a body: the service takes the query from it.
-    call.Method = QByteArrayLiteral("GET");
-    call.Path = QStringLiteral("/api/ticket/list/open");
-    call.HasBody = true;
-    call.Body = FlatPageBody(pOrgID, pPage - 1, 500, pSearch);
-    call.LaterPage = pPage > 1;
-    call.ReadTotals = pPage == 1;
-    call.Checks.Kind = tyJsonKind::Page;
-    call.Read = [&lResult](const TJson &pItems) { ReadList(pItems, lResult, TicketFields()); };
-    tyRestTotals lTotals;
-    if (Rest_Road(call, &lTotals) != tyRestEnd::Done)
-        return lResult;
-    if (pPage == 1)
-        Rest_PagingTail(lTotals, 500, lResult, [&](int q) { return ListOpenTickets(pOrgID, pSearch, q); });
-    SendMethodExit(call.Name);
-    return lResult;
+    lCall.Method = QByteArrayLiteral("GET");
+    lCall.Path = QStringLiteral("/api/ticket/list/open");
+    lCall.Body = [pOrgID, pSearch](int pWirePage, int pPageSize) {
+        return FlatPageBody(pOrgID, pWirePage, pPageSize, pSearch);
+    };
+    lCall.PageSize = 500;
+    return Rest_PagedList(lCall, TicketFields(), pPage);
 }
 
 tyArticles TTessaroITSM::ListPendingTasks(int pOrgId, int pPage)
 {
-    tyArticles lResult;
-    tyRestCall call;
-    call.Name = QStringLiteral("TTessaroITSM.ListPendingTasks");
-    call.TraceArguments = [&] { SendInteger(QStringLiteral("organizationId"), pOrgId); };
-    call.Method = QByteArrayLiteral("POST");
-    call.Path = QStringLiteral("/api/task/list/pending?organizationId=%1").arg(pOrgId);
-    call.HasBody = true;
-    call.Body = SearchBeanPageBody(pPage - 1, 100);
-    call.LaterPage = pPage > 1;
-    call.ReadTotals = pPage == 1;
-    call.Checks.Kind = tyJsonKind::Page;
-    call.Read = [&lResult](const TJson &pItems) { ReadList(pItems, lResult, ArticleFields()); };
-    tyRestTotals lTotals;
-    if (Rest_Road(call, &lTotals) != tyRestEnd::Done)
-        return lResult;
-    if (pPage == 1)
-        Rest_PagingTail(lTotals, 100, lResult, [&](int q) { return ListPendingTasks(pOrgId, q); });
-    SendMethodExit(call.Name);
-    return lResult;
+    tyPagedCall lCall;
+    lCall.Name = QStringLiteral("TTessaroITSM.ListPendingTasks");
+    lCall.TraceArguments = [pOrgId](int) { SendInteger(QStringLiteral("organizationId"), pOrgId); };
+    lCall.Path = QStringLiteral("/api/task/list/pending?organizationId=%1").arg(pOrgId);
+    lCall.Body = SearchBeanPageBody;
+    lCall.PageSize = 100;
+    return Rest_PagedList(lCall, ArticleFields(), pPage);
 }
