@@ -229,10 +229,11 @@ void RunGrid(const tyGridSpec<Req, Resp, R> &pSpec, const tyDeckRoutine &pRoutin
 }
 
 // Each grid routine is its description; the runner is shared.
-template <auto Spec> void GridRoutine(const tyDeckRoutine &pRoutine, const tyDeckInputs &pInputs, TDeckOutput &pOutput)
+template <auto MakeGrid>
+void GridRoutine(const tyDeckRoutine &pRoutine, const tyDeckInputs &pInputs, TDeckOutput &pOutput)
 {
-    static const auto spec = Spec();
-    RunGrid(spec, pRoutine, pInputs, pOutput);
+    static const auto grid = MakeGrid();
+    RunGrid(grid, pRoutine, pInputs, pOutput);
 }
 
 template <class R> std::vector<tyColumn<R>> HAColumns()
