@@ -74,23 +74,6 @@ void InsertTree(TTessaroITSM &pDm, const QString &pTable, const QVector<tyTreeRo
                {++lRowID, r.CheckId, r.ParentId, r.Org, r.Env, r.Node, r.Type, r.Subject, r.Schedule});
 }
 
-class TFakeProgressBar : public IProgressBar
-{
-public:
-    void setRange(int pMin, int pMax) override
-    {
-        FMin = pMin;
-        Calls << QStringLiteral("range %1..%2").arg(pMin).arg(pMax);
-    }
-    void setPosition(int pPos) override { Calls << QStringLiteral("pos %1").arg(pPos); }
-    int minimum() const override { return FMin; }
-    void setVisible(bool pVisible) override { Calls << (pVisible ? QStringLiteral("show") : QStringLiteral("hide")); }
-    QStringList Calls;
-
-private:
-    int FMin = 0;
-};
-
 // ---- the literal walk: one statement at a time, as the order is defined ----------------------------
 class TLiteralWalk
 {
@@ -503,7 +486,7 @@ private slots:
                  {"Schedule", "Follow parent schedule"},
                  {"Node type", "Serveur"}}),
         };
-        TFakeProgressBar lBar;
+        TRecordingProgressBar lBar;
         FDm->Db_SaveChecks(lRows, &lBar, true);
         QCOMPARE(lBar.Calls, (QStringList{QStringLiteral("range 0..2"), QStringLiteral("pos 0"), QStringLiteral("show"),
                                           QStringLiteral("pos 0"), QStringLiteral("pos 1"), QStringLiteral("pos 2"),
@@ -543,7 +526,7 @@ private slots:
 
     void emptySaveGivesAnEmptyRange()
     {
-        TFakeProgressBar lBar;
+        TRecordingProgressBar lBar;
         FDm->Db_SaveChecks({}, &lBar, true);
         QCOMPARE(lBar.Calls.first(), QStringLiteral("range 0..0"));
         QCOMPARE(lBar.Calls.last(), QStringLiteral("hide"));
@@ -644,7 +627,7 @@ private slots:
 
     void emptyTable()
     {
-        TFakeProgressBar lBar;
+        TRecordingProgressBar lBar;
         FDm->Db_SortChecks(false, &lBar);
         QCOMPARE(lBar.Calls.first(), QStringLiteral("range 0..0"));
         QVERIFY(FDm->Db_LoadChecks(false).isEmpty());
@@ -896,7 +879,7 @@ private slots:
         t.attachments = {a};
         tyTicket u;
         u.id = 2;
-        TFakeProgressBar lBar;
+        TRecordingProgressBar lBar;
         FDm->DB_SaveTickets({t, u}, &lBar, true);
         QCOMPARE(lBar.Calls, (QStringList{QStringLiteral("range 0..2"), QStringLiteral("pos 0"), QStringLiteral("show"),
                                           QStringLiteral("hide")}));
