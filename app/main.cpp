@@ -2,6 +2,7 @@
 #include "app/uLoading.h"
 #include "app/uMain.h"
 #include "core/dTessaroITSM.h"
+#include "maintenance/uMain_MaintenanceWindows.h"
 
 int main(int argc, char **argv)
 {
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
         TZdkApplication::SetUnattended(true);
     // Main window first (it reads the settings without the data module), data module second.
     TfrmMain mainWindow;
+    InstallMaintenanceWindowsTab(&mainWindow);
     TTessaroITSM dataModule;
     TessaroITSM = &dataModule;
     // The store shows its long tools through the shared progress window.

@@ -1,0 +1,439 @@
+#include "maintenance/uMain_MaintenanceWindows.h"
+
+#include "app/TCheckListEdit.h"
+#include "app/TGridView.h"
+#include "app/ZdkSlot.h"
+#include "app/uLoading.h"
+#include "app/uMain.h"
+#include "app/uMessages.h"
+#include "core/DbugIntf.h"
+#include "core/dTessaroITSM.h"
+#include "core/uTools.h"
+#include "maintenance/uExceptionalMaintenanceWindows.h"
+#include "maintenance/uMaintenanceWindowsFilter.h"
+#include "maintenance/uMaintenanceWindows_EndUser.h"
+#include "maintenance/uWizMaintenanceWindows.h"
+#include "platform/Exceptions.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QSet>
+#include <QStackedWidget>
+
+namespace {
+template <class T> T *Control(QObject *pParent, const char *pName)
+{
+    T *lControl = pParent->findChild<T *>(QLatin1String(pName));
+    if (!lControl)
+        throw EZdkError(QStringLiteral("The main window has no control \"%1\".").arg(QLatin1String(pName)));
+    return lControl;
+}
+
+// Everything the refresh gathers before it saves: a kind is saved only when
+// every request for it ended well, so a failed answer never replaces what is stored.
+template <class C> struct tyGathered
+{
+    C Items;
+    bool Ok = true;
+    void Take(const C &pItems)
+    {
+        if (!TessaroITSM->LastCallOk())
+            Ok = false;
+        Items += pItems;
+    }
+};
+
+void KindNotSaved(const QString &pKind)
+{
+    SendDebugWarning(QStringLiteral("%1: a request failed, the stored records are kept").arg(pKind));
+}
+} // namespace
+
+TMaintenanceWindowsTab *InstallMaintenanceWindowsTab(TfrmMain *pMain)
+{
+    return new TMaintenanceWindowsTab(pMain);
+}
+
+TMaintenanceWindowsTab::TMaintenanceWindowsTab(TfrmMain *pMain)
+    : QObject(pMain), FMain(pMain), cleOrganization(Control<TCheckListEdit>(pMain, "cleOrganization")),
+      cbMaintenances(Control<QComboBox>(pMain, "cbMaintenances")), asgMain(Control<TGridView>(pMain, "asgMain")),
+      bbtShow(Control<QAbstractButton>(pMain, "bbtMaintenanceWindows_Show")),
+      bbtEdit(Control<QAbstractButton>(pMain, "bbtMaintenanceWindows_Edit"))
+{
+    setObjectName(QStringLiteral("MaintenanceWindowsTab"));
+    pMain->SetTagHandler(61, [this](QWidget *pButton) { bbtRefreshClick(pButton); });
+    pMain->SetTagHandler(62, [this](QWidget *) { bbtDisplayClick(); });
+    pMain->SetTagHandler(63, [this](QWidget *) { bbtAddClick(); });
+    pMain->SetTagHandler(64, [this](QWidget *) { bbtEndUserClick(); });
+    pMain->SetTagHandler(65, [this](QWidget *) { bbtEditClick(); });
+    for (QAction *lAction : pMain->pmMaintenanceRefresh->actions()) {
+        if (lAction->isSeparator())
+            continue;
+        const int lMode = lAction->data().toInt();
+        if (lMode == 0)
+            ZdkConnect(lAction, &QAction::triggered, this, &TMaintenanceWindowsTab::mnuMW_MWClick);
+        else
+            ZdkConnect(lAction, &QAction::triggered, this, [this, lMode] { mnuMWClick(lMode); });
+    }
+    ZdkConnect(cleOrganization, &TCheckListEdit::changed, this, &TMaintenanceWindowsTab::cleOrganizationChange);
+    ZdkConnect(cbMaintenances, &QComboBox::currentIndexChanged, this, &TMaintenanceWindowsTab::cbMaintenancesChange);
+}
+
+const tyOrganization *TMaintenanceWindowsTab::MatchFavourite(const tyName &pFavourite) const
+{
+    const tyOrganization *lFound = nullptr;
+    for (const tyOrganization &lOrg : FOrganizations)
+        if (lOrg.id == pFavourite.id && lOrg.name == pFavourite.name)
+            lFound = &lOrg;
+    if (lFound && !lFound->monitoringAndInfrastructureModuleEnabled)
+        return nullptr;
+    return lFound;
+}
+
+void TMaintenanceWindowsTab::AddOrganization(const tyOrganization &pOrganization)
+{
+    FslOrganizations << QString::number(pOrganization.id);
+    cleOrganization->addCheckItem(pOrganization.name, true);
+}
+
+void TMaintenanceWindowsTab::MaintenanceWindowsRefresh(int pMode)
+{
+    if (FBusy)
+        return;
+    FBusy = true;
+    FInit = true;
+    const auto lReset = qScopeGuard([this] {
+        FInit = false;
+        FBusy = false;
+    });
+    const TLoadingScope lLoading(2);
+    const bool lChecks = pMode == 1 || pMode == 3;
+    const bool lInfra = pMode == 2 || pMode == 3;
+
+    const tyNames lExports = TessaroITSM->ListExports();
+    int lExport = -1;
+    for (int i = 0; i < lExports.size(); ++i)
+        if (lExports.at(i).name == QLatin1String("Checks"))
+            lExport = i;
+    const bool lExportMissing = lChecks && lExport < 0;
+    if (lExportMissing)
+        SendDebugWarning(QStringLiteral("Export is missing"));
+
+    tyOrganizations lOrganizations = TessaroITSM->ListOrganizations();
+    // Without the organisations every favourite would look untaken and the
+    // equipment would be replaced by empty lists.
+    if (!TessaroITSM->LastCallOk())
+        throw EZdkError(QStringLiteral("The organizations could not be listed: nothing was refreshed."));
+    FOrganizations = lOrganizations;
+    const tyNames lFavourites = TessaroITSM->Favorites_Get();
+
+    tyGathered<tyServers> lServers;
+    tyGathered<tyStorages> lStorages;
+    tyGathered<tyNetworks> lNetworks;
+    tyGathered<tySpecificNodes> lSpecificNodes;
+    tyGathered<tyHcis> lHcis;
+    tyGathered<tyDatabases> lDatabases;
+    tyGathered<tySAPSystems> lSapSystems;
+    tyGathered<tyRows> lCheckRows;
+    FslOrganizations.clear();
+    cleOrganization->clearItems();
+    int lTaken = 0;
+
+    for (const tyName &lFavourite : lFavourites) {
+        LoadingSetTitle(lFavourite.name);
+        const tyOrganization *lOrg = MatchFavourite(lFavourite);
+        if (!lOrg)
+            continue;
+        ++lTaken;
+        AddOrganization(*lOrg);
+        const int lId = lFavourite.id;
+        const QString &lName = lFavourite.name;
+        if (lInfra) {
+            LoadingSetTitle(lName + QStringLiteral(" - Servers"));
+            lServers.Take(TessaroITSM->ListServersFromOrganization(lId));
+            LoadingSetTitle(lName + QStringLiteral(" - Storages"));
+            lStorages.Take(TessaroITSM->ListStoragesFromOrganization(lId, 1));
+            LoadingSetTitle(lName + QStringLiteral(" - Networks"));
+            lNetworks.Take(TessaroITSM->ListNetworksFromOrganization(lId, 1));
+            LoadingSetTitle(lName + QStringLiteral(" - SpecificNnodes"));
+            lSpecificNodes.Take(TessaroITSM->ListSpecificNodesFromOrganization(lId, 1));
+            LoadingSetTitle(lName + QStringLiteral(" - HCIs"));
+            lHcis.Take(TessaroITSM->ListHciFromOrganization(lId, 1));
+
+            LoadingSetTitle(lName + QStringLiteral(" - Database"));
+            tyDatabases lDbs = TessaroITSM->ListDatabasesFromOrganization(lId, 1);
+            bool lDbOk = TessaroITSM->LastCallOk();
+            for (tyDatabase &lDb : lDbs) {
+                lDb = TessaroITSM->GetDatabase(lDb.id);
+                lDbOk = lDbOk && TessaroITSM->LastCallOk();
+                PumpEvents();
+            }
+            lDatabases.Items += lDbs;
+            lDatabases.Ok = lDatabases.Ok && lDbOk;
+
+            LoadingSetTitle(lName + QStringLiteral(" - SAP Systems"));
+            tySAPSystems lSaps = TessaroITSM->ListSapSystemsFromOrganization(lId, 1);
+            bool lSapOk = TessaroITSM->LastCallOk();
+            for (tySAPSystem &lSap : lSaps) {
+                lSap = TessaroITSM->GetSapSystem(lSap.id);
+                lSapOk = lSapOk && TessaroITSM->LastCallOk();
+                PumpEvents();
+            }
+            lSapSystems.Items += lSaps;
+            lSapSystems.Ok = lSapSystems.Ok && lSapOk;
+        }
+        if (lChecks && !lExportMissing) {
+            LoadingSetTitle(lName + QStringLiteral(" - Checks"));
+            // Retries the refused ("too many requests") answers itself, a bounded number of times.
+            lCheckRows.Take(TessaroITSM->ExecuteChecksExport(lExports.at(lExport), lName).rows);
+        }
+    }
+
+    // Each kind in one save, the first rows replacing the stored kind.
+    if (lInfra && lTaken > 0) {
+        if (lDatabases.Ok)
+            TessaroITSM->Db_SaveDatabases(lDatabases.Items, nullptr, true);
+        else
+            KindNotSaved(QStringLiteral("Databases"));
+        if (lSapSystems.Ok)
+            TessaroITSM->Db_SaveSAPSystems(lSapSystems.Items, nullptr, true);
+        else
+            KindNotSaved(QStringLiteral("SAP systems"));
+    }
+    if (lChecks && !lExportMissing && lTaken > 0) {
+        if (lCheckRows.Ok)
+            TessaroITSM->Db_SaveChecks(lCheckRows.Items, nullptr, true);
+        else
+            KindNotSaved(QStringLiteral("Checks"));
+    }
+    if (lInfra) {
+        const auto lSave = [](const auto &pGathered, const QString &pTitle) {
+            LoadingSetTitle(pTitle);
+            if (pGathered.Ok)
+                TessaroITSM->Db_SaveEquipments(pGathered.Items, nullptr, true);
+            else
+                KindNotSaved(pTitle);
+        };
+        lSave(lServers, QStringLiteral("Save - Servers"));
+        lSave(lStorages, QStringLiteral("Save - Storages"));
+        lSave(lNetworks, QStringLiteral("Save - Networks"));
+        lSave(lSpecificNodes, QStringLiteral("Save - SpecificNodes"));
+        lSave(lHcis, QStringLiteral("Save - HCIs"));
+    }
+    TessaroITSM->Db_CleanTables();
+    if (lChecks && !lExportMissing) {
+        LoadingSetTitle(QStringLiteral("Sort checks"));
+        LoadingSetAnimation(3);
+        TessaroITSM->Db_SortChecks(true, frmLoading ? frmLoading->ProgressBar() : nullptr);
+    }
+    if (lExportMissing) {
+        LoadingHide();
+        MessageDlg(QStringLiteral("Export is missing"), mtError, QMessageBox::Ok, FMain);
+    }
+}
+
+void TMaintenanceWindowsTab::MaintenanceWindowsGet()
+{
+    if (FBusy)
+        return;
+    FBusy = true;
+    const auto lReset = qScopeGuard([this] {
+        FInit = false;
+        FBusy = false;
+    });
+    FInit = true;
+    if (cleOrganization->itemCount() == 0) {
+        FOrganizations = TessaroITSM->ListOrganizations();
+        const tyNames lFavourites = TessaroITSM->Favorites_Get();
+        FslOrganizations.clear();
+        cleOrganization->clearItems();
+        for (const tyName &lFavourite : lFavourites)
+            if (const tyOrganization *lOrg = MatchFavourite(lFavourite))
+                AddOrganization(*lOrg);
+    }
+    FInit = false;
+
+    QSet<QString> lTicked;
+    for (int i = 0; i < cleOrganization->itemCount() && i < FslOrganizations.size(); ++i)
+        if (cleOrganization->isChecked(i))
+            lTicked.insert(FslOrganizations.at(i));
+
+    FMaintenanceWindows.clear();
+    const tyExceptionalMaintenanceWindows lListed = TessaroITSM->ListExceptionalMaintenanceWindow(1);
+    for (const tyExceptionalMaintenanceWindow &lListedWindow : lListed) {
+        // Ids compared as decimal text, as the list keeps them.
+        if (!lTicked.contains(QString::number(lListedWindow.organization.id)))
+            continue;
+        tyExceptionalMaintenanceWindow lWindow = lListedWindow;
+        if (lWindow.timeZone.isEmpty())
+            lWindow.timeZone = QLatin1Char('(') +
+                               TessaroITSM->DB_GetTimezoneFromOrganization(lWindow.organization.name) +
+                               QLatin1Char(')');
+        if (lWindow.disengagementMode == QLatin1String("CHECKS"))
+            TessaroITSM->Db_GetChecks(lWindow.checkIds, lWindow.Checks);
+        FMaintenanceWindows << lWindow;
+        PumpEvents();
+    }
+}
+
+void TMaintenanceWindowsTab::MaintenanceWindowsShow()
+{
+    if (auto *lCards = FMain->findChild<QStackedWidget *>(QStringLiteral("cpMain"))) {
+        if (QWidget *lGridCard = lCards->findChild<QWidget *>(QStringLiteral("crdGrid")))
+            lCards->setCurrentWidget(lGridCard);
+    }
+    TGridSheet *lGrid = asgMain->Sheet();
+    {
+        const TGridUpdate lUpdate(lGrid);
+        lGrid->clear();
+        lGrid->setColCount(7);
+        lGrid->setRowCount(1);
+        const QStringList lHeaders = {QStringLiteral("Id"),        QStringLiteral("Organization"),
+                                      QStringLiteral("Type"),      QStringLiteral("Description"),
+                                      QStringLiteral("Time zone"), QStringLiteral("Start (UTC)"),
+                                      QStringLiteral("End (UTC)")};
+        for (int c = 0; c < lHeaders.size(); ++c)
+            lGrid->setText(c, 0, lHeaders.at(c));
+        const int lFilter = cbMaintenances->currentIndex();
+        for (const tyExceptionalMaintenanceWindow &lWindow : std::as_const(FMaintenanceWindows)) {
+            if (MaintenanceFilter_Shown(lWindow, lFilter, NowUTC())) {
+                const int r = lGrid->rowCount();
+                lGrid->addRow();
+                lGrid->setInteger(0, r, lWindow.id);
+                lGrid->setText(1, r, lWindow.organization.name);
+                lGrid->setText(2, r, lWindow.disengagementMode);
+                lGrid->setText(3, r, lWindow.description);
+                lGrid->setText(4, r, lWindow.timeZone);
+                lGrid->setDateTime(5, r, lWindow.startDateDt);
+                lGrid->setDateTime(6, r, lWindow.endDateDt);
+            }
+            PumpEvents();
+        }
+        if (lGrid->rowCount() > 1)
+            lGrid->setFixedRows(1);
+        lGrid->autoSizeColumns(5);
+    }
+    bbtShow->setEnabled(lGrid->rowCount() > 1);
+    bbtEdit->setEnabled(bbtShow->isEnabled());
+}
+
+const tyExceptionalMaintenanceWindow *TMaintenanceWindowsTab::CurrentWindow() const
+{
+    const TGridSheet *lGrid = asgMain->Sheet();
+    const int lRow = asgMain->currentIndex().isValid() ? asgMain->currentIndex().row() : -1;
+    // The shared grid may show another view: only a window row of this list counts.
+    if (lRow < 1 || lRow >= lGrid->rowCount() || lGrid->colCount() != 7 ||
+        lGrid->cell(0, lRow).Kind != tyGridKind::Integer)
+        return nullptr;
+    const qint64 lId = lGrid->cell(0, lRow).Int;
+    for (const tyExceptionalMaintenanceWindow &lWindow : FMaintenanceWindows)
+        if (lWindow.id == lId)
+            return &lWindow;
+    return nullptr;
+}
+
+void TMaintenanceWindowsTab::mnuMWClick(int pMode)
+{
+    if (FBusy)
+        return;
+    MaintenanceWindowsRefresh(pMode);
+    MaintenanceWindowsGet();
+    MaintenanceWindowsShow();
+}
+
+void TMaintenanceWindowsTab::mnuMW_MWClick()
+{
+    if (FBusy)
+        return;
+    MaintenanceWindowsGet();
+    MaintenanceWindowsShow();
+}
+
+void TMaintenanceWindowsTab::cleOrganizationChange()
+{
+    if (FInit || FBusy)
+        return;
+    MaintenanceWindowsGet();
+    MaintenanceWindowsShow();
+}
+
+void TMaintenanceWindowsTab::cbMaintenancesChange()
+{
+    if (FBusy)
+        return;
+    MaintenanceWindowsShow();
+}
+
+void TMaintenanceWindowsTab::bbtRefreshClick(QWidget *pButton)
+{
+    FMain->pmMaintenanceRefresh->popup(pButton->mapToGlobal(QPoint(0, pButton->height())));
+}
+
+void TMaintenanceWindowsTab::bbtDisplayClick()
+{
+    if (const tyExceptionalMaintenanceWindow *lWindow = CurrentWindow())
+        ShowExceptionalMaintenanceWindows(FOrganizations, *lWindow, FMain);
+}
+
+void TMaintenanceWindowsTab::bbtEditClick()
+{
+    const tyExceptionalMaintenanceWindow *lWindow = CurrentWindow();
+    if (!lWindow || FBusy)
+        return;
+    tyExceptionalMaintenanceWindow lCopy = *lWindow;
+    if (!EditExceptionalMaintenanceWindows(FOrganizations, lCopy, FMain))
+        return;
+    if (!TessaroITSM->UpdateExceptionalMaintenanceWindow(lCopy))
+        MessageDlg(QStringLiteral("Error updating the Maintenance Window"), mtError, QMessageBox::Ok, FMain);
+    MaintenanceWindowsGet();
+    MaintenanceWindowsShow();
+}
+
+void TMaintenanceWindowsTab::bbtAddClick()
+{
+    if (FBusy)
+        return;
+    tyNames lFavourites = TessaroITSM->Favorites_Get();
+    if (FOrganizations.isEmpty())
+        FOrganizations = TessaroITSM->ListOrganizations();
+    // Matched by id only here: a favourite lacking either module is left out,
+    // one the service no longer lists stays.
+    for (tyName &lFavourite : lFavourites)
+        for (const tyOrganization &lOrg : std::as_const(FOrganizations))
+            if (lOrg.id == lFavourite.id &&
+                (!lOrg.monitoringAndInfrastructureModuleEnabled || !lOrg.ticketingModuleEnabled))
+                lFavourite.name.clear();
+    for (qsizetype i = lFavourites.size() - 1; i >= 0; --i)
+        if (lFavourites.at(i).name.isEmpty())
+            lFavourites.removeAt(i);
+
+    tyExceptionalMaintenanceWindows lWindows;
+    if (!WizMaintenanceWindows(lFavourites, lWindows, FMain))
+        return;
+    const int lCount = int(lWindows.size());
+    for (int k = 1; k <= lCount; ++k) {
+        // Posted once: a create that failed or timed out may still have been made.
+        bool lCreated = false;
+        try {
+            lCreated = TessaroITSM->CreateExceptionalMaintenanceWindow(lWindows[k - 1]);
+        } catch (const EZdkError &pError) {
+            SendDebugError(pError.message());
+        }
+        if (lCreated)
+            MessageDlg(QStringLiteral("Maintenance window %1/%2 successfully created").arg(k).arg(lCount),
+                       mtInformation, QMessageBox::Ok, FMain);
+        else
+            MessageDlg(QStringLiteral("Error creating the Maintenance Window %1/%2").arg(k).arg(lCount), mtError,
+                       QMessageBox::Ok, FMain);
+    }
+    MaintenanceWindowsGet();
+    MaintenanceWindowsShow();
+}
+
+void TMaintenanceWindowsTab::bbtEndUserClick()
+{
+    GenerateEndUserKey4MaintenanceWindows(FMain);
+}

@@ -1,0 +1,553 @@
+#include "maintenance/uMaintenanceData.h"
+
+#include "core/uTools.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+std::unique_ptr<TDbStatement> Query(const QString &pSQL)
+{
+    auto lQuery = TessaroITSM->DB_CreateQuery();
+    lQuery->SetSQL(pSQL);
+    return lQuery;
+}
+
+// ":p0, :p1, ..." for an IN list, each value bound on its own.
+QString Placeholders(qsizetype pCount, const QString &pPrefix = QStringLiteral("p"))
+{
+    QStringList lNames;
+    for (qsizetype i = 0; i < pCount; ++i)
+        lNames << QStringLiteral(":%1%2").arg(pPrefix).arg(i);
+    return lNames.join(QStringLiteral(", "));
+}
+
+void BindIds(TDbStatement &pQuery, const QStringList &pIds, const QString &pPrefix = QStringLiteral("p"))
+{
+    for (qsizetype i = 0; i < pIds.size(); ++i)
+        pQuery.BindInteger(QStringLiteral("%1%2").arg(pPrefix).arg(i), pIds.at(i).toLongLong());
+}
+
+QString Text(const TDbStatement &pQuery, const char *pColumn)
+{
+    return pQuery.Value(pColumn).toString();
+}
+
+// A sorted list without repeats, as the search keeps ids and SIDs (text order).
+void AddSorted(QStringList &pList, const QString &pText)
+{
+    const auto lAt = std::lower_bound(pList.begin(), pList.end(), pText);
+    if (lAt == pList.end() || *lAt != pText)
+        pList.insert(lAt, pText);
+}
+} // namespace
+
+QStringList MW_Environments(int pOrganizationId)
+{
+    auto lQuery = Query(QStringLiteral("SELECT environment_name\n  FROM vwEnvironment\n WHERE organization_id = "
+                                       ":organization_id\nORDER BY Id"));
+    lQuery->BindInteger("organization_id", pOrganizationId);
+    lQuery->Open();
+    QStringList lList;
+    while (lQuery->Next())
+        lList << lQuery->Value(0).toString();
+    return lList;
+}
+
+QStringList MW_CheckTypes(const QString &pOrganization, const QString *pEnvironment)
+{
+    auto lQuery = Query(QStringLiteral("SELECT DISTINCT equipment_type\nFROM Checks_API\nWHERE organization_name = "
+                                       ":organization_name\n") +
+                        (pEnvironment ? QStringLiteral("  AND environment_reference = :environment\n") : QString()) +
+                        QStringLiteral("ORDER BY equipment_type"));
+    lQuery->BindText("organization_name", pOrganization);
+    if (pEnvironment)
+        lQuery->BindText("environment", *pEnvironment);
+    lQuery->Open();
+    QStringList lList;
+    while (lQuery->Next())
+        lList << lQuery->Value(0).toString();
+    return lList;
+}
+
+tyMWNodes MW_NodeCatalogue(const tyOrganization &pOrganization)
+{
+    tyMWNodes lNodes;
+    const QStringList lTypes = MW_CheckTypes(pOrganization.name);
+    auto lServers = Query(QStringLiteral("SELECT *\nFROM Equipment\nWHERE organization_name = :organization_name\n"
+                                         "  AND environment_name = :environment_name\n  AND type_reference = :type\n"
+                                         "  AND NbChecks > 0\nORDER BY name"));
+    auto lSaps = Query(QStringLiteral("SELECT *\nFROM SAP_Systems\nWHERE organization_name = :organization_name\n"
+                                      "  AND environment_name = :environment_name\nORDER BY description"));
+    for (const QString &lEnv : MW_Environments(pOrganization.id)) {
+        for (const QString &lType : lTypes) {
+            if (lType == QLatin1String("Server")) {
+                lServers->BindText("organization_name", pOrganization.name);
+                lServers->BindText("environment_name", lEnv);
+                lServers->BindText("type", lType);
+                lServers->Open();
+                while (lServers->Next()) {
+                    tyMWNode lNode;
+                    lNode.typeNode = QStringLiteral("SRV");
+                    lNode.id = lServers->Value("id").toInt();
+                    lNode.uuid = Text(*lServers, "uuid");
+                    lNode.environment = Text(*lServers, "environment_name");
+                    lNode.name = Text(*lServers, "name");
+                    lNode.cleanName = Text(*lServers, "cleanName");
+                    lNode.description = Text(*lServers, "description");
+                    lNode.os = Text(*lServers, "os");
+                    lNode.status = Text(*lServers, "status_reference");
+                    lNodes << lNode;
+                }
+                lServers->Close();
+            } else if (lType == QLatin1String("SAP solution")) {
+                lSaps->BindText("organization_name", pOrganization.name);
+                lSaps->BindText("environment_name", lEnv);
+                lSaps->Open();
+                while (lSaps->Next()) {
+                    tyMWNode lNode;
+                    lNode.typeNode = QStringLiteral("SAP");
+                    lNode.id = lSaps->Value("id").toInt();
+                    lNode.uuid = Text(*lSaps, "uuid");
+                    lNode.environment = Text(*lSaps, "environment_name");
+                    lNode.description = Text(*lSaps, "description");
+                    lNodes << lNode;
+                }
+                lSaps->Close();
+            }
+        }
+    }
+    return lNodes;
+}
+
+QString MW_AsciiUpper(const QString &pText)
+{
+    QString lUpper = pText;
+    for (QChar &c : lUpper)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return lUpper;
+}
+
+bool MW_LikeContains(const QString &pText, const QString &pTyped)
+{
+    const QString lText = MW_AsciiUpper(pText);
+    const QString lTyped = MW_AsciiUpper(pTyped);
+    if (!lTyped.contains(QLatin1Char('%')) && !lTyped.contains(QLatin1Char('_')))
+        return lText.contains(lTyped);
+    QString lPattern;
+    for (const QChar c : lTyped) {
+        if (c == QLatin1Char('%'))
+            lPattern += QStringLiteral(".*");
+        else if (c == QLatin1Char('_'))
+            lPattern += QLatin1Char('.');
+        else
+            lPattern += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression lRe(lPattern, QRegularExpression::DotMatchesEverythingOption);
+    return lRe.match(lText).hasMatch();
+}
+
+tyMWTree MW_NodeTree(const tyOrganization &pOrganization, const tyMWNodes &pNodes, bool pTypesPerEnvironment,
+                     const QString &pFilter)
+{
+    tyMWTree lTree;
+    const QStringList lAllTypes = pTypesPerEnvironment ? QStringList() : MW_CheckTypes(pOrganization.name);
+    for (const QString &lEnv : MW_Environments(pOrganization.id)) {
+        tyMWTreeRoot lRoot;
+        lRoot.Environment = lEnv;
+        const QStringList lTypes = pTypesPerEnvironment ? MW_CheckTypes(pOrganization.name, &lEnv) : lAllTypes;
+        for (const QString &lType : lTypes) {
+            tyMWTreeBranch lBranch;
+            lBranch.Type = lType;
+            const QString lKind = lType == QLatin1String("Server")         ? QStringLiteral("SRV")
+                                  : lType == QLatin1String("SAP solution") ? QStringLiteral("SAP")
+                                                                           : QString();
+            if (!lKind.isEmpty())
+                for (int i = 0; i < pNodes.size(); ++i) {
+                    const tyMWNode &lNode = pNodes.at(i);
+                    if (lNode.typeNode != lKind || lNode.environment != lEnv)
+                        continue;
+                    // The description filter applies to servers only.
+                    if (lKind == QLatin1String("SRV") && !pFilter.isEmpty() &&
+                        !MW_LikeContains(lNode.description, pFilter))
+                        continue;
+                    lBranch.Leaves << i;
+                }
+            lRoot.Branches << lBranch;
+        }
+        lTree << lRoot;
+    }
+    return lTree;
+}
+
+QString MW_EnvironmentMarkup(const QString &pEnvironment)
+{
+    // The font element is left open, as the trees always drew it.
+    return QStringLiteral("<b><font color=\"%1\">%2</b>")
+        .arg(ColorToHtml1(TessaroITSM->GetColorEnvironment(pEnvironment)), GridMarkupEscape(pEnvironment));
+}
+
+QString MW_NodeLeafMarkup(const tyMWNode &pNode)
+{
+    if (pNode.typeNode == QLatin1String("SRV"))
+        return QStringLiteral("<b>%1</b>  %2").arg(GridMarkupEscape(pNode.name), GridMarkupEscape(pNode.description));
+    return QStringLiteral("<b>%1</b>").arg(GridMarkupEscape(pNode.description));
+}
+
+TGridColor MW_EnvironmentTint(const QString &pEnvironment)
+{
+    return GetBrightenColor(TessaroITSM->GetColorEnvironment(pEnvironment));
+}
+
+namespace {
+void StartGrid(TGridSheet *pGrid, const QStringList &pHeaders)
+{
+    pGrid->clear();
+    pGrid->setColCount(int(pHeaders.size()));
+    pGrid->setRowCount(1);
+    for (int c = 0; c < pHeaders.size(); ++c)
+        pGrid->setText(c, 0, pHeaders.at(c));
+}
+
+void EndGrid(TGridSheet *pGrid)
+{
+    if (pGrid->rowCount() > 1)
+        pGrid->setFixedRows(1);
+    pGrid->autoSizeColumns(5);
+}
+} // namespace
+
+void MW_FillChecksGrid(TGridSheet *pGrid, const tyChecksMW &pChecks)
+{
+    const TGridUpdate lUpdate(pGrid);
+    StartGrid(pGrid, {QStringLiteral("Check Id"), QStringLiteral("Node"), QStringLiteral("Check")});
+    pGrid->reserveRows(int(pChecks.size()) + 1);
+    for (const tyCheckMW &lCheck : pChecks) {
+        const int r = pGrid->rowCount();
+        pGrid->addRow();
+        pGrid->setInteger(0, r, lCheck.CheckId);
+        pGrid->setMarkup(1, r,
+                         QStringLiteral("<b></b>%1  <i>(%2)</i><br><b>%3</b>")
+                             .arg(GridMarkupEscape(lCheck.NodeName), GridMarkupEscape(lCheck.Environment),
+                                  GridMarkupEscape(lCheck.NodeDescription)));
+        pGrid->setBackground(1, r, MW_EnvironmentTint(lCheck.Environment));
+        pGrid->setMarkup(2, r,
+                         QStringLiteral("<b></b>%1<br><b>%2</b>")
+                             .arg(GridMarkupEscape(lCheck.CheckType), GridMarkupEscape(lCheck.Subject)));
+    }
+    EndGrid(pGrid);
+}
+
+void MW_FillNodesGrid(TGridSheet *pGrid, const tyArrayInteger &pServerIds)
+{
+    const TGridUpdate lUpdate(pGrid);
+    StartGrid(pGrid, {QStringLiteral("Id"), QStringLiteral("Node")});
+    for (const int lId : pServerIds) {
+        const tyServer lServer = TessaroITSM->Db_GetServerDetailsById(lId);
+        const int r = pGrid->rowCount();
+        pGrid->addRow();
+        pGrid->setInteger(0, r, lServer.id);
+        pGrid->setMarkup(1, r,
+                         QStringLiteral("<b></b>%1  <i>(%2)</i><br><b>%3</b>")
+                             .arg(GridMarkupEscape(lServer.name), GridMarkupEscape(lServer.environment.name),
+                                  GridMarkupEscape(lServer.description)));
+        pGrid->setBackground(1, r, MW_EnvironmentTint(lServer.environment.name));
+    }
+    EndGrid(pGrid);
+}
+
+void MW_FillSelectedNodesGrid(TGridSheet *pGrid, const tyMWNodes &pNodes, const QSet<QString> &pSelected)
+{
+    const TGridUpdate lUpdate(pGrid);
+    StartGrid(pGrid, {QStringLiteral("uuid"), QStringLiteral("Node")});
+    for (const tyMWNode &lNode : pNodes) {
+        if (!lNode.Selected && !pSelected.contains(lNode.uuid))
+            continue;
+        const int r = pGrid->rowCount();
+        pGrid->addRow();
+        pGrid->setText(0, r, lNode.uuid);
+        const QString lColor = ColorToHtml1(TessaroITSM->GetColorEnvironment(lNode.environment));
+        QString lText = QStringLiteral("<b><font color=\"%1\">").arg(lColor);
+        if (lNode.uuid.startsWith(QLatin1String("SRV")))
+            lText += QStringLiteral("%1</font>  %2</b><br>%3 / %4")
+                         .arg(GridMarkupEscape(lNode.name), GridMarkupEscape(lNode.description),
+                              GridMarkupEscape(lNode.os), GridMarkupEscape(lNode.status));
+        else
+            lText += GridMarkupEscape(lNode.description) + QStringLiteral("</font></b>");
+        pGrid->setMarkup(1, r, lText);
+        pGrid->setBackground(1, r, MW_EnvironmentTint(lNode.environment));
+    }
+    EndGrid(pGrid);
+}
+
+int MW_SelectionTag(const QString &pUuid)
+{
+    bool lOk = false;
+    const int lId = pUuid.mid(4).toInt(&lOk);
+    if (!lOk)
+        return 0;
+    return pUuid.startsWith(QLatin1String("SRV")) ? lId : -lId;
+}
+
+QString MW_SelectionUuid(int pTag)
+{
+    return pTag > 0 ? QStringLiteral("SRV-%1").arg(pTag) : QStringLiteral("SAP-%1").arg(-pTag);
+}
+
+// ---- searches ------------------------------------------------------------------------------
+
+namespace {
+// The check statement of both searches, its exclusion keyed "prefix + server id".
+void PointingChecks(const QString &pTarget, const QString &pPrefix, const QSet<QString> &pExcluded,
+                    tyArrayInteger &pChecksId)
+{
+    // An empty name or SID leaves "%->%%", which takes every check with an arrow.
+    if (pTarget.trimmed().isEmpty())
+        return;
+    auto lQuery = Query(QStringLiteral("SELECT C.CheckID, S.id\nFROM Checks_API C\nLEFT JOIN Equipment S ON "
+                                       "S.organization_name = C.organization_name AND S.name = C.equipment_name\n"
+                                       "WHERE Upper(Subject) LIKE :pattern"));
+    lQuery->BindText("pattern", MW_AsciiUpper(QStringLiteral("%->%") + pTarget + QLatin1Char('%')));
+    lQuery->Open();
+    while (lQuery->Next()) {
+        const QVariant lServer = lQuery->Value(1);
+        const QString lKey = lServer.isNull() ? QString() : pPrefix + lServer.toString();
+        if (lServer.isNull() || !pExcluded.contains(lKey))
+            pChecksId << lQuery->Value(0).toInt();
+    }
+}
+
+QString ServerName(int pId)
+{
+    auto lQuery = Query(QStringLiteral("SELECT name FROM Equipment WHERE id = :id"));
+    lQuery->BindInteger("id", pId);
+    lQuery->Open();
+    return lQuery->Next() ? lQuery->Value(0).toString() : QString();
+}
+} // namespace
+
+void MW_AddPointingChecks(const QString &pTarget, const QSet<QString> &pExcluded, tyArrayInteger &pChecksId)
+{
+    PointingChecks(pTarget, QString(), pExcluded, pChecksId);
+}
+
+tyArrayInteger MW_Distinct(const tyArrayInteger &pIds)
+{
+    tyArrayInteger lOut;
+    QSet<int> lSeen;
+    for (const int lId : pIds)
+        if (!lSeen.contains(lId)) {
+            lSeen.insert(lId);
+            lOut << lId;
+        }
+    return lOut;
+}
+
+tyMWSearch MW_SearchForSap(const QStringList &pSapSystemIds)
+{
+    tyMWSearch lResult;
+    if (pSapSystemIds.isEmpty())
+        return lResult;
+    const QString lL = Placeholders(pSapSystemIds.size());
+    QStringList lServers;
+    {
+        auto lQuery = Query(QStringLiteral("SELECT abapCentralService_id AS serverId\n  FROM SAP_Systems\n WHERE id "
+                                           "IN (%1)\nUNION\nSELECT javaCentralService_id AS serverId\n  FROM "
+                                           "SAP_Systems\n WHERE id IN (%1)\nUNION\nSELECT equipment_id AS serverId\n"
+                                           "  FROM SAP_Instances\n WHERE system_id IN (%1)")
+                                .arg(lL));
+        BindIds(*lQuery, pSapSystemIds);
+        lQuery->Open();
+        while (lQuery->Next())
+            if (lQuery->Value(0).toLongLong() > 0)
+                AddSorted(lServers, QString::number(lQuery->Value(0).toLongLong()));
+    }
+    for (const QString &lId : lServers)
+        lResult.Nodes << lId.toInt();
+    QStringList lSids;
+    {
+        auto lQuery = Query(QStringLiteral("SELECT DISTINCT systemId\n  FROM SAP_Systems\n WHERE systemId  IS NOT "
+                                           "NULL\n   AND id IN (%1)")
+                                .arg(lL));
+        BindIds(*lQuery, pSapSystemIds);
+        lQuery->Open();
+        while (lQuery->Next())
+            AddSorted(lSids, lQuery->Value(0).toString());
+    }
+    const QSet<QString> lExcluded(lServers.cbegin(), lServers.cend());
+    for (const QString &lSid : lSids)
+        PointingChecks(lSid, QString(), lExcluded, lResult.ChecksId);
+    for (const QString &lId : lServers)
+        PointingChecks(ServerName(lId.toInt()), QString(), lExcluded, lResult.ChecksId);
+    lResult.ChecksId = MW_Distinct(lResult.ChecksId);
+    return lResult;
+}
+
+tyMWSearch MW_SearchForServers(const tyMWNodes &pNodes, QSet<QString> &pSelected)
+{
+    tyMWSearch lResult;
+    const QSet<QString> lTicked = pSelected; // the user's ticks, before the search adds any
+    const QString lSrv = QStringLiteral("SRV-");
+    auto lHosts = Query(QStringLiteral("SELECT DISTINCT Sap.systemId, Inst.equipment_id, Inst.equipment_name\n FROM "
+                                       "SAP_Systems Sap\n LEFT JOIN SAP_Instances Inst ON Inst.system_id = Sap.id\n "
+                                       "WHERE Sap.cleanDbHost = :cleanName"));
+    for (const tyMWNode &lNode : pNodes) {
+        if (lNode.typeNode != QLatin1String("SRV") || !lTicked.contains(lNode.uuid))
+            continue;
+        lResult.Nodes << lNode.id;
+        PointingChecks(ServerName(lNode.id), lSrv, pSelected, lResult.ChecksId);
+        if (lNode.cleanName.isEmpty())
+            continue; // would take every SAP system without a database host
+        struct tyHostRow
+        {
+            QString Sid;
+            int EquipmentId;
+            QString EquipmentName;
+        };
+        QVector<tyHostRow> lRows;
+        lHosts->BindText("cleanName", lNode.cleanName);
+        lHosts->Open();
+        while (lHosts->Next())
+            lRows << tyHostRow{lHosts->Value(0).toString(), lHosts->Value(1).toInt(), lHosts->Value(2).toString()};
+        lHosts->Close();
+        for (const tyHostRow &lRow : lRows)
+            for (const tyMWNode &lOther : pNodes) {
+                if (lOther.typeNode != QLatin1String("SRV") || lOther.id != lRow.EquipmentId ||
+                    lTicked.contains(lOther.uuid))
+                    continue;
+                lResult.Nodes << lOther.id;
+                pSelected.insert(lSrv + QString::number(lRow.EquipmentId));
+                PointingChecks(lRow.EquipmentName, lSrv, pSelected, lResult.ChecksId);
+                PointingChecks(lRow.Sid, lSrv, pSelected, lResult.ChecksId);
+            }
+    }
+    lResult.Nodes = MW_Distinct(lResult.Nodes);
+    lResult.ChecksId = MW_Distinct(lResult.ChecksId);
+    return lResult;
+}
+
+// ---- the check picker ----------------------------------------------------------------------
+
+bool tyCheckCondition::Matches(const tyPickerCheck &pCheck) const
+{
+    if (!Active)
+        return true;
+    if (!Environment.isNull() && pCheck.Environment != Environment)
+        return false;
+    if (!NodeType.isNull() && pCheck.NodeType != NodeType)
+        return false;
+    if (HasNode && pCheck.Node != Node)
+        return false;
+    if (HasSubject && !MW_LikeContains(pCheck.RawSubject, Subject))
+        return false;
+    return true;
+}
+
+void TCheckCatalogue::Load(const QString &pOrganization)
+{
+    FOrganization = pOrganization;
+    FAll.clear();
+    FChecks.clear();
+    FById.clear();
+    FChildren.clear();
+    auto lQuery = Query(QStringLiteral(
+        "SELECT RowID, NewRowID, Indentation, checkId, parentId, dependencyType, status, organization_name, "
+        "environment_reference, equipment_type, equipment_name, NodeDescription, schedule_description, CheckType, "
+        "Subject, firstThreshold_severity, HasChildren FROM Checks_API"));
+    lQuery->Open();
+    while (lQuery->Next()) {
+        tyPickerCheck c;
+        c.RowID = lQuery->Value(0).toInt();
+        c.NewRowID = lQuery->Value(1).toInt();
+        c.Indentation = lQuery->Value(2).toInt();
+        c.CheckID = lQuery->Value(3).toInt();
+        c.HasParent = !lQuery->Value(4).isNull();
+        c.ParentID = lQuery->Value(4).toInt();
+        c.Dependency = lQuery->Value(5).toString();
+        c.Status = lQuery->Value(6).toString();
+        c.Organization = lQuery->Value(7).toString();
+        c.Environment = lQuery->Value(8).toString();
+        c.NodeType = lQuery->Value(9).toString();
+        c.Node = lQuery->Value(10).toString();
+        c.NodeDescription = lQuery->Value(11).toString();
+        c.Schedule = lQuery->Value(12).toString();
+        c.CheckType = lQuery->Value(13).toString();
+        c.RawSubject = lQuery->Value(14).toString();
+        c.Subject = QString(c.RawSubject)
+                        .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
+                        .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+        c.Severity = lQuery->Value(15).toString();
+        c.HasChildren = lQuery->Value(16).toInt() != 0;
+        FById.insert(c.CheckID, int(FAll.size()));
+        FAll << c;
+    }
+    for (int i = 0; i < FAll.size(); ++i)
+        if (FAll.at(i).HasParent)
+            FChildren[FAll.at(i).ParentID] << i;
+    // ORDER BY CheckType, Subject; equal ones stay in table order.
+    for (QVector<int> &lKids : FChildren)
+        std::stable_sort(lKids.begin(), lKids.end(), [this](int a, int b) {
+            const tyPickerCheck &x = FAll.at(a);
+            const tyPickerCheck &y = FAll.at(b);
+            if (x.CheckType != y.CheckType)
+                return x.CheckType < y.CheckType;
+            return x.RawSubject < y.RawSubject;
+        });
+    for (const tyPickerCheck &c : std::as_const(FAll))
+        if (c.Organization == pOrganization)
+            FChecks << c;
+    std::stable_sort(FChecks.begin(), FChecks.end(),
+                     [](const tyPickerCheck &a, const tyPickerCheck &b) { return a.NewRowID < b.NewRowID; });
+}
+
+const tyPickerCheck *TCheckCatalogue::Row(int pCheckId) const
+{
+    const auto lAt = FById.constFind(pCheckId);
+    return lAt == FById.cend() ? nullptr : &FAll.at(*lAt);
+}
+
+QVector<const tyPickerCheck *> TCheckCatalogue::TopLevel(bool pSearch, const tyCheckCondition &pCondition) const
+{
+    QVector<const tyPickerCheck *> lTop;
+    for (const tyPickerCheck &c : FChecks)
+        if ((pSearch || !c.HasParent) && pCondition.Matches(c))
+            lTop << &c;
+    return lTop;
+}
+
+const QVector<int> &TCheckCatalogue::Children(int pCheckId) const
+{
+    static const QVector<int> lNone;
+    const auto lAt = FChildren.constFind(pCheckId);
+    return lAt == FChildren.cend() ? lNone : *lAt;
+}
+
+QString MW_CheckText(int pColumn, const tyPickerCheck &pCheck)
+{
+    switch (pColumn) {
+    case 0:
+        return QStringLiteral("<b>%1 - <font color=\"%2\">%3</font></b><br>%4")
+            .arg(QString::number(pCheck.CheckID), ColorToHtml1(TessaroITSM->GetColorEnvironment(pCheck.Environment)),
+                 GridMarkupEscape(pCheck.Node), GridMarkupEscape(pCheck.RawSubject));
+    case 1:
+        return QStringLiteral("<b></b>%1<br>Status: %2")
+            .arg(GridMarkupEscape(pCheck.CheckType), GridMarkupEscape(pCheck.Status));
+    default:
+        return QString();
+    }
+}
+
+tyCheckMW MW_ToCheckMW(const tyPickerCheck &pCheck)
+{
+    tyCheckMW lCheck;
+    lCheck.CheckId = pCheck.CheckID;
+    lCheck.CheckType = pCheck.CheckType;
+    lCheck.Subject = pCheck.RawSubject;
+    lCheck.Environment = pCheck.Environment;
+    lCheck.NodeName = pCheck.Node;
+    lCheck.NodeDescription = pCheck.NodeDescription;
+    lCheck.Severity1 = pCheck.Severity;
+    lCheck.Status = pCheck.Status;
+    return lCheck;
+}
