@@ -18,14 +18,7 @@ public:
         : QDialog(pParent), ui(new Ui::TfrmChooseNodes)
     {
         ui->setupUi(this);
-        TNodeSelector::tyControls lControls;
-        lControls.Tree = ui->actvEnvironmentsAndNodes;
-        lControls.List = ui->asgList;
-        lControls.Remove = ui->bbtRemove;
-        lControls.Filter = ui->edtFilterDescription;
-        lControls.ClearFilter = ui->bbtRemoveFilterDescription;
-        lControls.SelectButtons = {ui->bbtSelectAll, ui->bbtSelectNone, ui->bbtInvertSelect};
-        FSelector = new TNodeSelector(lControls, true, this);
+        FSelector = new TNodeSelector(TNodeSelector::Controls(this), true, this);
         const tyOrganization lOrganization = TessaroITSM->GetOrganizationByName(pOrganizationName);
         FSelector->SetOrganization(lOrganization);
         setWindowTitle(QStringLiteral("Nodes selection for ") + lOrganization.name);

@@ -44,6 +44,18 @@ template <class C> struct tyGathered
             Ok = false;
         Items += pItems;
     }
+    // A list whose records are each replaced by the full record of one more request.
+    template <class G> void TakeDetailed(C pItems, G pGet)
+    {
+        bool lOk = TessaroITSM->LastCallOk();
+        for (auto &lItem : pItems) {
+            lItem = pGet(lItem.id);
+            lOk = lOk && TessaroITSM->LastCallOk();
+            PumpEvents();
+        }
+        Ok = Ok && lOk;
+        Items += pItems;
+    }
 };
 
 void KindNotSaved(const QString &pKind)
@@ -164,26 +176,11 @@ void TMaintenanceWindowsTab::MaintenanceWindowsRefresh(int pMode)
             lHcis.Take(TessaroITSM->ListHciFromOrganization(lId, 1));
 
             LoadingSetTitle(lName + QStringLiteral(" - Database"));
-            tyDatabases lDbs = TessaroITSM->ListDatabasesFromOrganization(lId, 1);
-            bool lDbOk = TessaroITSM->LastCallOk();
-            for (tyDatabase &lDb : lDbs) {
-                lDb = TessaroITSM->GetDatabase(lDb.id);
-                lDbOk = lDbOk && TessaroITSM->LastCallOk();
-                PumpEvents();
-            }
-            lDatabases.Items += lDbs;
-            lDatabases.Ok = lDatabases.Ok && lDbOk;
-
+            lDatabases.TakeDetailed(TessaroITSM->ListDatabasesFromOrganization(lId, 1),
+                                    [](int pId) { return TessaroITSM->GetDatabase(pId); });
             LoadingSetTitle(lName + QStringLiteral(" - SAP Systems"));
-            tySAPSystems lSaps = TessaroITSM->ListSapSystemsFromOrganization(lId, 1);
-            bool lSapOk = TessaroITSM->LastCallOk();
-            for (tySAPSystem &lSap : lSaps) {
-                lSap = TessaroITSM->GetSapSystem(lSap.id);
-                lSapOk = lSapOk && TessaroITSM->LastCallOk();
-                PumpEvents();
-            }
-            lSapSystems.Items += lSaps;
-            lSapSystems.Ok = lSapSystems.Ok && lSapOk;
+            lSapSystems.TakeDetailed(TessaroITSM->ListSapSystemsFromOrganization(lId, 1),
+                                     [](int pId) { return TessaroITSM->GetSapSystem(pId); });
         }
         if (lChecks && !lExportMissing) {
             LoadingSetTitle(lName + QStringLiteral(" - Checks"));

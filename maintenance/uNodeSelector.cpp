@@ -26,6 +26,19 @@ TNodeSelector::TNodeSelector(const tyControls &pControls, bool pTypesPerEnvironm
     ZdkConnect(c.Remove, &QAbstractButton::clicked, this, &TNodeSelector::RemoveClick);
 }
 
+TNodeSelector::tyControls TNodeSelector::Controls(QWidget *pWindow)
+{
+    tyControls lControls;
+    lControls.Tree = pWindow->findChild<QTreeWidget *>(QStringLiteral("actvEnvironmentsAndNodes"));
+    lControls.List = pWindow->findChild<TGridView *>(QStringLiteral("asgList"));
+    lControls.Remove = pWindow->findChild<QAbstractButton *>(QStringLiteral("bbtRemove"));
+    lControls.Filter = pWindow->findChild<QLineEdit *>(QStringLiteral("edtFilterDescription"));
+    lControls.ClearFilter = pWindow->findChild<QAbstractButton *>(QStringLiteral("bbtRemoveFilterDescription"));
+    for (const char *lName : {"bbtSelectAll", "bbtSelectNone", "bbtInvertSelect"})
+        lControls.SelectButtons << pWindow->findChild<QAbstractButton *>(QLatin1String(lName));
+    return lControls;
+}
+
 void TNodeSelector::SyncFlags()
 {
     for (tyMWNode &lNode : FNodes)

@@ -28,6 +28,8 @@ public:
         QAbstractButton *ClearFilter = nullptr;
         QList<QAbstractButton *> SelectButtons; // tags 1 all, -1 none, 0 invert
     };
+    // The controls of pWindow by their names (the picker and the servers card name them alike).
+    static tyControls Controls(QWidget *pWindow);
     // pTypesPerEnvironment: each environment shows only the types of its own checks.
     TNodeSelector(const tyControls &pControls, bool pTypesPerEnvironment, QObject *pParent);
 

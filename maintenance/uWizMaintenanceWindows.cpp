@@ -86,14 +86,7 @@ TfrmWizMaintenanceWindows::TfrmWizMaintenanceWindows(const tyNames &pOrganizatio
 {
     ui->setupUi(this);
     FOrganization.id = -1;
-    TNodeSelector::tyControls lControls;
-    lControls.Tree = ui->actvEnvironmentsAndNodes;
-    lControls.List = ui->asgList;
-    lControls.Remove = ui->bbtRemove;
-    lControls.Filter = ui->edtFilterDescription;
-    lControls.ClearFilter = ui->bbtRemoveFilterDescription;
-    lControls.SelectButtons = {ui->bbtSelectAll, ui->bbtSelectNone, ui->bbtInvertSelect};
-    FServers = new TNodeSelector(lControls, false, this);
+    FServers = new TNodeSelector(TNodeSelector::Controls(this), false, this);
     for (TGridView *lGrid : {ui->asgSapAvailableSystems, ui->asgSapSelectedSystems, ui->asgNodes, ui->asgChecks})
         MW_SetupList(lGrid);
     MW_FitRows(ui->asgNodes);
