@@ -162,7 +162,6 @@ void TGetMoreInfosSheets::Append(const QString &pSheet, const QString &pUUID, in
     const int first = sheet->rowCount();
     {
         TGridUpdate update(sheet);
-        sheet->reserveRows(sheet->rowCount() + int(pRecords.size()));
         for (const R &r : pRecords) {
             const int row = sheet->rowCount();
             sheet->addRow();

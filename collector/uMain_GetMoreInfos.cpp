@@ -84,7 +84,7 @@ TfrmGetMoreInfos::TfrmGetMoreInfos(QWidget *pParent)
         AdvGridWorkbook()->addSheet(n);
     FAccountReader = [](int pId) {
         Q_UNUSED(pId);
-        return tySecuredData();
+        return uSAPControlTools::tyAccount();
     };
     ZdkConnect(ui->bbtAbout, &QPushButton::clicked, this, &TfrmGetMoreInfos::bbtAboutClick);
     ZdkConnect(ui->bbtOpen, &QPushButton::clicked, this, &TfrmGetMoreInfos::bbtOpenClick);

@@ -78,7 +78,7 @@ public:
     static const QString cMoreInfosMd5;
 
     // Reads a secured-data entry (id, deciphered): the data module's call, a seam for tests.
-    using tyAccountReader = std::function<tySecuredData(int pId)>;
+    using tyAccountReader = std::function<uSAPControlTools::tyAccount(int pId)>;
     void SetAccountReader(tyAccountReader pReader) { FAccountReader = std::move(pReader); }
 
 protected:
@@ -93,9 +93,10 @@ private:
     struct tyRun;
     void RunDatabaseRow(tyRun &pRun, int pRow, const QString &pUUID);
     void RunSapRow(tyRun &pRun, int pRow, const QString &pUUID);
-    tySecuredData ReadAccount(int pRow, int pCol);
-    void AnalyseInstance(tyRun &pRun, int pRow, const QString &pUUID, int pId, const tySecuredData &pSIDADM, bool pSap);
-    void VersionProbe(tyRun &pRun, const QString &pUUID, int pId, const tySecuredData &pSIDADM);
+    uSAPControlTools::tyAccount ReadAccount(int pRow, int pCol);
+    void AnalyseInstance(tyRun &pRun, int pRow, const QString &pUUID, int pId,
+                         const uSAPControlTools::tyAccount &pSIDADM, bool pSap);
+    void VersionProbe(tyRun &pRun, const QString &pUUID, int pId, const uSAPControlTools::tyAccount &pSIDADM);
 
     std::unique_ptr<Ui::TfrmGetMoreInfos> ui;
     tyTessaroItsmInstance FInstance;

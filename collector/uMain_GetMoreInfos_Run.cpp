@@ -92,11 +92,11 @@ void FailChecks(const QString &pMessage, const QString &pTrace)
 }
 } // namespace
 
-tySecuredData TfrmGetMoreInfos::ReadAccount(int pRow, int pCol)
+tyAccount TfrmGetMoreInfos::ReadAccount(int pRow, int pCol)
 {
     const TGridSheet *sheet = AdvGridWorkbook()->grid();
     const int id = pCol < sheet->colCount() ? DecimalOrMinusOne(sheet->displayText(pCol, pRow)) : -1;
-    tySecuredData account;
+    tyAccount account;
     if (id > 0) {
         account = FAccountReader(id);
         if (account.username.isEmpty())
@@ -242,7 +242,7 @@ void TfrmGetMoreInfos::RunDatabaseRow(tyRun &pRun, int pRow, const QString &pUUI
         return;
     }
     LoadingSetTitle(pRun.Key());
-    const tySecuredData account = ReadAccount(pRow, 4);
+    const tyAccount account = ReadAccount(pRow, 4);
     AnalyseInstance(pRun, pRow, pUUID, -1, account, false);
 }
 
@@ -283,12 +283,12 @@ void TfrmGetMoreInfos::RunSapRow(tyRun &pRun, int pRow, const QString &pUUID)
         pRun.WINDOWS = server.os == u"WINDOWS"_s;
         pRun.Host = server.dnsName;
         pRun.InstNr = DecimalOrMinusOne(instance.systemNumber);
-        const tySecuredData abap = ReadAccount(pRow, 5);
-        const tySecuredData java = ReadAccount(pRow, 6);
+        const tyAccount abap = ReadAccount(pRow, 5);
+        const tyAccount java = ReadAccount(pRow, 6);
         pRun.ABAP_Instance = instance.instanceType == u"ABAP"_s;
         pRun.JAVA_Instance = instance.instanceType == u"JAVA"_s;
         // An instance of neither type gets no account: another instance's one would go to the wrong host.
-        const tySecuredData account = pRun.JAVA_Instance ? java : pRun.ABAP_Instance ? abap : tySecuredData();
+        const tyAccount account = pRun.JAVA_Instance ? java : pRun.ABAP_Instance ? abap : tyAccount();
 
         SendDebugConfirmation(u"Instance "_s + QString::number(i) +
                               u" ==============================================================="_s);
@@ -318,8 +318,8 @@ void TfrmGetMoreInfos::RunSapRow(tyRun &pRun, int pRow, const QString &pUUID)
     }
 }
 
-void TfrmGetMoreInfos::AnalyseInstance(tyRun &pRun, int pRow, const QString &pUUID, int pId,
-                                       const tySecuredData &pSIDADM, bool pSap)
+void TfrmGetMoreInfos::AnalyseInstance(tyRun &pRun, int pRow, const QString &pUUID, int pId, const tyAccount &pSIDADM,
+                                       bool pSap)
 {
     const QString key = pRun.Key();
     if (pSap)
@@ -395,7 +395,7 @@ void TfrmGetMoreInfos::AnalyseInstance(tyRun &pRun, int pRow, const QString &pUU
         VersionProbe(pRun, pUUID, pId, pSIDADM);
 }
 
-void TfrmGetMoreInfos::VersionProbe(tyRun &pRun, const QString &pUUID, int pId, const tySecuredData &pSIDADM)
+void TfrmGetMoreInfos::VersionProbe(tyRun &pRun, const QString &pUUID, int pId, const tyAccount &pSIDADM)
 {
     SendDebugWarning(u"CALL batchconfig -task get.versions.of.deployed.unit"_s);
     if (!pRun.UNIX && !pRun.WINDOWS)

@@ -15,9 +15,9 @@ namespace {
 constexpr int cInstNr = 71;
 constexpr int cTlsInstNr = 72;
 
-tySecuredData Account(const QString &pUser = u"tstadm"_s, const QString &pPassword = u"Secret1!"_s)
+tyAccount Account(const QString &pUser = u"tstadm"_s, const QString &pPassword = u"Secret1!"_s)
 {
-    tySecuredData a;
+    tyAccount a;
     a.username = pUser;
     a.password = pPassword;
     return a;
@@ -74,7 +74,7 @@ private slots:
     // What each routine sends: the operation, its members, and credentials only on protected ones.
     void requests()
     {
-        const tySecuredData sidadm = Account();
+        const tyAccount sidadm = Account();
         QVERIFY(CallAccessCheck(u"127.0.0.1"_s, cInstNr, false));
         CallGetInstanceProperties(u"127.0.0.1"_s, cInstNr, false);
         CallGetSystemInstanceList(u"127.0.0.1"_s, cInstNr, false);
@@ -188,7 +188,7 @@ private slots:
     void failures()
     {
         QFETCH(QString, how);
-        tySecuredData sidadm = Account();
+        tyAccount sidadm = Account();
         for (const QString &op : {u"AccessCheck"_s, u"GetProcessList"_s, u"OSExecute"_s, u"GetVersionInfo"_s}) {
             if (how == u"fault"_s)
                 FSap->setFault(op, u"Permission denied"_s);
@@ -225,7 +225,7 @@ private slots:
         QVERIFY2(timer.elapsed() < 4500, qPrintable(QString::number(timer.elapsed())));
     }
 
-    void tlsAndPlainHttpWarning()
+    void overTls()
     {
         TFakeSapControlServer tls(true, 50014 + cTlsInstNr * 100);
         QVERIFY(CallAccessCheck(u"localhost"_s, cTlsInstNr, true));

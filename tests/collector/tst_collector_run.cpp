@@ -14,6 +14,7 @@
 #include "platform/XlsxWriter.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,6 +119,15 @@ class TestCollectorRun : public QObject
     QByteArray FPassphrase;
     QStringList FTrace;
     QStringList FBoxes;
+    const TfrmGetMoreInfos::tyAccountReader FAccounts = [](int pId) {
+        uSAPControlTools::tyAccount a;
+        a.id = pId;
+        if (pId == 11 || pId == 12) {
+            a.username = cUser;
+            a.password = cPassword;
+        }
+        return a;
+    };
 
     TFakeSapControlServer &Sap(int pNr, bool pTls = false)
     {
@@ -263,15 +273,7 @@ private slots:
         FModule = std::make_unique<TTessaroITSM>();
         TessaroITSM = FModule.get();
         FWindow = std::make_unique<TfrmGetMoreInfos>();
-        FWindow->SetAccountReader([](int pId) {
-            tySecuredData a;
-            a.id = pId;
-            if (pId == 11 || pId == 12) {
-                a.username = cUser;
-                a.password = cPassword;
-            }
-            return a;
-        });
+        FWindow->SetAccountReader(FAccounts);
         Load(Rows(), ApiInstance());
         DbugSetCaptureHook([this](const tyDebugMessage &m) { FTrace << m.Text; });
         FWindow->bbtProceedClick();
@@ -467,6 +469,38 @@ private slots:
         FWindow->bbtProceedClick();
         QCOMPARE(Sheet(u"GetProcessList"_s)->rowCount(), before);
         QCOMPARE(FWindow->AdvGridWorkbook()->sheet(1)->displayText(2, RowOf(u"SAP-20"_s)), hosts);
+    }
+
+    // The run pumps events: the buttons are off meanwhile, and a close waits for its end.
+    void closeWaitsForTheRun()
+    {
+        TfrmGetMoreInfos w;
+        w.SetAccountReader(FAccounts);
+        FillCollectorWorkbook(*w.AdvGridWorkbook(), ApiInstance(), {{u"SAP-20"_s, {}, u"11"_s, {}}}, FPassphrase);
+        w.show();
+        bool buttonsOff = false;
+        bool openAfterClose = false;
+        bool acted = false;
+        // Acts at the first pump once the run is under way (the service calls before it pump as well).
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, &w, [&] {
+            if (acted || !w.Running())
+                return;
+            acted = true;
+            buttonsOff = true;
+            for (const char *name : {"bbtOpen", "bbtProceed", "bbtSave", "bbtAbout"})
+                buttonsOff = buttonsOff && !w.findChild<QPushButton *>(QLatin1String(name))->isEnabled();
+            w.close();
+            openAfterClose = w.isVisible() && w.Running();
+        });
+        probe.start();
+        w.bbtProceedClick();
+        probe.stop();
+        QVERIFY(buttonsOff);
+        QVERIFY(openAfterClose);
+        QCOMPARE(w.AdvGridWorkbook()->sheet(1)->displayText(8, 2), u"This instance has already been analyzed above"_s);
+        QTRY_VERIFY(!w.isVisible());
     }
 
     // The checks refuse before anything changes.
