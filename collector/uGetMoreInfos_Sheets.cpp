@@ -4,8 +4,6 @@
 #include "core/uTools.h"
 #include "platform/Progress.h"
 
-#include <QCryptographicHash>
-
 using namespace uSAPControlTools;
 
 namespace {
@@ -40,34 +38,6 @@ void SetColoured(TGridSheet &pSheet, int pCol, int pRow, TColor pColor)
     pSheet.setFontColor(pCol, pRow, GetContrastedColor(pColor));
 }
 } // namespace
-
-// Until the workbook import shares its own, the collector computes the sheet
-// fingerprint here: name, then row 0, then row 1 when a cell of row 0 is
-// merged; cells trimmed of codes 0 to 32, an empty one counting as "ú".
-QString SheetFingerprint(const TGridSheet &pSheet, const QString &pName)
-{
-    auto trim = [](QString t) {
-        int b = 0, e = int(t.size());
-        while (b < e && t[b].unicode() <= 32)
-            ++b;
-        while (e > b && t[e - 1].unicode() <= 32)
-            --e;
-        return t.mid(b, e - b);
-    };
-    QString text = pName;
-    bool merged = false;
-    for (int c = 0; c < pSheet.colCount() && pSheet.rowCount() > 0; ++c) {
-        const QString cell = trim(pSheet.displayText(c, 0));
-        text += cell.isEmpty() ? QStringLiteral("\u00FA") : cell;
-        merged = merged || pSheet.mergeAt(c, 0).height() > 1 || pSheet.mergeAt(c, 0).width() > 1;
-    }
-    if (merged && pSheet.rowCount() > 1)
-        for (int c = 0; c < pSheet.colCount(); ++c) {
-            const QString cell = trim(pSheet.displayText(c, 1));
-            text += cell.isEmpty() ? QStringLiteral("\u00FA") : cell;
-        }
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
 
 const QVector<tyResultSheetLayout> &ResultSheetLayouts()
 {

@@ -11,9 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-// The sheet fingerprint the workbook import recognises sheets by.
-QString SheetFingerprint(const TGridSheet &pSheet, const QString &pName);
-
 // One result sheet: its name, header row and the columns drawn in the record's colour.
 struct tyResultSheetLayout
 {

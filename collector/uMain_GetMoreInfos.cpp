@@ -9,6 +9,8 @@
 #include "app/uFileDialogs.h"
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "core/uCollectorWorkbook.h"
+#include "core/uSheetFingerprint.h"
 #include "platform/Cipher.h"
 #include "platform/XlsxReader.h"
 #include "platform/XlsxWriter.h"
@@ -60,8 +62,6 @@ void TGridWorkbookView::SheetsChanged()
 }
 
 // ---- the window ---------------------------------------------------------------------
-
-const QString TfrmGetMoreInfos::cMoreInfosMd5 = u"ad93b202e96ef5abe37db96163791db6"_s;
 
 namespace {
 const QString cTitle = u"Get More Informations 4 Zendrak's Tessaro ITSM tool"_s;
@@ -252,23 +252,8 @@ void TfrmGetMoreInfos::GetTessaroItsmInstance()
     SendMethodEnter(name);
     TGridWorkbook *book = AdvGridWorkbook();
     book->setActiveSheet(0);
-    const TGridSheet *sheet = book->grid();
-    // One passphrase read for the eight values; its absence says where it was looked for.
-    const QByteArray passphrase = Cipher::loadPassphrase();
-    auto value = [&](int pRow) {
-        const QString stored =
-            pRow < sheet->rowCount() && sheet->colCount() > 1 ? sheet->displayText(1, pRow) : QString();
-        return stored.isEmpty() ? QString() : Cipher::decrypt(stored, passphrase);
-    };
-    FInstance = tyTessaroItsmInstance();
-    FInstance.Guid = value(2);
-    FInstance.DisplayName = value(3);
-    FInstance.SaaS = value(4) == u"-1"_s;
-    FInstance.Instance = value(5);
-    FInstance.ClientID = value(6);
-    FInstance.ClientSecret = value(7);
-    FInstance.Username = value(8);
-    FInstance.Password = value(9);
+    // The passphrase is read once for the eight values; its absence says where it was looked for.
+    FInstance = CollectorWorkbook_Instance(*book->grid(), Cipher::loadPassphrase());
     SendMethodExit(name);
 }
 
@@ -308,18 +293,6 @@ QString TfrmGetMoreInfos::SheetMd5(int pSheet)
         return QString();
     book->setActiveSheet(pSheet);
     return SheetFingerprint(*book->sheet(pSheet), book->sheetName(pSheet));
-}
-
-QString TfrmGetMoreInfos::ExpectedInstanceSheetMd5()
-{
-    TGridSheet layout;
-    layout.setColCount(2);
-    layout.setRowCount(2);
-    layout.setText(0, 0, u"Variable"_s);
-    layout.setText(1, 0, u"Value"_s);
-    layout.mergeCells(0, 0, 1, 2);
-    layout.mergeCells(1, 0, 1, 2);
-    return SheetFingerprint(layout, u"TessaroITSM"_s);
 }
 
 int UUID2ID(const QString &pUUID)

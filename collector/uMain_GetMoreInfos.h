@@ -73,9 +73,6 @@ public:
     const QString &ExcelFilename() const { return FExcelFilename; }
     const tyTessaroItsmInstance &Instance() const { return FInstance; }
     bool Running() const { return FRunning; }
-    // The fingerprint sheet 0 must have: the rule applied to the layout the wizard writes.
-    static QString ExpectedInstanceSheetMd5();
-    static const QString cMoreInfosMd5;
 
     // Reads a secured-data entry (id, deciphered): the data module's call, a seam for tests.
     using tyAccountReader = std::function<uSAPControlTools::tyAccount(int pId)>;

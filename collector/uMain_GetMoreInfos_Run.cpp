@@ -8,6 +8,7 @@
 #include "app/uMessages.h"
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "core/uCollectorWorkbook.h"
 #include "platform/Exceptions.h"
 
 #include <QRegularExpression>
@@ -115,7 +116,7 @@ void TfrmGetMoreInfos::bbtProceedClick()
 
     // Nothing changes until the layout and the service instance are right.
     const QString md5 = SheetMd5(0);
-    if (md5 != ExpectedInstanceSheetMd5()) {
+    if (md5 != CollectorSettingsFingerprint()) {
         FailChecks(cBadStructure, u"MD5 = "_s + md5);
         return;
     }
@@ -128,7 +129,7 @@ void TfrmGetMoreInfos::bbtProceedClick()
         return;
     }
     const QString md5Infos = SheetMd5(1);
-    if (md5Infos != cMoreInfosMd5) {
+    if (md5Infos != kCollectorRequestFingerprint) {
         FailChecks(cBadStructure, u"MD5 = "_s + md5Infos);
         return;
     }

@@ -1,12 +1,12 @@
 #pragma once
-// The collector workbook as the wizard writes it, built in memory: sheet 0 with
-// the enciphered instance, sheet 1 with its two merged header rows and the rows.
-#include "platform/Cipher.h"
-#include "platform/GridSheet.h"
+// Collector workbooks for the tests, made by the project's own writer; the
+// account cells then take the texts a case needs (the writer only ever writes
+// ids of 1 or more, but a user may type anything).
+#include "core/uCollectorWorkbook.h"
 
 #include <QStringList>
 
-struct tyCollectorRow
+struct tyFixtureRow
 {
     QString Key;
     QString Database; // account cells, as text
@@ -14,44 +14,33 @@ struct tyCollectorRow
     QString Java;
 };
 
-inline void FillCollectorWorkbook(TGridWorkbook &pBook, const QStringList &pInstance,
-                                  const QList<tyCollectorRow> &pRows, const QByteArray &pPassphrase)
+inline tyTessaroItsmInstance FixtureInstance(int pPort, const QString &pPassword)
 {
-    pBook.clear();
-    TGridSheet *settings = pBook.addSheet(QStringLiteral("TessaroITSM"));
-    settings->setColCount(2);
-    settings->setRowCount(10);
-    settings->setText(0, 0, QStringLiteral("Variable"));
-    settings->setText(1, 0, QStringLiteral("Value"));
-    settings->mergeCells(0, 0, 1, 2);
-    settings->mergeCells(1, 0, 1, 2);
-    const QStringList names = {QStringLiteral("Guid"),     QStringLiteral("DisplayName"),
-                               QStringLiteral("SaaS"),     QStringLiteral("Instance"),
-                               QStringLiteral("ClientID"), QStringLiteral("ClientSecret"),
-                               QStringLiteral("Username"), QStringLiteral("Password")};
-    for (int i = 0; i < names.size(); ++i) {
-        settings->setText(0, i + 2, names[i]);
-        settings->setText(1, i + 2, Cipher::encrypt(pInstance.value(i), pPassphrase));
-    }
+    tyTessaroItsmInstance inst;
+    inst.Guid = QStringLiteral("guid-1");
+    inst.DisplayName = QStringLiteral("Demo");
+    inst.SaaS = false;
+    inst.Instance = QStringLiteral("127.0.0.1:%1").arg(pPort);
+    inst.ClientID = QStringLiteral("client-id");
+    inst.ClientSecret = QStringLiteral("secret-1");
+    inst.Username = QStringLiteral("apiuser");
+    inst.Password = pPassword;
+    return inst;
+}
 
-    TGridSheet *infos = pBook.addSheet(QStringLiteral("GetMoreInfos"));
-    infos->setColCount(9);
-    infos->setRowCount(2 + int(pRows.size()));
-    const QStringList top = {QStringLiteral("UUID"),  QStringLiteral("Description"), QStringLiteral("Hostname"),
-                             QStringLiteral("Inst#"), QStringLiteral("SIDADM"),      QStringLiteral("ABAP"),
-                             QStringLiteral("JAVA"),  QStringLiteral("Result"),      QStringLiteral("Remarks")};
-    for (int c = 0; c < 9; ++c) {
-        infos->setText(c, 0, top[c]);
-        if (c == 5 || c == 6)
-            infos->setText(c, 1, QStringLiteral("SIDADM"));
-        else
-            infos->mergeCells(c, 0, 1, 2);
-    }
-    for (int r = 0; r < pRows.size(); ++r) {
-        infos->setText(0, r + 2, pRows[r].Key);
-        infos->setText(4, r + 2, pRows[r].Database);
-        infos->setText(5, r + 2, pRows[r].Abap);
-        infos->setText(6, r + 2, pRows[r].Java);
+inline void FillCollectorWorkbook(TGridWorkbook &pBook, const tyTessaroItsmInstance &pInstance,
+                                  const QList<tyFixtureRow> &pRows, const QByteArray &pPassphrase)
+{
+    // Every key as given and in the given order: the SAP form writes the key untouched.
+    tyCollectorRows rows;
+    for (const tyFixtureRow &r : pRows)
+        rows.append(tyCollectorRow::Sap(r.Key, -1, -1));
+    CollectorWorkbook_Build(pBook, pInstance, {}, rows, pPassphrase);
+    TGridSheet *request = pBook.sheet(1);
+    for (int i = 0; i < pRows.size(); ++i) {
+        request->setText(4, i + 2, pRows[i].Database);
+        request->setText(5, i + 2, pRows[i].Abap);
+        request->setText(6, i + 2, pRows[i].Java);
     }
     pBook.setActiveSheet(0);
 }

@@ -10,6 +10,8 @@
 #include "collector/uMain_GetMoreInfos.h"
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "core/uSheetFingerprint.h"
+#include "platform/Cipher.h"
 #include "platform/XlsxReader.h"
 #include "platform/XlsxWriter.h"
 
@@ -139,11 +141,7 @@ class TestCollectorRun : public QObject
         return *server;
     }
 
-    QStringList ApiInstance() const
-    {
-        return {u"guid-1"_s,    u"Demo"_s,     u"0"_s,       u"127.0.0.1:%1"_s.arg(FSvc->port()),
-                u"client-id"_s, u"secret-1"_s, u"apiuser"_s, cApiPassword};
-    }
+    tyTessaroItsmInstance ApiInstance() const { return FixtureInstance(FSvc->port(), cApiPassword); }
 
     void ServeService()
     {
@@ -219,7 +217,7 @@ class TestCollectorRun : public QObject
         Sap(89).setDelayMs(u"AccessCheck"_s, 4000);
     }
 
-    QList<tyCollectorRow> Rows() const
+    QList<tyFixtureRow> Rows() const
     {
         return {
             {u"DTB-1"_s, u"11"_s, {}, {}},      {u"DTB-2"_s, u"0"_s, {}, {}},
@@ -256,7 +254,7 @@ class TestCollectorRun : public QObject
         return nullptr;
     }
 
-    void Load(const QList<tyCollectorRow> &pRows, const QStringList &pInstance)
+    void Load(const QList<tyFixtureRow> &pRows, const tyTessaroItsmInstance &pInstance)
     {
         FillCollectorWorkbook(*FWindow->AdvGridWorkbook(), pInstance, pRows, FPassphrase);
     }
@@ -457,8 +455,8 @@ private slots:
         FWindow->bbtSaveClick();
         TGridWorkbook back;
         TXlsxReader(file).loadWorkbook(back);
-        QCOMPARE(SheetFingerprint(*back.sheet(0), back.sheetName(0)), TfrmGetMoreInfos::ExpectedInstanceSheetMd5());
-        QCOMPARE(SheetFingerprint(*back.sheet(1), back.sheetName(1)), TfrmGetMoreInfos::cMoreInfosMd5);
+        QCOMPARE(SheetFingerprint(*back.sheet(0), back.sheetName(0)), CollectorSettingsFingerprint());
+        QCOMPARE(SheetFingerprint(*back.sheet(1), back.sheetName(1)), kCollectorRequestFingerprint);
     }
 
     // Last: a second run over the same workbook starts from clean result sheets.
@@ -523,7 +521,7 @@ private slots:
         TTessaroITSM module;
         TessaroITSM = &module;
         TfrmGetMoreInfos w;
-        QStringList instance = ApiInstance();
+        tyTessaroItsmInstance instance = ApiInstance();
         // Wrong credentials: a service of its own, so that no token is cached for its instance.
         TFakeService refusing;
         tyFakeTokenConfig refuse;
@@ -531,7 +529,7 @@ private slots:
         refuse.ClientCredentialsGrant = false;
         refusing.enableTokenEndpoint(refuse);
         if (what == u"token"_s)
-            instance[3] = u"127.0.0.1:%1"_s.arg(refusing.port());
+            instance.Instance = u"127.0.0.1:%1"_s.arg(refusing.port());
         FillCollectorWorkbook(*w.AdvGridWorkbook(), instance, {{u"DTB-1"_s, u"11"_s, {}, {}}}, FPassphrase);
         if (what == u"sheet1"_s)
             w.AdvGridWorkbook()->sheet(1)->setText(8, 0, u"Remark"_s);

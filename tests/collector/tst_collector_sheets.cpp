@@ -2,6 +2,7 @@
 #include "app/uFileDialogs.h"
 #include "collector/uGetMoreInfos_Sheets.h"
 #include "collector/uMain_GetMoreInfos.h"
+#include "core/uSheetFingerprint.h"
 #include "core/uTools.h"
 #include "platform/Exceptions.h"
 #include "platform/XlsxReader.h"
