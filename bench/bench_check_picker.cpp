@@ -134,7 +134,8 @@ qint64 RawSearch(sqlite3 *pDb)
         while (sqlite3_step(lName) == SQLITE_ROW)
             ++lRows;
         sqlite3_reset(lName);
-        const QByteArray lPattern = ("%->%" + Server(n * (kServers / kTicked)) + "%").toUtf8();
+        const QByteArray lPattern =
+            (QStringLiteral("%->%") + Server(n * (kServers / kTicked)) + QLatin1Char('%')).toUtf8();
         sqlite3_bind_text(lLike, 1, lPattern.constData(), -1, SQLITE_TRANSIENT);
         while (sqlite3_step(lLike) == SQLITE_ROW)
             ++lRows;

@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -42,8 +42,8 @@ class TestMaintenanceDemo : public QObject
 private slots:
     void initTestCase()
     {
-        static QtMessageHandler sPrevious = qInstallMessageHandler(
-            [](QtMsgType pType, const QMessageLogContext &pContext, const QString &pText) {
+        static QtMessageHandler sPrevious =
+            qInstallMessageHandler([](QtMsgType pType, const QMessageLogContext &pContext, const QString &pText) {
                 if (!pText.contains(QLatin1String("does not support")))
                     sPrevious(pType, pContext, pText);
             });
@@ -69,6 +69,8 @@ private slots:
         FDm->FFichIni_Instance = FDir.filePath(QStringLiteral("demo01.ini"));
         TessaroITSM = FDm.get();
         FDm->Db_Open(FDir.filePath(QStringLiteral("demo.sqlite")));
+        // What switching to the instance does first: the configured environments (the defaults).
+        FDm->Db_UpdateEnvironments(TTessaroITSM::GetDefaultEnvironments());
         // The favourites tools/run.sh gives the demo instance.
         FDm->Favorites_Save({{1, QStringLiteral("Helvetia Logistique SA")},
                              {2, QStringLiteral("Banque Cantonale du Léman")},
