@@ -73,3 +73,30 @@ void OpenDocumentSetHandler(std::function<bool(const QString &)> pHandler)
 {
     Opener() = std::move(pHandler);
 }
+
+namespace {
+QQueue<QString> &OpenAnswers()
+{
+    static QQueue<QString> lAnswers;
+    return lAnswers;
+}
+} // namespace
+
+QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter)
+{
+    if (!OpenAnswers().isEmpty())
+        return OpenAnswers().dequeue();
+    QFileDialog lDialog(pParent);
+    lDialog.setAcceptMode(QFileDialog::AcceptOpen);
+    lDialog.setFileMode(QFileDialog::ExistingFile);
+    lDialog.setDirectory(pFolder);
+    lDialog.setNameFilter(QtFilter(pFilter));
+    if (lDialog.exec() != QDialog::Accepted || lDialog.selectedFiles().isEmpty())
+        return {};
+    return lDialog.selectedFiles().first();
+}
+
+void OpenDialogSetNextAnswer(const QString &pPath)
+{
+    OpenAnswers().enqueue(pPath);
+}

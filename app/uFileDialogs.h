@@ -19,3 +19,8 @@ QStringList SaveDialogTakeProposals();
 bool OpenDocument(const QString &pFile);
 // Tests: what opens a document instead of the desktop (empty: the desktop again).
 void OpenDocumentSetHandler(std::function<bool(const QString &)> pHandler);
+
+// The chosen file of an open dialog, empty when the user cancels. Tests answer
+// it through OpenDialogSetNextAnswer as for the save dialog.
+QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter);
+void OpenDialogSetNextAnswer(const QString &pPath);

@@ -1,0 +1,269 @@
+// The environments editor and the favourite organisations dialog, on a real
+// store and the fake service.
+#include "AppTestTools.h"
+#include "WindowsTestKit.h"
+#include "app/uAppSeams.h"
+#include "app/uEnvironments.h"
+#include "app/uFavoriteOrganizations.h"
+#include "platform/IniFile.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QStringList L(std::initializer_list<const char *> pTexts)
+{
+    QStringList l;
+    for (const char *t : pTexts)
+        l << QString::fromUtf8(t);
+    return l;
+}
+
+QStringList Names(const tyEnvironments &pList)
+{
+    QStringList l;
+    for (const tyEnvironment &e : pList)
+        l << e.Name;
+    return l;
+}
+
+QByteArray FileBytes(const QString &pFile)
+{
+    QFile f(pFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+nlohmann::ordered_json Orgs(std::initializer_list<std::pair<int, const char *>> pList)
+{
+    nlohmann::ordered_json a = nlohmann::ordered_json::array();
+    for (const auto &[id, name] : pList)
+        a.push_back({{"id", id}, {"name", name}, {"monitoringAndInfrastructureModuleEnabled", true}});
+    return a;
+}
+} // namespace
+
+class TestAppWindows : public QObject
+{
+    Q_OBJECT
+
+    TWindowsFixture F;
+
+private slots:
+    void initTestCase()
+    {
+        TZdkApplication::SetExceptionBoxHook([](const QString &pText) { QFAIL(qPrintable(pText)); });
+    }
+    void init() { F.Start(); }
+    void cleanup() { F.Stop(); }
+
+    // ---- environments -----------------------------------------------------------
+    void environmentsEditing_data();
+    void environmentsEditing();
+    void environmentsOkAndCancel_data();
+    void environmentsOkAndCancel();
+
+    // ---- favourites ----------------------------------------------------------------
+    void favorites_data();
+    void favorites();
+};
+
+// Scripts: "sel N" selects entry N, "type T" types T into the box, "btn N"
+// presses the action button of tag N, "color C" answers the colour dialog
+// with C, "removeAll" removes every entry. States: Replace, Add, Remove, Up,
+// Down as 1/0 after the script.
+void TestAppWindows::environmentsEditing_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QStringList>("names"); // first entries expected (the rest as before)
+    QTest::addColumn<QString>("states");
+    QTest::addColumn<QString>("edit");
+
+    QTest::newRow("removing the first leaves nothing selected")
+        << L({"sel 0", "btn 3"}) << L({"PreProduction", "Integration"}) << "00000"
+        << "";
+    QTest::newRow("three moves up, the selection follows")
+        << L({"sel 4", "btn 4", "btn 4", "btn 4"})
+        << L({"Production", "Staging", "PreProduction", "Integration", "Training"}) << "00111"
+        << "Staging";
+    QTest::newRow("up disabled on the first, down on the last") << L({"sel 11"}) << L({"Production"}) << "00110"
+                                                                << "Decom";
+    QTest::newRow("another entry's name in another case is refused")
+        << L({"sel 1", "type TEST"}) << L({"Production", "PreProduction"}) << "00111"
+        << "TEST";
+    QTest::newRow("the selected name in another case may replace it")
+        << L({"sel 8", "type TEST", "btn 1"})
+        << L({"Production", "PreProduction", "Integration", "Training", "Staging", "Secours", "Quality",
+              "UserAcceptanceTest", "TEST"})
+        << "00111"
+        << "TEST";
+    QTest::newRow("typing enables replace and add") << L({"sel 0", "type Live"}) << L({"Production"}) << "11101"
+                                                    << "Live";
+    QTest::newRow("a blank name is refused") << L({"sel 0", "type    "}) << L({"Production"}) << "00101"
+                                             << "   ";
+    QTest::newRow("a blank name changes nothing even when pressed")
+        << L({"sel 0", "type    ", "btn 1", "btn 2"}) << L({"Production", "PreProduction"}) << "00101"
+        << "Production";
+    QTest::newRow("add appends, trimmed and selected") << L({"type   Lab ", "btn 2"}) << L({"Production"}) << "00110"
+                                                       << "Lab";
+    QTest::newRow("add refuses a duplicate") << L({"type decom", "btn 2"}) << L({"Production"}) << "00000"
+                                             << "";
+    QTest::newRow("all removed, a name can be added") << L({"removeAll", "type Lab", "btn 2"}) << L({"Lab"}) << "00100"
+                                                      << "Lab";
+    QTest::newRow("colour dialog cancelled keeps the colour")
+        << L({"sel 0", "color -1", "btn 6"}) << L({"Production"}) << "00101"
+        << "Production";
+}
+
+void TestAppWindows::environmentsEditing()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, names);
+    QFETCH(QString, states);
+    QFETCH(QString, edit);
+
+    TfrmEnvironments d;
+    d.SetEnvironments(TTessaroITSM::GetDefaultEnvironments());
+    auto *list = Child<QListWidget>(&d, "lbxEnvironment");
+    auto *box = Child<QLineEdit>(&d, "edtEnvironment");
+    for (const QString &step : script) {
+        const QString arg = step.section(u' ', 1);
+        if (step.startsWith(u"sel "_s)) {
+            list->setCurrentRow(arg.toInt());
+            d.lbxEnvironmentClick();
+        } else if (step.startsWith(u"type "_s)) {
+            box->setText(arg);
+            d.edtEnvironmentKeyUp();
+        } else if (step.startsWith(u"btn "_s)) {
+            d.bbtActionClick(arg.toInt());
+        } else if (step.startsWith(u"color "_s)) {
+            ColorDialogSetNextAnswer(arg.toInt());
+        } else if (step == u"removeAll"_s) {
+            while (list->count()) {
+                list->setCurrentRow(list->count() - 1);
+                d.bbtActionClick(3);
+            }
+        }
+    }
+    QCOMPARE(Names(d.Environments()).mid(0, names.size()), names);
+    QString got;
+    for (const char *b : {"bbtRemplacer", "bbtAjouter", "bbtSupprimer", "bbtMonter", "bbtDescendre"})
+        got += Child<QPushButton>(&d, b)->isEnabled() ? u'1' : u'0';
+    QCOMPARE(got, states);
+    QCOMPARE(box->text(), edit);
+    QVERIFY(Child<QPushButton>(&d, "bbtGetSapColor")->isEnabled());
+}
+
+void TestAppWindows::environmentsOkAndCancel_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK stores 11 entries") << true;
+    QTest::newRow("Cancel stores nothing") << false;
+}
+
+void TestAppWindows::environmentsOkAndCancel()
+{
+    QFETCH(bool, ok);
+    const QString ini = F.FDm->IniFile_Instance();
+    const QByteArray before = FileBytes(ini);
+    QCOMPARE(F.Count(u"SELECT COUNT(*) FROM Environment"_s), 12);
+    WhenModal(
+        [ok](QWidget *w) {
+            auto *d = static_cast<TfrmEnvironments *>(w);
+            Child<QListWidget>(d, "lbxEnvironment")->setCurrentRow(3);
+            d->bbtActionClick(3);
+            Child<QLineEdit>(d, "edtEnvironment")->setText(u"Lab"_s);
+            d->edtEnvironmentKeyUp();
+            ColorDialogSetNextAnswer(0x00FF00);
+            d->bbtActionClick(6); // colours the selected entry (Integration)
+            ok ? d->accept() : d->reject();
+        },
+        "TfrmEnvironments");
+    EditEnvironments();
+    if (!ok) {
+        QCOMPARE(FileBytes(ini), before);
+        QCOMPARE(F.FDm->Environments(), TTessaroITSM::GetDefaultEnvironments());
+        QCOMPARE(F.Count(u"SELECT COUNT(*) FROM Environment"_s), 12);
+        return;
+    }
+    QCOMPARE(F.FDm->Environments().size(), 11);
+    QCOMPARE(F.Count(u"SELECT COUNT(*) FROM Environment"_s), 11);
+    QCOMPARE(F.Count(u"SELECT MAX(Id) FROM Environment"_s), 10);
+    IniFile lIni(ini);
+    QCOMPARE(lIni.readInteger(u"Environments"_s, u"Nb"_s, 0), 11);
+    QCOMPARE(lIni.readString(u"Environments"_s, u"EnvNam02"_s), u"Integration"_s);
+    QCOMPARE(lIni.readInteger(u"Environments"_s, u"EnvCol02"_s, 0), 0x00FF00);
+    QVERIFY(!Names(F.FDm->Environments()).contains(u"Training"_s));
+}
+
+// ---- favourites -------------------------------------------------------------------
+
+void TestAppWindows::favorites_data()
+{
+    QTest::addColumn<int>("status");         // of the organisation list
+    QTest::addColumn<QStringList>("stored"); // "id:name" before
+    QTest::addColumn<QStringList>("tick");   // items ticked by hand after Load
+    QTest::addColumn<QStringList>("loaded"); // ticked after Load
+    QTest::addColumn<QStringList>("saved");  // "id:name" after Save
+
+    QTest::newRow("load ignores case, a renamed organisation is dropped")
+        << 200 << L({"1:alpha", "3:Gamma"}) << QStringList() << L({"Alpha"}) << L({"1:Alpha"});
+    QTest::newRow("save takes ids by exact name, in list order")
+        << 200 << QStringList() << L({"Delta", "Alpha", "Beta"}) << QStringList()
+        << L({"1:Alpha", "2:Beta", "4:Delta"});
+    QTest::newRow("two organisations of one name: the last id")
+        << 200 << QStringList() << L({"Twin"}) << QStringList() << L({"9:Twin"});
+    QTest::newRow("a refused list cannot wipe the favourites")
+        << 401 << L({"1:Alpha", "2:Beta"}) << QStringList() << QStringList() << L({"1:Alpha", "2:Beta"});
+    QTest::newRow("a failing service cannot wipe the favourites")
+        << 503 << L({"1:Alpha"}) << QStringList() << QStringList() << L({"1:Alpha"});
+}
+
+void TestAppWindows::favorites()
+{
+    QFETCH(int, status);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, tick);
+    QFETCH(QStringList, loaded);
+    QFETCH(QStringList, saved);
+
+    const auto orgs = Orgs({{1, "Alpha"}, {2, "Beta"}, {5, "Twin"}, {4, "Delta"}, {9, "Twin"}, {7, "Gamma SA"}});
+    F.FSvc->addRoute("GET", "/api/organization/list",
+                     status == 200 ? TFakeService::jsonValue(orgs) : TFakeService::error(status, u"no"_s));
+    tyNames before;
+    for (const QString &s : stored)
+        before.append({s.section(u':', 0, 0).toInt(), s.section(u':', 1)});
+    F.FDm->Favorites_Save(before);
+
+    TfrmFavoriteOrganizations d;
+    d.FillOrganizations();
+    auto *list = Child<QListWidget>(&d, "clbOrganizations");
+    QCOMPARE(list->count(), status == 200 ? 6 : 0);
+    QCOMPARE(Child<QPushButton>(&d, "bbtSave")->isEnabled(), status == 200);
+    QCOMPARE(Child<QLabel>(&d, "lblListFailed")->isVisibleTo(&d), status != 200);
+    for (int i = 0; i < list->count(); ++i)
+        QCOMPARE(list->item(i)->checkState(), Qt::Unchecked); // nothing ticked on opening
+
+    d.bbtLoadClick();
+    QStringList ticked;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            ticked << list->item(i)->text();
+    QCOMPARE(ticked, loaded);
+    for (const QString &name : tick) {
+        const auto items = list->findItems(name, Qt::MatchExactly);
+        QVERIFY(!items.isEmpty());
+        items.first()->setCheckState(Qt::Checked);
+    }
+    d.bbtSaveClick();
+    QStringList after;
+    for (const tyName &n : F.FDm->Favorites_Get())
+        after << QString::number(n.id) + u':' + n.name;
+    QCOMPARE(after, saved);
+}
+
+QTEST_MAIN(TestAppWindows)
+#include "test_app_windows.moc"
