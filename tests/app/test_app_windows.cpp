@@ -5,12 +5,19 @@
 #include "app/uAppSeams.h"
 #include "app/uEnvironments.h"
 #include "app/uFavoriteOrganizations.h"
+#include "app/uFileDialogs.h"
+#include "app/uInstanceParameters.h"
+#include "core/uTools.h"
 #include "platform/IniFile.h"
+#include "platform/XlsxReader.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -57,7 +64,12 @@ private slots:
     {
         TZdkApplication::SetExceptionBoxHook([](const QString &pText) { QFAIL(qPrintable(pText)); });
     }
-    void init() { F.Start(); }
+    void init()
+    {
+        F.Start();
+        SaveDialogTakeProposals();
+        MessageDlgTakeTexts();
+    }
     void cleanup() { F.Stop(); }
 
     // ---- environments -----------------------------------------------------------
@@ -69,6 +81,15 @@ private slots:
     // ---- favourites ----------------------------------------------------------------
     void favorites_data();
     void favorites();
+
+    // ---- parameters and inactive operators ----------------------------------------
+    void parametersExport();
+    void parametersColumnShownAfterFailure();
+    void inactiveOperators_data();
+    void inactiveOperators();
+    void copyEMails_data();
+    void copyEMails();
+    void operatorsExportName();
 };
 
 // Scripts: "sel N" selects entry N, "type T" types T into the box, "btn N"
@@ -263,6 +284,188 @@ void TestAppWindows::favorites()
     for (const tyName &n : F.FDm->Favorites_Get())
         after << QString::number(n.id) + u':' + n.name;
     QCOMPARE(after, saved);
+}
+
+// ---- parameters and inactive operators ----------------------------------------------
+
+namespace {
+// The rows of sheet 0 of pFile, each as its cell texts.
+QVector<QStringList> ReadBack(const QString &pFile)
+{
+    TXlsxReader r(pFile);
+    QVector<QStringList> rows;
+    r.readRows(0, [&rows](int pRow, const QVector<TXlsxCell> &pCells) {
+        while (rows.size() <= pRow)
+            rows.append(QStringList());
+        for (const TXlsxCell &c : pCells) {
+            while (rows[pRow].size() <= c.Col)
+                rows[pRow].append(QString());
+            rows[pRow][c.Col] = c.Text;
+        }
+    });
+    return rows;
+}
+} // namespace
+
+void TestAppWindows::parametersExport()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"params.xlsx"_s);
+    TfrmInstanceParameters w;
+    w.FillGrid();
+    QCOMPARE(w.Grid()->displayText(3, 0), u"data"_s);
+    SaveDialogSetNextAnswer(file);
+    MessageDlgSetNextAnswer(QMessageBox::No);
+    w.BitBtn2Click();
+    QCOMPARE(SaveDialogTakeProposals(), L({"ConfigurationParameter.xlsx"}));
+    QCOMPARE(MessageDlgTakeTexts(), L({"Open the file in Excel ?"}));
+    const QVector<QStringList> rows = ReadBack(file);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0], L({"id", "description", "value", "lastUpdateTimestamp", "lastUpdateUser"}));
+    // every cell as text: the padded value keeps its zeros
+    QCOMPARE(rows[1].mid(0, 3), L({"0", "zero", "0012"}));
+    TXlsxReader r(file);
+    bool allText = true;
+    r.readRows(0, [&allText](int, const QVector<TXlsxCell> &pCells) {
+        for (const TXlsxCell &c : pCells)
+            allText = allText && c.Type == tyXlsxType::String;
+    });
+    QVERIFY(allText);
+    QVERIFY(!w.Grid()->isColumnHidden(3));
+}
+
+void TestAppWindows::parametersColumnShownAfterFailure()
+{
+    TfrmInstanceParameters w;
+    w.FillGrid();
+    SaveDialogSetNextAnswer(u"/nonexistent-folder/params.xlsx"_s);
+    QVERIFY_THROWS_EXCEPTION(EFileError, w.BitBtn2Click());
+    QVERIFY(!w.Grid()->isColumnHidden(3));
+    QVERIFY(MessageDlgTakeTexts().isEmpty());
+}
+
+// Operators "name:status:last connection days ago:created days ago" (-1: never).
+void TestAppWindows::inactiveOperators_data()
+{
+    QTest::addColumn<QStringList>("operators");
+    QTest::addColumn<QString>("creationBox");
+    QTest::addColumn<QString>("lastConnectionBox");
+    QTest::addColumn<QStringList>("listed");
+
+    const QStringList all = L({"A181:ACTIVE:181:400", "B179:ACTIVE:179:400", "C200:INACTIVE:200:400",
+                               "D31:ACTIVE:-1:31", "E29:ACTIVE:-1:29", "F181:ACTIVE:-1:181"});
+    QTest::newRow("defaults") << all << "30"
+                              << "180" << L({"A181", "D31", "F181"});
+    QTest::newRow("empty creation box counts 180") << all << ""
+                                                   << "180" << L({"A181", "F181"});
+    QTest::newRow("empty connection box counts 180") << all << "30"
+                                                     << "" << L({"A181", "D31", "F181"});
+    QTest::newRow("short thresholds") << all << "0"
+                                      << "100" << L({"A181", "B179", "D31", "E29", "F181"});
+    QTest::newRow("nothing found") << L({"B179:ACTIVE:179:400"}) << "30"
+                                   << "180" << QStringList();
+}
+
+void TestAppWindows::inactiveOperators()
+{
+    QFETCH(QStringList, operators);
+    QFETCH(QString, creationBox);
+    QFETCH(QString, lastConnectionBox);
+    QFETCH(QStringList, listed);
+
+    const TDateTime now = Now();
+    for (const QString &o : operators) {
+        const QStringList p = o.split(u':');
+        auto c = F.FDm->DB_CreateCommand();
+        c->SetSQL(u"INSERT INTO Operators (lastName, firstName, email, status, lastConnectionTimestamp, "
+                  "lastConnectionTimestampDt, creationTimestamp, creationTimestampDt) "
+                  "VALUES (:n, 'X', :n || '@example.org', :s, :lt, :ld, 'c', :cd)"_s);
+        c->BindText("n", p[0]);
+        c->BindText("s", p[1]);
+        if (p[2].toInt() >= 0) {
+            c->BindText("lt", u"t"_s);
+            c->BindFloat("ld", now - p[2].toInt() - 0.01);
+        }
+        c->BindFloat("cd", now - p[3].toInt() - 0.01);
+        c->Execute();
+    }
+    TfrmInactiveOperators w;
+    Child<QLineEdit>(&w, "edtCreationTimestamp")->setText(creationBox);
+    Child<QLineEdit>(&w, "edtLastConnectionTimestamp")->setText(lastConnectionBox);
+    w.bbtSearchClick();
+    const TGridSheet *g = w.Grid();
+    QCOMPARE(g->colCount(), 8);
+    QCOMPARE(g->displayText(5, 0), u"Days since last cnx"_s);
+    QStringList got;
+    for (int r = 1; r < g->rowCount(); ++r)
+        got << g->displayText(0, r);
+    QCOMPARE(got, listed);
+    QCOMPARE(g->fixedRows(), listed.isEmpty() ? 0 : 1);
+    QCOMPARE(Child<QPushButton>(&w, "bbtCopyEMails")->isEnabled(), !listed.isEmpty());
+    QCOMPARE(Child<QPushButton>(&w, "bbtSave")->isEnabled(), !listed.isEmpty());
+    for (int r = 1; r < g->rowCount(); ++r) {
+        const QString name = g->displayText(0, r);
+        const bool never = name.startsWith(u'D') || name.startsWith(u'E') || name.startsWith(u'F');
+        QCOMPARE(g->displayText(4, r).isEmpty(), never);
+        QCOMPARE(g->cell(5, r).Int, never ? 0 : name.mid(1).toInt());
+        QCOMPARE(g->cell(7, r).Int, qint64(never ? name.mid(1).toInt() : 400));
+    }
+}
+
+void TestAppWindows::copyEMails_data()
+{
+    QTest::addColumn<QStringList>("emails");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the second has none") << L({"a@example.org", "  ", " c@example.org "})
+                                         << "a@example.org;c@example.org"
+                                         << "The list of e-mail addresses has been copied to the clipboard.";
+    QTest::newRow("none has one") << L({"", " "}) << "untouched"
+                                  << "No e-mail address found.";
+}
+
+void TestAppWindows::copyEMails()
+{
+    QFETCH(QStringList, emails);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, message);
+    int i = 0;
+    for (const QString &e : emails) {
+        auto c = F.FDm->DB_CreateCommand();
+        c->SetSQL(u"INSERT INTO Operators (lastName, firstName, email, status, creationTimestamp, "
+                  "creationTimestampDt) VALUES (:n, 'X', :e, 'ACTIVE', 'c', :cd)"_s);
+        c->BindText("n", u"Op%1"_s.arg(i++));
+        c->BindText("e", e);
+        c->BindFloat("cd", Now() - 400);
+        c->Execute();
+    }
+    QGuiApplication::clipboard()->setText(u"untouched"_s);
+    TfrmInactiveOperators w;
+    w.bbtSearchClick();
+    MessageDlgSetNextAnswer(QMessageBox::Ok);
+    w.bbtCopyEMailsClick();
+    QCOMPARE(MessageDlgTakeTexts(), QStringList{message});
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+}
+
+void TestAppWindows::operatorsExportName()
+{
+    F.Exec(u"INSERT INTO Operators (lastName, firstName, email, status, creationTimestamp, creationTimestampDt) "
+           "VALUES ('Old', 'X', 'o@example.org', 'ACTIVE', 'c', 1)"_s);
+    AppClockSet([] { return QDateTime(QDate(2026, 6, 5), QTime(9, 3, 7)); });
+    const auto restore = qScopeGuard([] { AppClockSet({}); });
+    QTemporaryDir dir;
+    TfrmInactiveOperators w;
+    w.bbtSearchClick();
+    SaveDialogSetNextAnswer(dir.filePath(u"ops.xlsx"_s));
+    MessageDlgSetNextAnswer(QMessageBox::No);
+    w.bbtSaveClick();
+    QCOMPARE(SaveDialogTakeProposals(), L({"InactiveOperators_20260605_090307.xlsx"}));
+    MessageDlgTakeTexts();
+    const QVector<QStringList> rows = ReadBack(dir.filePath(u"ops.xlsx"_s));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value(2), u"Email"_s);
+    QCOMPARE(rows[1].value(0), u"Old"_s);
 }
 
 QTEST_MAIN(TestAppWindows)
