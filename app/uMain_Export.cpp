@@ -3,6 +3,7 @@
 // and offers to open it.
 #include "app/ZdkSlot.h"
 #include "app/uFileDialogs.h"
+#include "app/uInstanceParameters.h"
 #include "app/uLoading.h"
 #include "app/uMain.h"
 #include "app/uMessages.h"
@@ -73,12 +74,16 @@ void TfrmMain::CreateExportTargets()
 void TfrmMain::mnuExpClick(QAction *pAction)
 {
     const int lTag = pAction->data().toInt();
+    if (lTag == 6) {
+        SearchInactiveOperators(this);
+        return;
+    }
     const tyExportEntry *lEntry = nullptr;
     for (const tyExportEntry &e : ExportEntries())
         if (e.Tag == lTag)
             lEntry = &e;
     if (!lEntry || !TessaroITSM)
-        return; // "Inactive operators" opens its own window
+        return;
     TessaroITSM->Xls_SetGrid(AdvStringGrid_TessaroITSM);
     TessaroITSM->Xls_SetWorkBook(AdvGridWorkbook_TessaroITSM);
     const QString lFile = SaveDialogExecute(this, FConfig.DocsPath, QString::fromUtf16(lEntry->FileName),
