@@ -1,8 +1,8 @@
 #include "app/uMain.h"
 
 #include "app/ZdkApplication.h"
-#include "app/uAbout102.h"
 #include "app/ZdkSlot.h"
+#include "app/uAbout102.h"
 #include "app/uConfig.h"
 #include "app/uMessages.h"
 #include "core/DbugIntf.h"
@@ -71,6 +71,11 @@ TfrmMain::~TfrmMain()
     FormDestroy();
     if (frmMain == this)
         frmMain = nullptr;
+}
+
+void TfrmMain::SetTagHandler(int pTag, tyTagHandler pHandler)
+{
+    FTagHandlers.insert(pTag, std::move(pHandler));
 }
 
 bool TfrmMain::IsTicketsConfigurationFile(const QString &pPath)
@@ -382,7 +387,12 @@ void TfrmMain::bbtButonClick()
     auto *button = qobject_cast<QWidget *>(sender());
     if (!button)
         return;
-    switch (button->property("tag").toInt()) {
+    const int tag = button->property("tag").toInt();
+    if (const auto handler = FTagHandlers.constFind(tag); handler != FTagHandlers.cend()) {
+        (*handler)(button);
+        return;
+    }
+    switch (tag) {
     case 1:
         ShowAboutBox(this);
         break;
@@ -418,11 +428,11 @@ void TfrmMain::bbtButonClick()
     case 34:
         DropDown(pmDbTools, button);
         break;
-    // 21/22 checks workbook, 35 collector wizard, 51-53 ticket windows,
-    // 61-65 maintenance windows: their windows are not part of the program
-    // yet. 23 and 24 are never enabled.
+    // 21/22 checks workbook, 35 collector wizard, 51-53 ticket windows:
+    // their windows are not part of the program yet; 61-65 come with the
+    // maintenance-window tab. 23 and 24 are never enabled.
     default:
-        OpenWindowByTag(button->property("tag").toInt());
+        OpenWindowByTag(tag);
         break;
     }
 }
