@@ -17,8 +17,13 @@
 // a token for either grant to any client id and secret of 4 characters or more;
 // every other route wants that token as "Authorization: Bearer ...".
 //
-// routes.json: {"routes":[{"method":..,"path":..,"file":.. | "items":[..],
-//   "paged":true?, "select":"byName"|"idsInBody"|"moduleAndTypes"|"byOrganizationList"?}]}
+// routes.json: {"routes":[{"method":..,"path":..,"file":.. | "items":[..] | "raw":.. | "page":..,
+//   "paged":true?, "select":"byName"|"idsInBody"|"moduleAndTypes"|"byOrganizationList"?,
+//   "contentType":..?, "public":true?}]}
+//   raw                 the file's bytes as they are (contentType, default text/plain)
+//   page                an HTML page for every path below "path" (which ends with '/'),
+//                       "%PATH%" in the file replaced by the request's path
+//   public              reached without the token (a browser has none)
 //   paged               slice by the page body of the request
 //   byName              one object, the item whose "name" is the query's "name"
 //   idsInBody           the items whose "id" is listed in a JSON array body; all without body
@@ -181,12 +186,41 @@ tyFakeAnswer Select(const QString &pSelect, const nlohmann::ordered_json &pItems
     return TFakeService::jsonValue(pItems);
 }
 
+QByteArray ReadBytes(const QString &pFile)
+{
+    QFile lFile(pFile);
+    if (!lFile.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + pFile.toStdString());
+    return lFile.readAll();
+}
+
 void LoadRoutes(TFakeService &pService, const QString &pDataDir, bool pVerbose)
 {
     const nlohmann::ordered_json lTable = ReadJson(pDataDir + QStringLiteral("/routes.json"));
+    // Pages below a path: one handler for every path no route takes.
+    QList<QPair<QByteArray, QByteArray>> lPages;
     for (const auto &lRoute : lTable.at("routes")) {
         const QByteArray lMethod = QByteArray::fromStdString(lRoute.at("method").get<std::string>());
         const QByteArray lPath = QByteArray::fromStdString(lRoute.at("path").get<std::string>());
+        if (lRoute.value("public", false))
+            pService.addPublicPath(lPath);
+        const auto lDataFile = [&](const char *pKey) {
+            return pDataDir + QLatin1Char('/') + QString::fromStdString(lRoute[pKey].get<std::string>());
+        };
+        if (lRoute.contains("page")) {
+            lPages.append({lPath, ReadBytes(lDataFile("page"))});
+            continue;
+        }
+        if (lRoute.contains("raw")) {
+            const QByteArray lBody = ReadBytes(lDataFile("raw"));
+            const QByteArray lType = QByteArray::fromStdString(lRoute.value("contentType", std::string("text/plain")));
+            pService.addRoute(lMethod, lPath, [lBody, lType, pVerbose](const tyFakeRequest &pRequest) {
+                if (pVerbose)
+                    std::cout << pRequest.Method.constData() << ' ' << pRequest.Target.constData() << std::endl;
+                return TFakeService::raw(lBody, 200, lType);
+            });
+            continue;
+        }
         const nlohmann::ordered_json lItems =
             lRoute.contains("file")
                 ? ReadJson(pDataDir + QLatin1Char('/') + QString::fromStdString(lRoute["file"].get<std::string>()))
@@ -201,6 +235,18 @@ void LoadRoutes(TFakeService &pService, const QString &pDataDir, bool pVerbose)
             return Select(lSelect, lItems, pRequest);
         });
     }
+    pService.setFallbackHandler([lPages, pVerbose](const tyFakeRequest &pRequest) {
+        if (pVerbose)
+            std::cout << pRequest.Method.constData() << ' ' << pRequest.Target.constData() << std::endl;
+        for (const auto &[lPrefix, lPage] : lPages)
+            if (pRequest.Method == "GET" && pRequest.Path.startsWith(lPrefix))
+                return TFakeService::raw(
+                    QByteArray(lPage).replace("%PATH%", QString::fromUtf8(pRequest.Path).toHtmlEscaped().toUtf8()), 200,
+                    "text/html; charset=utf-8");
+        return TFakeService::error(404,
+                                   QStringLiteral("No route for %1 %2")
+                                       .arg(QString::fromUtf8(pRequest.Method), QString::fromUtf8(pRequest.Target)));
+    });
 }
 
 } // namespace

@@ -96,6 +96,8 @@ struct TFakeService::TImpl
     QList<tyFakeTokenRequest> FTokenLog;
     tyFakeTokenConfig FTokenConfig;
     QByteArray FBearer;
+    QList<QByteArray> FPublicPaths;
+    tyFakeHandler FFallback;
 
     std::mutex FStopMutex;
     std::condition_variable FStopCv;
@@ -156,6 +158,11 @@ void TFakeService::TImpl::serve(const httplib::Request &pReq, httplib::Response 
             lHandler = lQueryRoute->Handler;
         else if (lPathRoute)
             lHandler = lPathRoute->Handler;
+        else
+            lHandler = FFallback;
+        for (const QByteArray &lPublic : FPublicPaths)
+            if (lRequest.Path == lPublic || (lPublic.endsWith('/') && lRequest.Path.startsWith(lPublic)))
+                lBearer.clear();
     }
 
     tyFakeAnswer lAnswer;
@@ -396,6 +403,18 @@ void TFakeService::setRequiredBearer(const QByteArray &pToken)
 {
     std::lock_guard lLock(FImpl->FMutex);
     FImpl->FBearer = pToken;
+}
+
+void TFakeService::addPublicPath(const QByteArray &pPath)
+{
+    std::lock_guard lLock(FImpl->FMutex);
+    FImpl->FPublicPaths.append(pPath);
+}
+
+void TFakeService::setFallbackHandler(tyFakeHandler pHandler)
+{
+    std::lock_guard lLock(FImpl->FMutex);
+    FImpl->FFallback = std::move(pHandler);
 }
 
 tyFakeRequests TFakeService::requests() const

@@ -131,6 +131,11 @@ public:
     // When not empty, every route but the token endpoint answers 401 unless the
     // request carries "Authorization: Bearer <pToken>".
     void setRequiredBearer(const QByteArray &pToken);
+    // Paths a browser reaches without a token: pPath exactly, or every path
+    // below it when it ends with '/'.
+    void addPublicPath(const QByteArray &pPath);
+    // Answers the requests no route takes (404 without one).
+    void setFallbackHandler(tyFakeHandler pHandler);
 
     // Request log: every request, in arrival order.
     tyFakeRequests requests() const;
