@@ -23,7 +23,8 @@
 //   raw                 the file's bytes as they are (contentType, default text/plain)
 //   page                an HTML page for every path below "path" (which ends with '/'),
 //                       "%PATH%" in the file replaced by the request's path
-//   public              reached without the token (a browser has none)
+//   public              reached without the token (a browser has none); a page route's
+//                       whole folder
 //   paged               slice by the page body of the request
 //   byName              one object, the item whose "name" is the query's "name"
 //   idsInBody           the items whose "id" is listed in a JSON array body; all without body
@@ -203,7 +204,7 @@ void LoadRoutes(TFakeService &pService, const QString &pDataDir, bool pVerbose)
         const QByteArray lMethod = QByteArray::fromStdString(lRoute.at("method").get<std::string>());
         const QByteArray lPath = QByteArray::fromStdString(lRoute.at("path").get<std::string>());
         if (lRoute.value("public", false))
-            pService.addPublicPath(lPath);
+            pService.addPublicPath(lPath, lRoute.contains("page"));
         const auto lDataFile = [&](const char *pKey) {
             return pDataDir + QLatin1Char('/') + QString::fromStdString(lRoute[pKey].get<std::string>());
         };

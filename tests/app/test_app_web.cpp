@@ -4,9 +4,12 @@
 // fake's request log shows what the browser loaded.
 #include "AppTestTools.h"
 #include "WindowsTestKit.h"
+#include "app/uMain.h"
 #include "app/uTessaroITSM.h"
 
 #include <QProcess>
+#include <QPushButton>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTextDocumentFragment>
 #include <QTreeWidget>
@@ -225,6 +228,45 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(F.FSvc->requestsTo(request).size(), 1, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), QString::fromLatin1(request), 30000);
+    }
+
+    void openedFromTheMainWindow_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<bool>("left");     // MetricsOnTheLeft
+        QTest::addColumn<QString>("first"); // the splitter's first panel once started
+        QTest::newRow("home page") << 42 << false << "pnlEdgeBrowser";
+        QTest::newRow("metrics on the right") << 41 << false << "pnlEdgeBrowser";
+        QTest::newRow("metrics on the left") << 41 << true << "pnlMetrics";
+    }
+    void openedFromTheMainWindow()
+    {
+        QFETCH(int, tag);
+        QFETCH(bool, left);
+        QFETCH(QString, first);
+        TfrmMain main;
+        main.FConfig.MetricsOnTheLeft = left;
+        main.ActivateApiButtons();
+        QPushButton *button = nullptr;
+        for (QPushButton *b : main.findChildren<QPushButton *>())
+            if (b->property("tag").toInt() == tag)
+                button = b;
+        QVERIFY(button && button->isEnabled()); // metrics enabled: the store has some
+        QString seen;
+        WhenModal(
+            [&seen, tag](QWidget *pWindow) {
+                auto *w = static_cast<TfrmTessaroITSM *>(pWindow);
+                QTimer::singleShot(1500, w, [w, &seen, tag] {
+                    auto *split = w->findChild<QSplitter *>(u"Splitter"_s);
+                    seen = split->widget(0)->objectName() + u'|' + (w->isMaximized() ? u"max"_s : u"normal"_s) + u'|' +
+                           (w->findChild<QWidget *>(u"pnlMetrics"_s)->isVisible() ? u"tree"_s : u"-"_s);
+                    Q_UNUSED(tag);
+                    w->close();
+                });
+            },
+            "TfrmTessaroITSM");
+        button->click();
+        QCOMPARE(seen, first + u"|max|"_s + (tag == 41 ? u"tree"_s : u"-"_s));
     }
 
     void unknownPrefixNavigatesNowhere()

@@ -7,15 +7,18 @@
 #include "app/uFavoriteOrganizations.h"
 #include "app/uFileDialogs.h"
 #include "app/uInstanceParameters.h"
+#include "app/uMain.h"
 #include "core/uTools.h"
 #include "platform/IniFile.h"
 #include "platform/XlsxReader.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -90,6 +93,11 @@ private slots:
     void copyEMails_data();
     void copyEMails();
     void operatorsExportName();
+
+    // ---- the main window opens them --------------------------------------------------
+    void mainWindowOpens_data();
+    void mainWindowOpens();
+    void dbToolsOneLineEach();
 };
 
 // Scripts: "sel N" selects entry N, "type T" types T into the box, "btn N"
@@ -466,6 +474,62 @@ void TestAppWindows::operatorsExportName()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value(2), u"Email"_s);
     QCOMPARE(rows[1].value(0), u"Old"_s);
+}
+
+// ---- the main window opens them ---------------------------------------------------------
+
+void TestAppWindows::mainWindowOpens_data()
+{
+    QTest::addColumn<int>("tag"); // a button's tag, or minus an export entry's
+    QTest::addColumn<QString>("window");
+    QTest::newRow("favourites") << 12 << "TfrmFavoriteOrganizations";
+    QTest::newRow("environments") << 13 << "TfrmEnvironments";
+    QTest::newRow("SQL console") << 32 << "TfrmQuery";
+    QTest::newRow("parameters") << 43 << "TfrmInstanceParameters";
+    QTest::newRow("inactive operators, no save dialog") << -6 << "TfrmInactiveOperators";
+}
+
+void TestAppWindows::mainWindowOpens()
+{
+    QFETCH(int, tag);
+    QFETCH(QString, window);
+    F.FSvc->addRoute("GET", "/api/organization/list", TFakeService::jsonValue(Orgs({{1, "Alpha"}})));
+    TfrmMain w;
+    QString opened;
+    WhenModal([&opened](QWidget *pWindow) {
+        opened = QString::fromLatin1(pWindow->metaObject()->className());
+        pWindow->close();
+    });
+    if (tag > 0) {
+        QPushButton *button = nullptr;
+        for (QPushButton *b : w.findChildren<QPushButton *>())
+            if (b->property("tag").toInt() == tag)
+                button = b;
+        QVERIFY(button && button->isEnabled());
+        button->click();
+    } else {
+        QAction *entry = nullptr;
+        for (QAction *a : w.pmExport->findChildren<QAction *>())
+            if (a->data().toInt() == -tag)
+                entry = a;
+        QVERIFY(entry);
+        entry->trigger();
+    }
+    QCOMPARE(opened, window);
+    QVERIFY(SaveDialogTakeProposals().isEmpty());
+}
+
+void TestAppWindows::dbToolsOneLineEach()
+{
+    TfrmMain w;
+    QAction *analyze = w.pmDbTools->findChild<QAction *>(u"mnuDbToolsAnalyze"_s);
+    QVERIFY(analyze);
+    MessageDlgSetNextAnswer(QMessageBox::Ok);
+    analyze->trigger();
+    const QStringList texts = MessageDlgTakeTexts();
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts[0].split(u'\n').size(), 2);
+    QVERIFY(texts[0].endsWith(u"\nStatistics gathered."_s));
 }
 
 QTEST_MAIN(TestAppWindows)

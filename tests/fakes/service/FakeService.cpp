@@ -96,7 +96,7 @@ struct TFakeService::TImpl
     QList<tyFakeTokenRequest> FTokenLog;
     tyFakeTokenConfig FTokenConfig;
     QByteArray FBearer;
-    QList<QByteArray> FPublicPaths;
+    QList<QPair<QByteArray, bool>> FPublicPaths; // path, and every path below it
     tyFakeHandler FFallback;
 
     std::mutex FStopMutex;
@@ -160,8 +160,8 @@ void TFakeService::TImpl::serve(const httplib::Request &pReq, httplib::Response 
             lHandler = lPathRoute->Handler;
         else
             lHandler = FFallback;
-        for (const QByteArray &lPublic : FPublicPaths)
-            if (lRequest.Path == lPublic || (lPublic.endsWith('/') && lRequest.Path.startsWith(lPublic)))
+        for (const auto &[lPublic, lBelow] : FPublicPaths)
+            if (lRequest.Path == lPublic || (lBelow && lRequest.Path.startsWith(lPublic)))
                 lBearer.clear();
     }
 
@@ -405,10 +405,10 @@ void TFakeService::setRequiredBearer(const QByteArray &pToken)
     FImpl->FBearer = pToken;
 }
 
-void TFakeService::addPublicPath(const QByteArray &pPath)
+void TFakeService::addPublicPath(const QByteArray &pPath, bool pBelow)
 {
     std::lock_guard lLock(FImpl->FMutex);
-    FImpl->FPublicPaths.append(pPath);
+    FImpl->FPublicPaths.append({pPath, pBelow});
 }
 
 void TFakeService::setFallbackHandler(tyFakeHandler pHandler)
