@@ -20,14 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-void OfferToOpen(QWidget *pParent, const QString &pFile)
-{
-    if (MessageDlg(u"Open the file in Excel ?"_s, mtConfirmation, QMessageBox::Yes | QMessageBox::No, pParent) ==
-            QMessageBox::Yes &&
-        !OpenDocument(pFile))
-        MessageDlg(u"No program is set up to open \"%1\"."_s.arg(pFile), mtInformation, QMessageBox::Ok, pParent);
-}
-
 void SetCloseButton(QWidget *pDialog, QPushButton *pButton)
 {
     pButton->setIcon(pDialog->style()->standardIcon(QStyle::SP_DialogCloseButton));
@@ -72,7 +64,7 @@ void TfrmInstanceParameters::BitBtn2Click()
         lOptions.AllAsText = true;
         XlsxWriteSheet(*Grid(), lFile, QString(), lOptions);
     }
-    OfferToOpen(this, lFile);
+    AskToOpenWorkbook(this, lFile);
 }
 
 void ShowInstanceParameters(QWidget *pParent)
@@ -202,7 +194,7 @@ void TfrmInactiveOperators::bbtSaveClick()
     if (lFile.isEmpty())
         return;
     XlsxWriteSheet(*Grid(), lFile);
-    OfferToOpen(this, lFile);
+    AskToOpenWorkbook(this, lFile);
 }
 
 void SearchInactiveOperators(QWidget *pParent)

@@ -99,8 +99,5 @@ void TfrmMain::mnuExpClick(QAction *pAction)
         else
             XlsxWriteSheet(*AdvStringGrid_TessaroITSM, lFile);
     }
-    if (MessageDlg(u"Open the file in Excel ?"_s, mtConfirmation, QMessageBox::Yes | QMessageBox::No, this) ==
-            QMessageBox::Yes &&
-        !OpenDocument(lFile))
-        MessageDlg(u"No program is set up to open \"%1\"."_s.arg(lFile), mtInformation, QMessageBox::Ok, this);
+    AskToOpenWorkbook(this, lFile);
 }

@@ -731,10 +731,7 @@ void TfrmQuery::bbtSaveXls0Click()
     TGridSheet lSheet;
     ResultToSheet(lSheet);
     XlsxWriteSheet(lSheet, lFile);
-    if (MessageDlg(u"Open the file in Excel ?"_s, mtConfirmation, QMessageBox::Yes | QMessageBox::No, this) ==
-            QMessageBox::Yes &&
-        !OpenDocument(lFile))
-        MessageDlg(u"No program is set up to open \"%1\"."_s.arg(lFile), mtInformation, QMessageBox::Ok, this);
+    AskToOpenWorkbook(this, lFile);
 }
 
 void TfrmQuery::bbtOptionsClick()

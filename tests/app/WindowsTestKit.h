@@ -4,6 +4,7 @@
 #include "FakeService.h"
 #include "TestCa.h"
 #include "app/ZdkApplication.h"
+#include "app/uFileDialogs.h"
 #include "app/uMessages.h"
 #include "core/dTessaroITSM.h"
 #include "platform/KnownFolders.h"
@@ -20,11 +21,19 @@ public:
     std::unique_ptr<TFakeService> FSvc;
     std::unique_ptr<TTestModule> FDm;
 
+    // An exception box fails the test that shows it.
+    static void FailOnExceptionBox()
+    {
+        TZdkApplication::SetExceptionBoxHook([](const QString &pText) { QFAIL(qPrintable(pText)); });
+    }
+
     // A fresh settings folder, the fake with its token and parameters, the
-    // module switched to it (instance id pInstanceId).
+    // module switched to it (instance id pInstanceId); the dialog seams emptied.
     void Start(const QByteArray &pInstanceId = "WIN01")
     {
         Stop();
+        SaveDialogTakeProposals();
+        MessageDlgTakeTexts();
         QDir(KnownFolders::settingsFolderPath()).removeRecursively();
         TTestCa::shared();
         FSvc = std::make_unique<TFakeService>();

@@ -26,17 +26,12 @@ class TestAppQuery : public QObject
     TWindowsFixture F;
 
 private slots:
-    void initTestCase()
-    {
-        TZdkApplication::SetExceptionBoxHook([](const QString &pText) { QFAIL(qPrintable(pText)); });
-    }
+    void initTestCase() { TWindowsFixture::FailOnExceptionBox(); }
     void init()
     {
         F.Start();
         F.Exec(u"CREATE TABLE Sample (Name TEXT, Qty INTEGER)"_s);
         F.Exec(u"INSERT INTO Sample VALUES ('one', 1), ('two', 2), ('three', 3)"_s);
-        SaveDialogTakeProposals();
-        MessageDlgTakeTexts();
     }
     void cleanup() { F.Stop(); }
 

@@ -90,7 +90,7 @@ class TestAppWeb : public QObject
 private slots:
     void initTestCase()
     {
-        TZdkApplication::SetExceptionBoxHook([](const QString &pText) { QFAIL(qPrintable(pText)); });
+        TWindowsFixture::FailOnExceptionBox();
         QString why;
         QVERIFY2(TrustTestCa(why), qPrintable(why));
     }

@@ -63,16 +63,8 @@ class TestAppWindows : public QObject
     TWindowsFixture F;
 
 private slots:
-    void initTestCase()
-    {
-        TZdkApplication::SetExceptionBoxHook([](const QString &pText) { QFAIL(qPrintable(pText)); });
-    }
-    void init()
-    {
-        F.Start();
-        SaveDialogTakeProposals();
-        MessageDlgTakeTexts();
-    }
+    void initTestCase() { TWindowsFixture::FailOnExceptionBox(); }
+    void init() { F.Start(); }
     void cleanup() { F.Stop(); }
 
     // ---- environments -----------------------------------------------------------
