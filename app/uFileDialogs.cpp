@@ -14,6 +14,11 @@ QQueue<QString> &Answers()
     static QQueue<QString> lAnswers;
     return lAnswers;
 }
+QQueue<QString> &OpenAnswers()
+{
+    static QQueue<QString> lAnswers;
+    return lAnswers;
+}
 QStringList &Proposals()
 {
     static QStringList lProposals;
@@ -64,6 +69,25 @@ QStringList SaveDialogTakeProposals()
     return l;
 }
 
+QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter)
+{
+    if (!OpenAnswers().isEmpty())
+        return OpenAnswers().dequeue();
+    QFileDialog lDialog(pParent);
+    lDialog.setAcceptMode(QFileDialog::AcceptOpen);
+    lDialog.setFileMode(QFileDialog::ExistingFile);
+    lDialog.setDirectory(pFolder);
+    lDialog.setNameFilter(QtFilter(pFilter));
+    if (lDialog.exec() != QDialog::Accepted || lDialog.selectedFiles().isEmpty())
+        return {};
+    return lDialog.selectedFiles().first();
+}
+
+void OpenDialogSetNextAnswer(const QString &pPath)
+{
+    OpenAnswers().enqueue(pPath);
+}
+
 bool OpenDocument(const QString &pFile)
 {
     if (Opener())
@@ -83,31 +107,4 @@ void AskToOpenWorkbook(QWidget *pParent, const QString &pFile)
 void OpenDocumentSetHandler(std::function<bool(const QString &)> pHandler)
 {
     Opener() = std::move(pHandler);
-}
-
-namespace {
-QQueue<QString> &OpenAnswers()
-{
-    static QQueue<QString> lAnswers;
-    return lAnswers;
-}
-} // namespace
-
-QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter)
-{
-    if (!OpenAnswers().isEmpty())
-        return OpenAnswers().dequeue();
-    QFileDialog lDialog(pParent);
-    lDialog.setAcceptMode(QFileDialog::AcceptOpen);
-    lDialog.setFileMode(QFileDialog::ExistingFile);
-    lDialog.setDirectory(pFolder);
-    lDialog.setNameFilter(QtFilter(pFilter));
-    if (lDialog.exec() != QDialog::Accepted || lDialog.selectedFiles().isEmpty())
-        return {};
-    return lDialog.selectedFiles().first();
-}
-
-void OpenDialogSetNextAnswer(const QString &pPath)
-{
-    OpenAnswers().enqueue(pPath);
 }

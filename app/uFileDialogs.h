@@ -15,6 +15,11 @@ void SaveDialogSetNextAnswer(const QString &pPath);
 // Tests: the file names the dialogs proposed, oldest first.
 QStringList SaveDialogTakeProposals();
 
+// The file the user picks to open, empty when the user cancels.
+QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter);
+// Tests: the next open dialogs answer these paths in order, an empty one cancelling.
+void OpenDialogSetNextAnswer(const QString &pPath);
+
 // Opens pFile with the program the desktop has for it; false when there is none.
 bool OpenDocument(const QString &pFile);
 // Asks "Open the file in Excel ?" (Yes, No) and on Yes opens pFile; says so
@@ -22,8 +27,3 @@ bool OpenDocument(const QString &pFile);
 void AskToOpenWorkbook(QWidget *pParent, const QString &pFile);
 // Tests: what opens a document instead of the desktop (empty: the desktop again).
 void OpenDocumentSetHandler(std::function<bool(const QString &)> pHandler);
-
-// The chosen file of an open dialog, empty when the user cancels. Tests answer
-// it through OpenDialogSetNextAnswer as for the save dialog.
-QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter);
-void OpenDialogSetNextAnswer(const QString &pPath);
