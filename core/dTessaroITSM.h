@@ -137,6 +137,8 @@ public:
     tySAPSystems ListSapSystemsFromOrganization(int pOrgId, int pPage);
     tySAPSystem GetSapSystem(int pSapId);
 
+    QString GetTicketURL(int pId) const;
+
     // The REST road's shared routines.
     void ManageRESTResponseStatusCodeNot200();
 
@@ -176,6 +178,9 @@ public:
 
     // Reads and lookups.
     tyOrganizations Db_ListOrganizations();
+    // By SubType, then reference; a NULL severity reads 0, a NULL colour white.
+    tyTicketPriorities DB_GetTicketPriorities();
+    tyTicketStatuts DB_GetTicketStatus();
     tyServer Db_GetServerDetailsById(int pID);
     tyNames Db_GetTags(const QString &pUUID);
     QString DB_GetTimezoneFromOrganization(const QString &pOrganizationName);

@@ -309,3 +309,22 @@ struct tyArticle
     tyDescription ticket;
 };
 using tyArticles = QVector<tyArticle>;
+
+// ---- ticket statuses and priorities of the local store ---------------------------
+struct tyTicketStatut
+{
+    int id = 0;
+    QString SubType;
+    QString _reference; // column reference
+    TColor Color = 0;
+};
+using tyTicketStatuts = QVector<tyTicketStatut>;
+
+struct tyTicketPriority
+{
+    int id = 0;
+    QString SubType;
+    QString _reference; // column reference
+    int Severity = 0;   // 1 to 5; 0 when not set
+};
+using tyTicketPriorities = QVector<tyTicketPriority>;
