@@ -17,6 +17,11 @@ QStringList &Proposals()
     static QStringList lProposals;
     return lProposals;
 }
+QQueue<QString> &OpenAnswers()
+{
+    static QQueue<QString> lAnswers;
+    return lAnswers;
+}
 std::function<bool(const QString &)> &Opener()
 {
     static std::function<bool(const QString &)> lOpener;
@@ -60,6 +65,18 @@ QStringList SaveDialogTakeProposals()
     QStringList l = Proposals();
     Proposals().clear();
     return l;
+}
+
+QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter)
+{
+    if (!OpenAnswers().isEmpty())
+        return OpenAnswers().dequeue();
+    return QFileDialog::getOpenFileName(pParent, QString(), pFolder, QtFilter(pFilter));
+}
+
+void OpenDialogSetNextAnswer(const QString &pPath)
+{
+    OpenAnswers().enqueue(pPath);
 }
 
 bool OpenDocument(const QString &pFile)

@@ -12,6 +12,7 @@
 #include "ui_uMain.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
@@ -32,6 +33,11 @@ static void InitMainResources()
 
 namespace {
 TfrmMain::tyMailTicketsAuto gMailTicketsAuto;
+QHash<int, TfrmMain::tyTagHandler> &TagHandlers()
+{
+    static QHash<int, TfrmMain::tyTagHandler> handlers;
+    return handlers;
+}
 
 QAction *AddEntry(QMenu *pMenu, const QString &pName, const QString &pText, int pTag = 0)
 {
@@ -82,6 +88,11 @@ bool TfrmMain::IsTicketsConfigurationFile(const QString &pPath)
 void TfrmMain::SetMailTicketsAuto(tyMailTicketsAuto pRun)
 {
     gMailTicketsAuto = std::move(pRun);
+}
+
+void TfrmMain::SetTagHandler(int pTag, tyTagHandler pHandler)
+{
+    TagHandlers().insert(pTag, std::move(pHandler));
 }
 
 QComboBox *TfrmMain::cbInstance() const
@@ -419,9 +430,23 @@ void TfrmMain::bbtButonClick()
         break;
     // 12 favourites, 13 environments, 21/22 checks workbook,
     // 32 SQL console, 35 collector wizard, 41/42 web window, 43 parameters,
-    // 51-53 ticket windows, 61-65 maintenance windows: their windows are not
+    // 61-65 maintenance windows: their windows are not
     // part of the program yet. 23 and 24 are never enabled.
+    case 53: {
+        // The late-tickets window may switch instances: this window's comes back afterwards.
+        if (!TagHandlers().contains(53))
+            break;
+        const tyTessaroItsmInstance keep = TessaroITSM ? TessaroITSM->Instance() : tyTessaroItsmInstance();
+        auto restore = qScopeGuard([&] {
+            if (TessaroITSM)
+                TessaroITSM->SetInstance(keep);
+        });
+        TagHandlers().value(53)();
+        break;
+    }
     default:
+        if (const tyTagHandler handler = TagHandlers().value(button->property("tag").toInt()))
+            handler();
         break;
     }
 }

@@ -36,6 +36,9 @@ public:
     // The unattended late-tickets mail, run by the start timer; comes with the tickets windows.
     using tyMailTicketsAuto = std::function<void(const QString &pFile)>;
     static void SetMailTicketsAuto(tyMailTicketsAuto pRun);
+    // Buttons whose windows live in libraries above this one register what they open.
+    using tyTagHandler = std::function<void()>;
+    static void SetTagHandler(int pTag, tyTagHandler pHandler);
     // What the start timer does with the program's arguments (the program's own path first).
     void RunCommandLine(const QStringList &pArguments);
 
