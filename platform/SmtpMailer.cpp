@@ -177,7 +177,7 @@ void SmtpSend(const tySmtpSettings &pSettings, const tyMailMessage &pMessage)
         throw ETransportError(QStringLiteral("Cannot start the SMTP client."));
     CURL *c = curl.get();
     char error[CURL_ERROR_SIZE] = {0};
-    const bool implicitTls = pSettings.UseSSL && pSettings.Port == 465;
+    const bool implicitTls = pSettings.UseSSL && pSettings.Port == pSettings.ImplicitTlsPort;
     const QByteArray url = QStringLiteral("%1://%2:%3")
                                .arg(implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"))
                                .arg(pSettings.Server.trimmed())
@@ -219,8 +219,13 @@ void SmtpSend(const tySmtpSettings &pSettings, const tyMailMessage &pMessage)
         const QString detail = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
         const bool noConnection =
             code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_OPERATION_TIMEDOUT;
-        throw ETransportError((noConnection ? QStringLiteral("Cannot connect to the SMTP server %1: %2")
-                                            : QStringLiteral("The SMTP server %1 did not take the mail: %2"))
-                                  .arg(where, detail));
+        QString text = QStringLiteral("The SMTP server %1 did not take the mail: %2");
+        if (noConnection)
+            text = QStringLiteral("Cannot connect to the SMTP server %1: %2");
+        else if (code == CURLE_USE_SSL_FAILED)
+            text = QStringLiteral("The SMTP server %1 offers no TLS: %2");
+        else if (code == CURLE_LOGIN_DENIED)
+            text = QStringLiteral("The SMTP server %1 refused the user name or password: %2");
+        throw ETransportError(text.arg(where, detail));
     }
 }

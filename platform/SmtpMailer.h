@@ -28,6 +28,7 @@ struct tySmtpSettings
     bool UseSSL = true;
     QString User;
     QString Password;
+    int ImplicitTlsPort = 465; // the port that speaks TLS from the first byte
     long ConnectTimeoutMs = 15000;
     long TimeoutMs = 120000;
 };

@@ -37,8 +37,9 @@ class Handler:
         with open(base + ".eml.part", "wb") as f:
             f.write(envelope.original_content or envelope.content)
         with open(base + ".json", "w") as f:
+            tls = session.ssl is not None or server.transport.get_extra_info("ssl_object") is not None
             json.dump({"mail_from": envelope.mail_from, "rcpt_tos": envelope.rcpt_tos,
-                       "tls": session.ssl is not None, "authenticated": bool(session.authenticated)}, f)
+                       "tls": tls, "authenticated": bool(session.authenticated)}, f)
         os.replace(base + ".eml.part", base + ".eml")
         return "250 Message accepted"
 
@@ -64,12 +65,13 @@ def main():
     def authenticator(server, session, envelope, mechanism, data):
         ok = isinstance(data, LoginPassword) and data.login == (a.user or "").encode() \
             and data.password == (a.password or "").encode()
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)
 
     handler = Handler(a.out, a.refuse_rcpt)
 
     def factory():
-        kwargs = {"hostname": "localhost", "auth_require_tls": True}
+        # With TLS from the first byte the server knows of no STARTTLS: AUTH is over TLS anyway.
+        kwargs = {"hostname": "localhost", "auth_require_tls": a.mode != "tls"}
         if a.mode == "starttls":
             kwargs.update(tls_context=context, require_starttls=True)
         if a.user:
