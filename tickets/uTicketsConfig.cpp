@@ -73,13 +73,6 @@ void TfrmTicketsConfig::FormCreate()
         ZdkConnect(ed, &QsciScintilla::textChanged, this, [this, ed] { HtmlChange(ed); });
         ZdkConnect(ed, &QsciScintillaBase::SCN_FOCUSOUT, this, [this, ed] { HtmlExit(ed); });
     }
-    // The preview shows what the mail will, without running anything.
-    QWebEngineSettings *web = ui->EdgeBrowser->settings();
-    web->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    web->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-
     ZdkConnect(ui->cbInstance, &QComboBox::activated, this, &TfrmTicketsConfig::cbInstanceChange);
     for (QLineEdit *e :
          {ui->ledtServer, ui->ledtPort, ui->ledtUsername, ui->ledtPassword, ui->ledtDefaultTo, ui->ledtDefaultCc})
@@ -124,9 +117,7 @@ void TfrmTicketsConfig::FormCreate()
 
 void TfrmTicketsConfig::FormDestroy()
 {
-    // A grid still bound to the data module would be written after this window is gone.
-    if (TessaroITSM && (TessaroITSM->Grid() == ui->asgTickets->Sheet() || TessaroITSM->Grid() == ui->asgTasks->Sheet()))
-        TessaroITSM->Xls_SetGrid(nullptr);
+    // The grids' sheets go with their views; the data module holds them by weak pointer.
 }
 
 bool TfrmTicketsConfig::eventFilter(QObject *pWatched, QEvent *pEvent)
@@ -165,6 +156,23 @@ QLabel *TfrmTicketsConfig::Preview(int pTag) const
         if (f.Tag == pTag && *f.Preview)
             return findChild<QLabel *>(QLatin1String(f.Preview));
     return nullptr;
+}
+
+QWebEngineView *TfrmTicketsConfig::EdgeBrowser()
+{
+    // Made on first use: a run that never shows the mail starts no browser engine.
+    if (!FBrowser) {
+        FBrowser = new QWebEngineView(ui->pnlBrowser);
+        FBrowser->setObjectName(QStringLiteral("EdgeBrowser"));
+        // The preview shows what the mail will, without running anything.
+        QWebEngineSettings *web = FBrowser->settings();
+        web->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        web->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        ui->pnlBrowser->layout()->addWidget(FBrowser);
+    }
+    return FBrowser;
 }
 
 QString TfrmTicketsConfig::DocsPath() const
@@ -622,7 +630,7 @@ void TfrmTicketsConfig::bbtGenerateMailClick()
     ui->pcTest->setCurrentWidget(ui->tshMail);
     GenerateMail();
     const QString file = SaveHtml(DocsPath());
-    ui->EdgeBrowser->setUrl(QUrl::fromLocalFile(file));
+    EdgeBrowser()->setUrl(QUrl::fromLocalFile(file));
 }
 
 // ---- the window, modal --------------------------------------------------------------

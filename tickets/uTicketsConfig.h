@@ -14,6 +14,7 @@ class QAbstractButton;
 class QListWidget;
 class QsciScintilla;
 class QLabel;
+class QWebEngineView;
 
 namespace Ui {
 class TfrmTicketsConfig;
@@ -131,6 +132,8 @@ public:
     QsciScintilla *Editor(int pTag) const;
     QLabel *Preview(int pTag) const;
     Ui::TfrmTicketsConfig *UI() const { return ui.get(); }
+    // The mail's preview (made on first use).
+    QWebEngineView *EdgeBrowser();
 
 protected:
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
@@ -158,6 +161,7 @@ private:
     void CheckCall(const QString &pWhat) const;
 
     std::unique_ptr<Ui::TfrmTicketsConfig> ui;
+    QWebEngineView *FBrowser = nullptr;
 };
 
 // A setting of section [Tickets] in the global settings file.
