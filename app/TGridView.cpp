@@ -169,7 +169,8 @@ QVariant TGridModel::data(const QModelIndex &pIndex, int pRole) const
         return {};
     const int c = pIndex.column(), r = pIndex.row();
     switch (pRole) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
         const QRect lMerge = s->mergeAt(c, r);
         if (lMerge.topLeft() != QPoint(c, r))
             return QString();
@@ -190,13 +191,54 @@ QVariant TGridModel::data(const QModelIndex &pIndex, int pRole) const
     }
 }
 
+Qt::ItemFlags TGridModel::flags(const QModelIndex &pIndex) const
+{
+    Qt::ItemFlags lFlags = QAbstractTableModel::flags(pIndex);
+    if (FEditable && pIndex.isValid())
+        lFlags |= Qt::ItemIsEditable;
+    return lFlags;
+}
+
+bool TGridModel::setData(const QModelIndex &pIndex, const QVariant &pValue, int pRole)
+{
+    TGridSheet *s = FSheet;
+    if (!FEditable || !s || pRole != Qt::EditRole || pIndex.row() >= s->rowCount() || pIndex.column() >= s->colCount())
+        return false;
+    const QRect lMerge = s->mergeAt(pIndex.column(), pIndex.row());
+    s->setText(lMerge.left(), lMerge.top(), pValue.toString());
+    return true;
+}
+
 // ---- delegate ------------------------------------------------------------------
 
 void TGridDelegate::paint(QPainter *pPainter, const QStyleOptionViewItem &pOption, const QModelIndex &pIndex) const
 {
     const TGridSheet *s = SheetOf(pIndex);
     if (!s) {
-        QStyledItemDelegate::paint(pPainter, pOption, pIndex);
+        const QVariant lSource = pIndex.data(MarkupRole);
+        if (!lSource.isValid()) {
+            QStyledItemDelegate::paint(pPainter, pOption, pIndex);
+            return;
+        }
+        // Check box, selection and background as usual, then the markup in the text's place.
+        QStyleOptionViewItem lOpt = pOption;
+        initStyleOption(&lOpt, pIndex);
+        lOpt.text.clear();
+        const QWidget *lWidget = pOption.widget;
+        QStyle *lStyle = lWidget ? lWidget->style() : QApplication::style();
+        lStyle->drawControl(QStyle::CE_ItemViewItem, &lOpt, pPainter, lWidget);
+        const QRect lTextRect = lStyle->subElementRect(QStyle::SE_ItemViewItemText, &lOpt, lWidget);
+        const bool lSel = pOption.state & QStyle::State_Selected;
+        const QColor lColor = lSel ? pOption.palette.highlightedText().color() : pOption.palette.text().color();
+        pPainter->save();
+        pPainter->setClipRect(lTextRect);
+        for (const tyPiece &p : LayoutMarkup(TGridMarkup::Parse(lSource.toString()), TGridStyle(),
+                                             lTextRect.adjusted(2, 0, 0, 0), pOption.font, lColor)) {
+            pPainter->setFont(p.Font);
+            pPainter->setPen(lSel ? lColor : p.Color);
+            pPainter->drawText(p.Rect, Qt::AlignLeft | Qt::AlignVCenter, p.Text);
+        }
+        pPainter->restore();
         return;
     }
     const int c = pIndex.column(), r = pIndex.row();
@@ -238,8 +280,17 @@ void TGridDelegate::paint(QPainter *pPainter, const QStyleOptionViewItem &pOptio
 QSize TGridDelegate::sizeHint(const QStyleOptionViewItem &pOption, const QModelIndex &pIndex) const
 {
     const TGridSheet *s = SheetOf(pIndex);
-    if (!s)
-        return QStyledItemDelegate::sizeHint(pOption, pIndex);
+    if (!s) {
+        const QVariant lSource = pIndex.data(MarkupRole);
+        if (!lSource.isValid())
+            return QStyledItemDelegate::sizeHint(pOption, pIndex);
+        const TGridMarkup lMarkup = TGridMarkup::Parse(lSource.toString());
+        QFont lBold = pOption.font;
+        lBold.setBold(true);
+        const QSize lText = QFontMetrics(lBold).size(0, lMarkup.Plain);
+        const QSize lBase = QStyledItemDelegate::sizeHint(pOption, pIndex);
+        return QSize(lBase.width() + lText.width(), std::max(lBase.height(), lText.height() + 4));
+    }
     const QString lText = s->displayText(pIndex.column(), pIndex.row());
     const QFontMetrics fm(StyledFont(pOption.font, s->style(pIndex.column(), pIndex.row())));
     return fm.size(0, lText) + QSize(6, 2);

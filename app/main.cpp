@@ -3,7 +3,6 @@
 #include "app/uMain.h"
 #include "core/dTessaroITSM.h"
 #include "tickets/uTicketsConfig.h"
-#include "tickets/uTicketsStatuses.h"
 
 int main(int argc, char **argv)
 {
@@ -19,10 +18,7 @@ int main(int argc, char **argv)
     TessaroITSM = &dataModule;
     // The store shows its long tools through the shared progress window.
     dataModule.SetLoadingWindow([](int pAnimation) { LoadingShow(pAnimation); }, [] { LoadingHide(); });
-    TfrmMain::SetMailTicketsAuto(&MailTicketsAuto);
-    TfrmMain::SetTagHandler(51, &ManageStatuses);
-    TfrmMain::SetTagHandler(52, &ManageSeverities);
-    TfrmMain::SetTagHandler(53, &MailTicketsConfigure);
+    RegisterTicketWindows(mainWindow);
     mainWindow.show();
     const int rc = app.exec();
     TessaroITSM = nullptr;

@@ -1,8 +1,8 @@
 #include "app/uMain.h"
 
 #include "app/ZdkApplication.h"
-#include "app/uAbout102.h"
 #include "app/ZdkSlot.h"
+#include "app/uAbout102.h"
 #include "app/uConfig.h"
 #include "app/uMessages.h"
 #include "core/DbugIntf.h"
@@ -12,7 +12,6 @@
 #include "ui_uMain.h"
 
 #include <QAction>
-#include <QScopeGuard>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
@@ -33,11 +32,6 @@ static void InitMainResources()
 
 namespace {
 TfrmMain::tyMailTicketsAuto gMailTicketsAuto;
-QHash<int, TfrmMain::tyTagHandler> &TagHandlers()
-{
-    static QHash<int, TfrmMain::tyTagHandler> handlers;
-    return handlers;
-}
 
 QAction *AddEntry(QMenu *pMenu, const QString &pName, const QString &pText, int pTag = 0)
 {
@@ -79,6 +73,11 @@ TfrmMain::~TfrmMain()
         frmMain = nullptr;
 }
 
+void TfrmMain::SetTagHandler(int pTag, tyTagHandler pHandler)
+{
+    FTagHandlers.insert(pTag, std::move(pHandler));
+}
+
 bool TfrmMain::IsTicketsConfigurationFile(const QString &pPath)
 {
     const QFileInfo fi(pPath);
@@ -88,11 +87,6 @@ bool TfrmMain::IsTicketsConfigurationFile(const QString &pPath)
 void TfrmMain::SetMailTicketsAuto(tyMailTicketsAuto pRun)
 {
     gMailTicketsAuto = std::move(pRun);
-}
-
-void TfrmMain::SetTagHandler(int pTag, tyTagHandler pHandler)
-{
-    TagHandlers().insert(pTag, std::move(pHandler));
 }
 
 QComboBox *TfrmMain::cbInstance() const
@@ -392,7 +386,12 @@ void TfrmMain::bbtButonClick()
     auto *button = qobject_cast<QWidget *>(sender());
     if (!button)
         return;
-    switch (button->property("tag").toInt()) {
+    const int tag = button->property("tag").toInt();
+    if (const auto handler = FTagHandlers.constFind(tag); handler != FTagHandlers.cend()) {
+        (*handler)(button);
+        return;
+    }
+    switch (tag) {
     case 1:
         ShowAboutBox(this);
         break;
@@ -430,23 +429,8 @@ void TfrmMain::bbtButonClick()
         break;
     // 12 favourites, 13 environments, 21/22 checks workbook,
     // 32 SQL console, 35 collector wizard, 41/42 web window, 43 parameters,
-    // 61-65 maintenance windows: their windows are not
-    // part of the program yet. 23 and 24 are never enabled.
-    case 53: {
-        // The late-tickets window may switch instances: this window's comes back afterwards.
-        if (!TagHandlers().contains(53))
-            break;
-        const tyTessaroItsmInstance keep = TessaroITSM ? TessaroITSM->Instance() : tyTessaroItsmInstance();
-        auto restore = qScopeGuard([&] {
-            if (TessaroITSM)
-                TessaroITSM->SetInstance(keep);
-        });
-        TagHandlers().value(53)();
-        break;
-    }
+    // 51-53 come with the tickets windows, 61-65 with the maintenance-window tab. 23 and 24 are never enabled.
     default:
-        if (const tyTagHandler handler = TagHandlers().value(button->property("tag").toInt()))
-            handler();
         break;
     }
 }

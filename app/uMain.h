@@ -36,9 +36,6 @@ public:
     // The unattended late-tickets mail, run by the start timer; comes with the tickets windows.
     using tyMailTicketsAuto = std::function<void(const QString &pFile)>;
     static void SetMailTicketsAuto(tyMailTicketsAuto pRun);
-    // Buttons whose windows live in libraries above this one register what they open.
-    using tyTagHandler = std::function<void()>;
-    static void SetTagHandler(int pTag, tyTagHandler pHandler);
     // What the start timer does with the program's arguments (the program's own path first).
     void RunCommandLine(const QStringList &pArguments);
 
@@ -57,6 +54,10 @@ public:
     bool CanShowMetrics();
 
     QComboBox *cbInstance() const;
+    // A tab's own handler of the buttons with tag pTag (the button pressed as
+    // argument), for tabs whose code lives in their own library.
+    using tyTagHandler = std::function<void(QWidget *pButton)>;
+    void SetTagHandler(int pTag, tyTagHandler pHandler);
     const QString &Theme() const { return FTheme; }
 
     tyConfig FConfig;
@@ -100,6 +101,7 @@ private:
     bool FShown = false;
     QString FTheme;
     QStringList FslOrganizations;
+    QHash<int, tyTagHandler> FTagHandlers;
     QTimer *tmrAuto = nullptr;
     // Read with the settings; Ready once a passphrase is found or made.
     Cipher::TPassphraseStatus FPassphrase;

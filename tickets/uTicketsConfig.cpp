@@ -10,6 +10,7 @@
 #include "core/dTessaroITSM.h"
 #include "platform/Exceptions.h"
 #include "platform/XlsxWriter.h"
+#include "tickets/uTicketsStatuses.h"
 #include "tickets/uTicketsTrace.h"
 #include "ui_uTicketsConfig.h"
 
@@ -19,6 +20,7 @@
 #include <QFontDialog>
 #include <QIntValidator>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -656,4 +658,20 @@ void MailTicketsConfigure()
     form.UI()->PageControl->setCurrentIndex(0);
     form.exec();
     SendMethodExit(QStringLiteral("MailTicketsConfigure"));
+}
+
+void RegisterTicketWindows(TfrmMain &pMain)
+{
+    TfrmMain::SetMailTicketsAuto(&MailTicketsAuto);
+    pMain.SetTagHandler(51, [](QWidget *) { ManageStatuses(); });
+    pMain.SetTagHandler(52, [](QWidget *) { ManageSeverities(); });
+    pMain.SetTagHandler(53, [](QWidget *) {
+        // The window may switch instances: the main window's comes back afterwards, however it ends.
+        const tyTessaroItsmInstance keep = TessaroITSM ? TessaroITSM->Instance() : tyTessaroItsmInstance();
+        const auto restore = qScopeGuard([&keep] {
+            if (TessaroITSM && !keep.Instance.isEmpty())
+                TessaroITSM->SetInstance(keep);
+        });
+        MailTicketsConfigure();
+    });
 }

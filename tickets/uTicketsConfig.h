@@ -171,3 +171,6 @@ QString TicketsSetting(const QString &pKey, const QString &pDefault);
 void MailTicketsConfigure();
 // The unattended run of one .tkt file; raises on any failure (nothing sent then).
 void MailTicketsAuto(const QString &pFileName);
+// Tags 51-53 of the main window's tickets tab, and its unattended run.
+class TfrmMain;
+void RegisterTicketWindows(TfrmMain &pMain);
