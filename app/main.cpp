@@ -2,6 +2,7 @@
 #include "app/uLoading.h"
 #include "app/uMain.h"
 #include "core/dTessaroITSM.h"
+#include "loading/uLoadingWindows.h"
 #include "tickets/uTicketsConfig.h"
 
 int main(int argc, char **argv)
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     TessaroITSM = &dataModule;
     // The store shows its long tools through the shared progress window.
     dataModule.SetLoadingWindow([](int pAnimation) { LoadingShow(pAnimation); }, [] { LoadingHide(); });
+    RegisterLoadingWindows(mainWindow);
     RegisterTicketWindows(mainWindow);
     mainWindow.show();
     const int rc = app.exec();

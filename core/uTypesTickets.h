@@ -310,21 +310,21 @@ struct tyArticle
 };
 using tyArticles = QVector<tyArticle>;
 
-// ---- ticket statuses and priorities of the local store ---------------------------
-struct tyTicketStatut
-{
-    int id = 0;
-    QString SubType;
-    QString _reference; // column reference
-    TColor Color = 0;
-};
-using tyTicketStatuts = QVector<tyTicketStatut>;
-
+// Ticket priorities and statuses with the severity and colour the user gave them.
 struct tyTicketPriority
 {
     int id = 0;
     QString SubType;
-    QString _reference; // column reference
-    int Severity = 0;   // 1 to 5; 0 when not set
+    QString _reference;
+    int Severity = 0;
 };
 using tyTicketPriorities = QVector<tyTicketPriority>;
+
+struct tyTicketStatut
+{
+    int id = 0;
+    QString SubType;
+    QString _reference;
+    TColor Color = 0;
+};
+using tyTicketStatuts = QVector<tyTicketStatut>;
