@@ -12,15 +12,15 @@ QQueue<QString> &Answers()
     static QQueue<QString> lAnswers;
     return lAnswers;
 }
-QStringList &Proposals()
-{
-    static QStringList lProposals;
-    return lProposals;
-}
 QQueue<QString> &OpenAnswers()
 {
     static QQueue<QString> lAnswers;
     return lAnswers;
+}
+QStringList &Proposals()
+{
+    static QStringList lProposals;
+    return lProposals;
 }
 std::function<bool(const QString &)> &Opener()
 {
@@ -71,7 +71,14 @@ QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QStrin
 {
     if (!OpenAnswers().isEmpty())
         return OpenAnswers().dequeue();
-    return QFileDialog::getOpenFileName(pParent, QString(), pFolder, QtFilter(pFilter));
+    QFileDialog lDialog(pParent);
+    lDialog.setAcceptMode(QFileDialog::AcceptOpen);
+    lDialog.setFileMode(QFileDialog::ExistingFile);
+    lDialog.setDirectory(pFolder);
+    lDialog.setNameFilter(QtFilter(pFilter));
+    if (lDialog.exec() != QDialog::Accepted || lDialog.selectedFiles().isEmpty())
+        return {};
+    return lDialog.selectedFiles().first();
 }
 
 void OpenDialogSetNextAnswer(const QString &pPath)

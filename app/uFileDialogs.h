@@ -15,7 +15,7 @@ void SaveDialogSetNextAnswer(const QString &pPath);
 // Tests: the file names the dialogs proposed, oldest first.
 QStringList SaveDialogTakeProposals();
 
-// The open dialog: the chosen existing file, empty when the user cancels.
+// The file the user picks to open, empty when the user cancels.
 QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter);
 // Tests: the next open dialogs answer these paths in order, an empty one cancelling.
 void OpenDialogSetNextAnswer(const QString &pPath);
