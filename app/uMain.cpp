@@ -428,8 +428,8 @@ void TfrmMain::bbtButonClick()
     case 34:
         DropDown(pmDbTools, button);
         break;
-    // 21/22 checks workbook, 35 collector wizard, 51-53 ticket windows:
-    // their windows are not part of the program yet; 61-65 come with the
+    // 21/22 checks workbook, 35 collector wizard: their windows are not part
+    // of the program yet; 51-53 come with the tickets windows, 61-65 with the
     // maintenance-window tab. 23 and 24 are never enabled.
     default:
         OpenWindowByTag(tag);
