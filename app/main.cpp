@@ -4,9 +4,12 @@
 #include "core/dTessaroITSM.h"
 #include "loading/uLoadingWindows.h"
 #include "maintenance/uMain_MaintenanceWindows.h"
+#include "tickets/uTicketsConfig.h"
 
 int main(int argc, char **argv)
 {
+    // The embedded browser shares the widgets' GL contexts: set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TZdkApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zdkTessaroITSM"));
     // A scheduled run with a tickets file: no dialog may wait for anyone, from
@@ -21,6 +24,7 @@ int main(int argc, char **argv)
     // The store shows its long tools through the shared progress window.
     dataModule.SetLoadingWindow([](int pAnimation) { LoadingShow(pAnimation); }, [] { LoadingHide(); });
     RegisterLoadingWindows(mainWindow);
+    RegisterTicketWindows(mainWindow);
     mainWindow.show();
     const int rc = app.exec();
     TessaroITSM = nullptr;
