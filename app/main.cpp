@@ -7,6 +7,8 @@
 
 int main(int argc, char **argv)
 {
+    // The late-tickets preview embeds a browser engine, which shares GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TZdkApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zdkTessaroITSM"));
     // A scheduled run with a tickets file: no dialog may wait for anyone, from
