@@ -7,7 +7,7 @@
 
 int main(int argc, char **argv)
 {
-    // The late-tickets preview embeds a browser engine, which shares GL contexts.
+    // The embedded browser shares the widgets' GL contexts: set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TZdkApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zdkTessaroITSM"));
