@@ -627,6 +627,37 @@ private slots:
         QCOMPARE(r->UI()->ledtServer->text(), QStringLiteral("smtp.x.org"));
     }
 
+    // The demo's tickets file carries the default fragments (lines with leading blanks quoted, so they stay).
+    void demoTemplate()
+    {
+        auto w = Window();
+        w->InitHtmlTexts();
+        QString text = QStringLiteral(
+            "[TessaroITSM]\nGuid=5D7C1E8A-3B2F-4C61-9A0E-7E4D2B6F1A01\nDisplayName=Demo (127.0.0.1:@PORT@)\nSaaS=0\n"
+            "Instance=127.0.0.1:@PORT@\nClientID=demo-admin\nClientSecret=@CLIENT_SECRET@\nUsername=\nPassword=\n"
+            "[SMTPserver]\nServer=127.0.0.1\nPort=@SMTP_PORT@\nUseSSL=0\nUserName=\nPassword=\n"
+            "DefaultTo=team-leads@tessaro-demo.example\nDefaultCC=service-desk@tessaro-demo.example\n"
+            "[SelectedOrganizations]\nNb=2\nid0=1\nname0=Helvetia Logistique SA\nid1=3\nname1=Atelier Moreau Sàrl\n"
+            "[SelectedTeams]\nNb=2\nid0=21\nname0=Exploitation Systèmes\nid1=23\nname1=Service Desk\n"
+            "[Filter]\nNbMinutes=15\nNbDays=14\nNb=0\n[Recipients]\nTo=\nCc=\n");
+        for (const tyHtmlFragment &f : cHtmlFragments) {
+            const QStringList &lines = w->FHtmlTexts.*f.Member;
+            text += QStringLiteral("[%1]\nNb=%2\n").arg(QLatin1String(f.Section)).arg(lines.size());
+            for (int i = 0; i < lines.size(); ++i)
+                text += QStringLiteral("%1=%2\n").arg(i).arg(
+                    lines[i].startsWith(QLatin1Char(' ')) ? QLatin1Char('"') + lines[i] + QLatin1Char('"') : lines[i]);
+        }
+        const QString file = QStringLiteral(ZDK_TEST_DATA "/../../tools/demo-data/Demo.tkt");
+        if (qEnvironmentVariableIsSet("ZDK_WRITE_GOLDEN"))
+            Write(file, text.toUtf8());
+        QCOMPARE(Text(file), text);
+        // Read back as the window reads it, every fragment is the default.
+        const IniFile ini(file);
+        for (const tyHtmlFragment &f : cHtmlFragments)
+            for (int i = 0; i < (w->FHtmlTexts.*f.Member).size(); ++i)
+                QCOMPARE(ini.readString(QLatin1String(f.Section), QString::number(i)), (w->FHtmlTexts.*f.Member)[i]);
+    }
+
     // ---- the two store dialogs ----------------------------------------------------------------------
     void statusDialog()
     {
