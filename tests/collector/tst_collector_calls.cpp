@@ -15,9 +15,9 @@ namespace {
 constexpr int cInstNr = 71;
 constexpr int cTlsInstNr = 72;
 
-tyAccount Account(const QString &pUser = u"tstadm"_s, const QString &pPassword = u"Secret1!"_s)
+tySecuredData Account(const QString &pUser = u"tstadm"_s, const QString &pPassword = u"Secret1!"_s)
 {
-    tyAccount a;
+    tySecuredData a;
     a.username = pUser;
     a.password = pPassword;
     return a;
@@ -74,7 +74,7 @@ private slots:
     // What each routine sends: the operation, its members, and credentials only on protected ones.
     void requests()
     {
-        const tyAccount sidadm = Account();
+        const tySecuredData sidadm = Account();
         QVERIFY(CallAccessCheck(u"127.0.0.1"_s, cInstNr, false));
         CallGetInstanceProperties(u"127.0.0.1"_s, cInstNr, false);
         CallGetSystemInstanceList(u"127.0.0.1"_s, cInstNr, false);
@@ -188,7 +188,7 @@ private slots:
     void failures()
     {
         QFETCH(QString, how);
-        tyAccount sidadm = Account();
+        tySecuredData sidadm = Account();
         for (const QString &op : {u"AccessCheck"_s, u"GetProcessList"_s, u"OSExecute"_s, u"GetVersionInfo"_s}) {
             if (how == u"fault"_s)
                 FSap->setFault(op, u"Permission denied"_s);

@@ -122,7 +122,7 @@ class TestCollectorRun : public QObject
     QStringList FTrace;
     QStringList FBoxes;
     const TfrmGetMoreInfos::tyAccountReader FAccounts = [](int pId) {
-        uSAPControlTools::tyAccount a;
+        tySecuredData a;
         a.id = pId;
         if (pId == 11 || pId == 12) {
             a.username = cUser;
