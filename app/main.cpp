@@ -3,6 +3,7 @@
 #include "app/uMain.h"
 #include "core/dTessaroITSM.h"
 #include "loading/uLoadingWindows.h"
+#include "tickets/uTicketsConfig.h"
 
 int main(int argc, char **argv)
 {
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     // The store shows its long tools through the shared progress window.
     dataModule.SetLoadingWindow([](int pAnimation) { LoadingShow(pAnimation); }, [] { LoadingHide(); });
     RegisterLoadingWindows(mainWindow);
+    RegisterTicketWindows(mainWindow);
     mainWindow.show();
     const int rc = app.exec();
     TessaroITSM = nullptr;
