@@ -48,6 +48,9 @@ public:
     // False when the passphrase is missing or wrong: stored secrets read as absent and are kept as stored.
     bool SecretsReadable() const;
     const Cipher::TPassphraseStatus &PassphraseStatus() const { return FPassphrase; }
+    // Makes the passphrase ready (created when none exists and nothing is enciphered yet);
+    // EFileError when it is missing or wrong.
+    void EnsurePassphrase();
 
     void FillcbInstance();
     void ActivateApiButtons();
@@ -84,6 +87,7 @@ private slots:
     void tmrAutoTimer();
     void mnuLibrairiesClick();
     void mnuExpClick(QAction *pAction);
+    void mnuDbToolsClick(QAction *pAction);
 
 private:
     void FormCreate();
@@ -91,6 +95,9 @@ private:
     void FormDestroy();
     void CreateMenus();
     void CreateExportTargets();
+    // The windows of the tags not handled in the dispatcher itself (uMain_Windows.cpp).
+    bool OpenWindowByTag(int pTag);
+    void ConnectDbTools();
     void ApplyTheme(const QString &pName);
     void DropDown(QMenu *pMenu, QWidget *pButton);
     void RunMailTicketsAuto(const QString &pFile);
@@ -107,7 +114,6 @@ private:
     Cipher::TPassphraseStatus FPassphrase;
     // Guid -> the stored form of a secret that could not be deciphered.
     QHash<QString, QString> FUnreadSecrets;
-    void EnsurePassphrase();
 };
 
 // The program's main window.
