@@ -205,6 +205,7 @@ void TfrmMain::CreateMenus()
     AddEntry(pmDbTools, QStringLiteral("mnuDbToolsSweep"), QStringLiteral("Sweep"), 3);
     pmDbTools->addSeparator();
     AddEntry(pmDbTools, QStringLiteral("mnuDbToolsMD5"), QStringLiteral("MD5 (Debug)"), 4);
+    ConnectDbTools();
 
     pmMaintenanceRefresh = new QMenu(this);
     pmMaintenanceRefresh->setObjectName(QStringLiteral("pmMaintenanceRefresh"));
@@ -427,10 +428,11 @@ void TfrmMain::bbtButonClick()
     case 34:
         DropDown(pmDbTools, button);
         break;
-    // 12 favourites, 13 environments, 21/22 checks workbook,
-    // 32 SQL console, 35 collector wizard, 41/42 web window, 43 parameters,
-    // 51-53 come with the tickets windows, 61-65 with the maintenance-window tab. 23 and 24 are never enabled.
+    // 21/22 checks workbook, 35 collector wizard: their windows are not part
+    // of the program yet; 51-53 come with the tickets windows, 61-65 with the
+    // maintenance-window tab. 23 and 24 are never enabled.
     default:
+        OpenWindowByTag(tag);
         break;
     }
 }

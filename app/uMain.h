@@ -87,6 +87,7 @@ private slots:
     void tmrAutoTimer();
     void mnuLibrairiesClick();
     void mnuExpClick(QAction *pAction);
+    void mnuDbToolsClick(QAction *pAction);
 
 private:
     void FormCreate();
@@ -94,6 +95,9 @@ private:
     void FormDestroy();
     void CreateMenus();
     void CreateExportTargets();
+    // The windows of the tags not handled in the dispatcher itself (uMain_Windows.cpp).
+    bool OpenWindowByTag(int pTag);
+    void ConnectDbTools();
     void ApplyTheme(const QString &pName);
     void DropDown(QMenu *pMenu, QWidget *pButton);
     void RunMailTicketsAuto(const QString &pFile);

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the workbench on a demo instance:
 # the demo service listens on loopback with a certificate authority of its own
-# (trusted through SSL_CERT_FILE), and the workbench runs with a throwaway
-# settings folder that lists two instances on it. Closing the workbench stops
+# (trusted through SSL_CERT_FILE, and by the web window through an NSS database
+# in a throwaway HOME), and the workbench runs with a throwaway settings folder
+# that lists two instances on it; its update check and download use the demo
+# service and the throwaway Downloads folder. Closing the workbench stops
 # the demo service and removes the throwaway folder.
 #
 #   tools/run.sh            the demo
 #   tools/run.sh --keep     the same, keeping the throwaway folder (its path is printed)
+#   tools/run.sh --tickets-auto
+#                           the unattended late-tickets mail of Documents/Demo.tkt, then
+#                           prints the message the demo SMTP server received
 #   tools/run.sh --sapdeck  the SAP control console on a demo SAP start service
 #                           (instance 00: HTTP on 50013, HTTPS on 50014)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
+
+# The unattended mail needs no screen.
+if [ "${1:-}" = "--tickets-auto" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+fi
 
 # The programs open windows: without a display Qt would only abort with a cryptic message.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -57,6 +67,11 @@ if [ "${1:-}" = "--sapdeck" ]; then
     exit "$rc"
 fi
 
+tickets_auto=0
+if [ "${1:-}" = "--tickets-auto" ]; then
+    tickets_auto=1
+    shift
+fi
 keep=0
 if [ "${1:-}" = "--keep" ]; then
     keep=1
@@ -68,7 +83,12 @@ BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkDemoService
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zdk-demo.XXXXXX")"
 demo_pid=""
+smtp_pid=""
 cleanup() {
+    if [ -n "$smtp_pid" ] && kill -0 "$smtp_pid" 2>/dev/null; then
+        kill "$smtp_pid" 2>/dev/null || true
+        wait "$smtp_pid" 2>/dev/null || true
+    fi
     if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then
         kill "$demo_pid" 2>/dev/null || true
         wait "$demo_pid" 2>/dev/null || true
@@ -111,8 +131,26 @@ export SSL_CERT_FILE="$work/state/ca.pem"
 mkdir -p "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$work/Documents"
 settings="$XDG_CONFIG_HOME/Zendrak/zdkTessaroITSM"
 mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/Zendrak" "$settings"
-# Documents (exports, SQL log) go to the throwaway folder as well.
-printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work/Documents" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+# Documents (exports, SQL log) and downloads go to the throwaway folder as well.
+mkdir -p "$work/Downloads"
+export XDG_DOWNLOAD_DIR="$work/Downloads"
+printf 'XDG_DOCUMENTS_DIR="%s"\nXDG_DOWNLOAD_DIR="%s"\n' "$work/Documents" "$work/Downloads" \
+    >"$XDG_CONFIG_HOME/user-dirs.dirs"
+
+# The embedded browser trusts certificates through an NSS database in HOME, not
+# SSL_CERT_FILE: a throwaway HOME whose database trusts the demo CA. The X
+# server's cookie stays where it is.
+if [ -z "${XAUTHORITY:-}" ] && [ -f "${HOME:-}/.Xauthority" ]; then
+    export XAUTHORITY="$HOME/.Xauthority"
+fi
+export HOME="$work/home"
+mkdir -p -m 700 "$HOME" "$HOME/.pki" "$HOME/.pki/nssdb"
+if command -v certutil >/dev/null 2>&1; then
+    certutil -N -d "sql:$HOME/.pki/nssdb" --empty-password
+    certutil -A -d "sql:$HOME/.pki/nssdb" -n "zdk-demo-ca" -t "C,," -i "$work/state/ca.pem"
+else
+    echo "run.sh: certutil (libnss3-tools) is missing: the web window will refuse the demo's certificate" >&2
+fi
 
 # The passphrase of the stored-secret cipher, as the workbench would make it:
 # 1500 random characters with codes 32 to 255, readable by the user only.
@@ -134,6 +172,7 @@ encipher() {
 cat >"$settings/TessaroITSM.ini" <<EOF
 [Rendal]
 Theme=Fusion
+UpdateURL=https://127.0.0.1:$port/files/
 
 [TessaroITSM]
 Nb=2
@@ -163,9 +202,51 @@ O001_Name=Banque Cantonale du Léman
 O002_Id=4
 O002_Name=Nordwind Energie GmbH
 EOF
+
+# ---- late tickets: an SMTP server that keeps what it receives, and Documents/Demo.tkt --------
+mkdir -p "$work/mail"
+/usr/bin/python3 "$root/tests/fakes/smtp/smtp_sink.py" --mode plain --out "$work/mail" >"$work/smtp.log" 2>&1 &
+smtp_pid=$!
+smtp_port=""
+for _ in $(seq 1 100); do
+    smtp_port="$(sed -n 's/^port \([0-9][0-9]*\)$/\1/p' "$work/smtp.log" | head -n 1)"
+    [ -n "$smtp_port" ] && break
+    sleep 0.1
+done
+if [ -z "$smtp_port" ]; then
+    cat "$work/smtp.log" >&2
+    echo "run.sh: the demo SMTP server did not start" >&2
+    exit 1
+fi
+sed -e "s|@PORT@|$port|g" -e "s|@SMTP_PORT@|$smtp_port|g" -e "s|@CLIENT_SECRET@|$(encipher 'demo-admin-secret')|" \
+    "$root/tools/demo-data/Demo.tkt" >"$work/Documents/Demo.tkt"
+echo "demo SMTP server on 127.0.0.1:$smtp_port; mail received goes to $work/mail"
 umask 022
 
+# The embedded browser (late-tickets preview) has no sandbox for root.
+if [ "$(id -u)" = 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+
+if [ "$tickets_auto" = 1 ]; then
+    set +e
+    "$build/app/zdkTessaroITSM" "$work/Documents/Demo.tkt"
+    rc=$?
+    set -e
+    sleep 0.5
+    for mail in "$work/mail"/*.eml; do
+        [ -e "$mail" ] || continue
+        echo "==== received: $mail"
+        cat "$mail"
+    done
+    exit "$rc"
+fi
+
 # ---- the workbench ----------------------------------------------------------------
+# The browser engine's sandbox refuses to start for root (a fresh container).
+if [ "$(id -u)" -eq 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 set +e
 "$build/app/zdkTessaroITSM" "$@"
 rc=$?

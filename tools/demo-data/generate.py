@@ -796,6 +796,11 @@ def make_tickets(world):
                     "user": ref(member["id"], member["name"]),
                 })
                 next_task += 1
+            # The supervisor's sentence in a ticket's text: the late-tickets mail's searches find it.
+            if n % 9 == 4:
+                t["description"] += " 10 exchanges have been added automatically by the supervisor."
+            elif n % 9 == 7:
+                t["description"] += " 10 échanges ont été ajoutés automatiquement par le superviseur."
             out.append(t)
             next_id += 1
     return out
@@ -914,6 +919,15 @@ ROUTES = [
           action="update"),
     route("GET", "/api/ticket/list/open", file="tickets.json", filter="organizationIdBody", paged=True),
     route("POST", "/api/task/list/pending", file="pending-tasks.json", filter="organizationIdQuery", paged=True),
+    # Web interface (a browser has no token) and the update check's files
+    route("GET", "/", raw="web/home.html", contentType="text/html; charset=utf-8", public=True),
+    route("GET", "/operators/", page="web/node-page.html", public=True),
+    route("GET", "/ssp/", page="web/node-page.html", public=True),
+    route("GET", "/files/zdkTessaroITSM.INF", raw="web/zdkTessaroITSM.INF", public=True),
+    route("GET", "/files/zdkTessaroITSM-Setup.exe", raw="web/download-stand-in.txt",
+          contentType="application/octet-stream", public=True),
+    route("GET", "/files/zdkTessaroITSM.CAB", raw="web/download-stand-in.txt",
+          contentType="application/octet-stream", public=True),
 ]
 
 

@@ -5,7 +5,8 @@
 // routes.json: {"routes":[{"method":..,"path":..,"file":..|"items":[..], ...}]}; a path
 // may hold one "{id}" segment. Further members, applied in this order:
 //   filter   "organizationIdQuery"  items whose "organization".id is the query's organizationId
-//            "organizationIdBody"   the same with the body's "organizationId"
+//            "organizationIdBody"   the same with the body's "organizationId"; a body "search"
+//                                   also looks into "title" and "description"
 //            "securedDataLinks"     items whose "links" hold the body's serverId (SRV),
 //                                   dbServerId (DTB), sapId (SAP), organizationId (ORG) or
 //                                   vaultId (VLT); "search" looks into description and username
@@ -23,6 +24,9 @@
 //            "byName", "idsInBody", "moduleAndTypes", "byOrganizationList": see DemoRoutes.cpp
 //   paged    a page of the items, sliced per the page body of the request (any form)
 //   omit     members left out of every item answered
+// Web routes (no "file"): "raw" a file's bytes as they are ("contentType", default
+// text/plain); "page" an HTML file for every GET below "path", "%PATH%" replaced by the
+// request's path; "public": reached without the token (a page route: its whole folder).
 // Items share one copy per file, so a created window shows in the list and by id.
 // Texts "{{now}}", "{{now-1d+2h}}", "{{now+30m}}" (units d, h, m) in an answer become the
 // time of the request plus that offset, as "yyyy-MM-ddTHH:mm:ss.000Z" (UTC).
