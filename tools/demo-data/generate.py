@@ -512,6 +512,7 @@ def make_collector_hosts(world):
                                         (1903, "clt-sap-java", "localhost", "UNIX")):
         srv = common_node(r, org, node_id, "SRV-%d" % node_id, name, "Serveur")
         srv.update({"type": {"id": 1, "reference": "Server"}, "subType": "VIRTUAL", "os": os_code,
+                    "status": {"id": 1, "reference": "Live"},  # what the wizard offers HANA on
                     "dnsName": dns, "username": "monitor", "connectionType": "SSH", "port": 22,
                     "connectionTimeout": 30, "useSsl": False, "specificProperties": []})
         servers.append(srv)
