@@ -1,8 +1,8 @@
 #include "app/uMain.h"
 
 #include "app/ZdkApplication.h"
-#include "app/uAbout102.h"
 #include "app/ZdkSlot.h"
+#include "app/uAbout102.h"
 #include "app/uConfig.h"
 #include "app/uMessages.h"
 #include "core/DbugIntf.h"
@@ -200,6 +200,7 @@ void TfrmMain::CreateMenus()
     AddEntry(pmDbTools, QStringLiteral("mnuDbToolsSweep"), QStringLiteral("Sweep"), 3);
     pmDbTools->addSeparator();
     AddEntry(pmDbTools, QStringLiteral("mnuDbToolsMD5"), QStringLiteral("MD5 (Debug)"), 4);
+    ConnectImportEntries();
 
     pmMaintenanceRefresh = new QMenu(this);
     pmMaintenanceRefresh->setObjectName(QStringLiteral("pmMaintenanceRefresh"));
@@ -408,6 +409,12 @@ void TfrmMain::bbtButonClick()
         QDesktopServices::openUrl(QUrl(url));
         break;
     }
+    case 21:
+        ChecksOpen();
+        break;
+    case 22:
+        ChecksSave();
+        break;
     case 31:
         DropDown(pmImport, button);
         break;
@@ -417,7 +424,7 @@ void TfrmMain::bbtButonClick()
     case 34:
         DropDown(pmDbTools, button);
         break;
-    // 12 favourites, 13 environments, 21/22 checks workbook,
+    // 12 favourites, 13 environments,
     // 32 SQL console, 35 collector wizard, 41/42 web window, 43 parameters,
     // 51-53 ticket windows, 61-65 maintenance windows: their windows are not
     // part of the program yet. 23 and 24 are never enabled.
