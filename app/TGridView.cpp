@@ -196,7 +196,30 @@ void TGridDelegate::paint(QPainter *pPainter, const QStyleOptionViewItem &pOptio
 {
     const TGridSheet *s = SheetOf(pIndex);
     if (!s) {
-        QStyledItemDelegate::paint(pPainter, pOption, pIndex);
+        const QVariant lSource = pIndex.data(MarkupRole);
+        if (!lSource.isValid()) {
+            QStyledItemDelegate::paint(pPainter, pOption, pIndex);
+            return;
+        }
+        // Check box, selection and background as usual, then the markup in the text's place.
+        QStyleOptionViewItem lOpt = pOption;
+        initStyleOption(&lOpt, pIndex);
+        lOpt.text.clear();
+        const QWidget *lWidget = pOption.widget;
+        QStyle *lStyle = lWidget ? lWidget->style() : QApplication::style();
+        lStyle->drawControl(QStyle::CE_ItemViewItem, &lOpt, pPainter, lWidget);
+        const QRect lTextRect = lStyle->subElementRect(QStyle::SE_ItemViewItemText, &lOpt, lWidget);
+        const bool lSel = pOption.state & QStyle::State_Selected;
+        const QColor lColor = lSel ? pOption.palette.highlightedText().color() : pOption.palette.text().color();
+        pPainter->save();
+        pPainter->setClipRect(lTextRect);
+        for (const tyPiece &p : LayoutMarkup(TGridMarkup::Parse(lSource.toString()), TGridStyle(),
+                                             lTextRect.adjusted(2, 0, 0, 0), pOption.font, lColor)) {
+            pPainter->setFont(p.Font);
+            pPainter->setPen(lSel ? lColor : p.Color);
+            pPainter->drawText(p.Rect, Qt::AlignLeft | Qt::AlignVCenter, p.Text);
+        }
+        pPainter->restore();
         return;
     }
     const int c = pIndex.column(), r = pIndex.row();
@@ -238,8 +261,17 @@ void TGridDelegate::paint(QPainter *pPainter, const QStyleOptionViewItem &pOptio
 QSize TGridDelegate::sizeHint(const QStyleOptionViewItem &pOption, const QModelIndex &pIndex) const
 {
     const TGridSheet *s = SheetOf(pIndex);
-    if (!s)
-        return QStyledItemDelegate::sizeHint(pOption, pIndex);
+    if (!s) {
+        const QVariant lSource = pIndex.data(MarkupRole);
+        if (!lSource.isValid())
+            return QStyledItemDelegate::sizeHint(pOption, pIndex);
+        const TGridMarkup lMarkup = TGridMarkup::Parse(lSource.toString());
+        QFont lBold = pOption.font;
+        lBold.setBold(true);
+        const QSize lText = QFontMetrics(lBold).size(0, lMarkup.Plain);
+        const QSize lBase = QStyledItemDelegate::sizeHint(pOption, pIndex);
+        return QSize(lBase.width() + lText.width(), std::max(lBase.height(), lText.height() + 4));
+    }
     const QString lText = s->displayText(pIndex.column(), pIndex.row());
     const QFontMetrics fm(StyledFont(pOption.font, s->style(pIndex.column(), pIndex.row())));
     return fm.size(0, lText) + QSize(6, 2);

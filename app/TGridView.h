@@ -43,6 +43,8 @@ class TGridDelegate : public QStyledItemDelegate
 
 public:
     explicit TGridDelegate(QObject *pParent = nullptr) : QStyledItemDelegate(pParent) {}
+    // Any other model (the trees) gets its markup drawn from this role.
+    static constexpr int MarkupRole = Qt::UserRole + 77;
     void paint(QPainter *pPainter, const QStyleOptionViewItem &pOption, const QModelIndex &pIndex) const override;
     QSize sizeHint(const QStyleOptionViewItem &pOption, const QModelIndex &pIndex) const override;
     bool editorEvent(QEvent *pEvent, QAbstractItemModel *pModel, const QStyleOptionViewItem &pOption,

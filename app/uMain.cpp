@@ -73,6 +73,11 @@ TfrmMain::~TfrmMain()
         frmMain = nullptr;
 }
 
+void TfrmMain::SetTagHandler(int pTag, tyTagHandler pHandler)
+{
+    FTagHandlers.insert(pTag, std::move(pHandler));
+}
+
 bool TfrmMain::IsTicketsConfigurationFile(const QString &pPath)
 {
     const QFileInfo fi(pPath);
@@ -382,7 +387,12 @@ void TfrmMain::bbtButonClick()
     auto *button = qobject_cast<QWidget *>(sender());
     if (!button)
         return;
-    switch (button->property("tag").toInt()) {
+    const int tag = button->property("tag").toInt();
+    if (const auto handler = FTagHandlers.constFind(tag); handler != FTagHandlers.cend()) {
+        (*handler)(button);
+        return;
+    }
+    switch (tag) {
     case 1:
         ShowAboutBox(this);
         break;
@@ -426,8 +436,8 @@ void TfrmMain::bbtButonClick()
         break;
     // 12 favourites, 13 environments,
     // 32 SQL console, 35 collector wizard, 41/42 web window, 43 parameters,
-    // 51-53 ticket windows, 61-65 maintenance windows: their windows are not
-    // part of the program yet. 23 and 24 are never enabled.
+    // 51-53 ticket windows: their windows are not part of the program yet;
+    // 61-65 come with the maintenance-window tab. 23 and 24 are never enabled.
     default:
         break;
     }

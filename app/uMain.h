@@ -55,6 +55,10 @@ public:
     bool CanShowMetrics();
 
     QComboBox *cbInstance() const;
+    // A tab's own handler of the buttons with tag pTag (the button pressed as
+    // argument), for tabs whose code lives in their own library.
+    using tyTagHandler = std::function<void(QWidget *pButton)>;
+    void SetTagHandler(int pTag, tyTagHandler pHandler);
     const QString &Theme() const { return FTheme; }
 
     tyConfig FConfig;
@@ -113,6 +117,7 @@ private:
     bool FShown = false;
     QString FTheme;
     QStringList FslOrganizations;
+    QHash<int, tyTagHandler> FTagHandlers;
     QTimer *tmrAuto = nullptr;
     // Read with the settings; Ready once a passphrase is found or made.
     Cipher::TPassphraseStatus FPassphrase;

@@ -2,9 +2,9 @@
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "core/uJsonReaders.h"
+#include "core/uTools.h"
 #include "platform/Exceptions.h"
 
-#include <QRandomGenerator>
 #include <QThread>
 
 namespace {
@@ -143,7 +143,7 @@ tyExportResult TTessaroITSM::ExecuteChecksExport(const tyName &pExport, const QS
                                  .arg(pExport.name, pOrganization)
                                  .arg(MaxExportAttempts),
                              429);
-        const int lWaits = int(QRandomGenerator::global()->bounded(FExportWaitMinMs, FExportWaitMaxMs + 1));
+        const int lWaits = FExportWaitMinMs + RandomInt(FExportWaitMaxMs - FExportWaitMinMs + 1);
         for (int i = 0; i < lWaits; ++i) {
             QThread::msleep(1);
             PumpEvents();

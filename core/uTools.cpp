@@ -4,8 +4,10 @@
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 
 // Trims what the class library's Trim trims: every character up to the blank.
@@ -528,9 +530,35 @@ TDateTime LocalToUTC(TDateTime pDateTime)
     return QDateTimeToDateTime(shifted);
 }
 
+namespace {
+std::function<TDateTime()> gNowUTCClock;
+std::function<int(int)> gRandomSource;
+} // namespace
+
 TDateTime NowUTC()
 {
+    if (gNowUTCClock)
+        return gNowUTCClock();
     return LocalToUTC(Now());
+}
+
+void SetNowUTCClock(std::function<TDateTime()> pClock)
+{
+    gNowUTCClock = std::move(pClock);
+}
+
+int RandomInt(int pBound)
+{
+    if (pBound <= 1)
+        return 0;
+    if (gRandomSource)
+        return std::clamp(gRandomSource(pBound), 0, pBound - 1);
+    return int(QRandomGenerator::global()->bounded(pBound));
+}
+
+void SetRandomSource(std::function<int(int)> pSource)
+{
+    gRandomSource = std::move(pSource);
 }
 
 int IniReadCount(const IniFile &pIni, const QString &pSection, const QString &pKey, int pLimit)

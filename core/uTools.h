@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <cstdint>
+#include <functional>
 
 using TDateTime = double;
 using TColor = int32_t;
@@ -86,3 +87,12 @@ int IniReadCount(const IniFile &pIni, const QString &pSection, const QString &pK
 QString GetTimeZoneKeyName();
 TDateTime LocalToUTC(TDateTime pDateTime);
 TDateTime NowUTC();
+// Tests: the clock NowUTC reads instead of the system's (empty: the system's again).
+void SetNowUTCClock(std::function<TDateTime()> pClock);
+
+// ---- randomness ------------------------------------------------------------
+// A number from 0 to pBound - 1 (0 when pBound is 1 or less): key padding,
+// pauses between refused exports.
+int RandomInt(int pBound);
+// Tests: the source RandomInt draws from (empty: the system's generator again).
+void SetRandomSource(std::function<int(int pBound)> pSource);

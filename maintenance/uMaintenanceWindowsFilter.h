@@ -1,0 +1,21 @@
+#pragma once
+// The time filter of the maintenance-window lists: which windows an entry of
+// the "Maintenances" box shows at a given moment. Window date-times and the
+// moment are UTC day counts, compared as they are.
+#include "core/uTools.h"
+#include "core/uTypesMonitoring.h"
+
+#include <QStringList>
+
+// The entries of the box, in order.
+QStringList MaintenanceFilter_Captions();
+// How long after its end a window stays listed under entry pFilter, in minutes;
+// -1 for no entry (nothing is shown).
+int MaintenanceFilter_GraceMinutes(int pFilter);
+// Entry 0 "In progress": started and not ended; entries 1 to 7 add the windows
+// that ended at most 3 to 96 hours ago. A window that starts later is never
+// shown; neither is any window when no entry is chosen (pFilter outside 0..7).
+bool MaintenanceFilter_Shown(const tyExceptionalMaintenanceWindow &pWindow, int pFilter, TDateTime pNow);
+// The windows of pWindows shown at pNow, in order.
+tyExceptionalMaintenanceWindows MaintenanceFilter_Apply(const tyExceptionalMaintenanceWindows &pWindows, int pFilter,
+                                                        TDateTime pNow);
