@@ -169,7 +169,8 @@ QVariant TGridModel::data(const QModelIndex &pIndex, int pRole) const
         return {};
     const int c = pIndex.column(), r = pIndex.row();
     switch (pRole) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
         const QRect lMerge = s->mergeAt(c, r);
         if (lMerge.topLeft() != QPoint(c, r))
             return QString();
@@ -188,6 +189,24 @@ QVariant TGridModel::data(const QModelIndex &pIndex, int pRole) const
     default:
         return {};
     }
+}
+
+Qt::ItemFlags TGridModel::flags(const QModelIndex &pIndex) const
+{
+    Qt::ItemFlags lFlags = QAbstractTableModel::flags(pIndex);
+    if (FEditable && pIndex.isValid())
+        lFlags |= Qt::ItemIsEditable;
+    return lFlags;
+}
+
+bool TGridModel::setData(const QModelIndex &pIndex, const QVariant &pValue, int pRole)
+{
+    TGridSheet *s = FSheet;
+    if (!FEditable || !s || pRole != Qt::EditRole || pIndex.row() >= s->rowCount() || pIndex.column() >= s->colCount())
+        return false;
+    const QRect lMerge = s->mergeAt(pIndex.column(), pIndex.row());
+    s->setText(lMerge.left(), lMerge.top(), pValue.toString());
+    return true;
 }
 
 // ---- delegate ------------------------------------------------------------------

@@ -22,6 +22,10 @@ public:
     int rowCount(const QModelIndex &pParent = QModelIndex()) const override;
     int columnCount(const QModelIndex &pParent = QModelIndex()) const override;
     QVariant data(const QModelIndex &pIndex, int pRole = Qt::DisplayRole) const override;
+    // Editable cells take what is typed as text (the workbook previews that the user may change).
+    void setEditable(bool pEditable) { FEditable = pEditable; }
+    Qt::ItemFlags flags(const QModelIndex &pIndex) const override;
+    bool setData(const QModelIndex &pIndex, const QVariant &pValue, int pRole = Qt::EditRole) override;
 
 signals:
     // After every reset: spans, widths and hidden columns are to be applied again.
@@ -35,6 +39,7 @@ private:
     // Counts as of the last reset: a fill in progress does not move them.
     int FRows = 0;
     int FCols = 0;
+    bool FEditable = false;
 };
 
 class TGridDelegate : public QStyledItemDelegate

@@ -16,25 +16,28 @@ static void InitLoadingResources()
     Q_INIT_RESOURCE(uLoading);
 }
 
-namespace {
-
-// The window's bar as the progress seam of the routines below the windows.
-class TLoadingBar : public IProgressBar
+void TLoadingBar::setRange(int pMin, int pMax)
 {
-public:
-    explicit TLoadingBar(QProgressBar *pBar) : FBar(pBar) {}
-    void setRange(int pMin, int pMax) override { FBar->setRange(pMin, pMax); }
-    void setPosition(int pPos) override
-    {
-        FBar->setValue(pPos);
-        FBar->repaint();
-    }
-    int minimum() const override { return FBar->minimum(); }
-    void setVisible(bool pVisible) override { FBar->setVisible(pVisible); }
+    FBar->setRange(pMin, pMax);
+}
 
-private:
-    QProgressBar *FBar;
-};
+void TLoadingBar::setPosition(int pPos)
+{
+    FBar->setValue(pPos);
+    FBar->repaint();
+}
+
+int TLoadingBar::minimum() const
+{
+    return FBar->minimum();
+}
+
+void TLoadingBar::setVisible(bool pVisible)
+{
+    FBar->setVisible(pVisible);
+}
+
+namespace {
 
 void ShowAtOnce()
 {

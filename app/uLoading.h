@@ -15,6 +15,20 @@ namespace Ui {
 class TfrmLoading;
 }
 
+// A window's progress bar as the progress seam of the routines below the windows.
+class TLoadingBar : public IProgressBar
+{
+public:
+    explicit TLoadingBar(QProgressBar *pBar) : FBar(pBar) {}
+    void setRange(int pMin, int pMax) override;
+    void setPosition(int pPos) override;
+    int minimum() const override;
+    void setVisible(bool pVisible) override;
+
+private:
+    QProgressBar *FBar;
+};
+
 class TfrmLoading : public QWidget
 {
     Q_OBJECT
