@@ -2,6 +2,7 @@
 #include "app/uLoading.h"
 #include "app/uMain.h"
 #include "core/dTessaroITSM.h"
+#include "loading/uLoadingWindows.h"
 
 int main(int argc, char **argv)
 {
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     // The store shows its long tools through the shared progress window.
     dataModule.SetLoadingWindow([](int pAnimation) { LoadingShow(pAnimation); }, [] { LoadingHide(); });
     dataModule.SetLoadingTitle([](const QString &pTitle) { LoadingSetTitle(pTitle); });
+    RegisterLoadingWindows(mainWindow);
     mainWindow.show();
     const int rc = app.exec();
     TessaroITSM = nullptr;

@@ -138,6 +138,35 @@ public:
     tySAPSystems ListSapSystemsFromOrganization(int pOrgId, int pPage);
     tySAPSystem GetSapSystem(int pSapId);
 
+    // Relationships between the instance's nodes; page 1 gives every page.
+    tyRelationships GetRelationships(int pPage);
+
+    // The vault. A list with page 1 gives every page; without a search text it
+    // keeps a copy of the object's entries (no passwords) in the store.
+    // pWhat: "SRV", "DTB", "SAP", "ORG" or "VLT"; another code names no object.
+    tySecuredDatas ListSecDataFromSomething(const QString &pWhat, int pID, const QString &pSearch, int pPage);
+    tySecuredDatas ListSecDataFromServer(int pServID, const QString &pSearch);
+    tySecuredDatas ListSecDataFromDatabase(int pDbID, const QString &pSearch);
+    tySecuredDatas ListSecDataFromSapSystem(int pSapID, const QString &pSearch);
+    tySecuredDatas ListSecDataFromOrganization(int pOrgID, const QString &pSearch);
+    // id -1 when nothing was read. pDecrypt: the password deciphered by the
+    // service (pKey the passphrase, empty for an entry without one); when the
+    // service refuses, the password read with the entry stays.
+    tySecuredData GetSecuredData(int pID, bool pDecrypt, const QString &pKey);
+    // The deciphered password; empty unless the service answered 200.
+    QString DecryptSecuredData(int pID, const QString &pKey);
+    // True when the service answered 200. Transport failures and statuses of
+    // 500 and above raise to the caller.
+    bool CreateSecData(const tySecuredData &pSecData, const QString &pPassphrase = QString());
+
+    // Pages of the service's web interface. pUuid: "SRV-12" and the like
+    // (prefix case ignored); empty for a kind without page (HCI included).
+    QString GetEquipmentURL(const QString &pUuid, bool pSSP, bool pMetrics) const;
+    QString GetTicketURL(int pId) const;
+    // The check page with "%ID%" left for the caller to fill in.
+    QString GetTessaroItsmCheckUrl() const;
+    QString CheckURL() const { return GetTessaroItsmCheckUrl(); }
+
     // The REST road's shared routines.
     void ManageRESTResponseStatusCodeNot200();
 
@@ -174,12 +203,20 @@ public:
     // Database servers with their databases; SAP systems with instances, components and tags.
     void Db_SaveDatabases(const tyDatabases &pDb, IProgressBar *pProgressBar, bool pTruncate);
     void Db_SaveSAPSystems(const tySAPSystems &pSap, IProgressBar *pProgressBar, bool pTruncate);
+    // The vault entries of one object (pLink: kind code and id, "SRV12"), never their passwords.
+    void Db_SaveSecuredDatas(const QString &pLink, const tySecuredDatas &pSecuredDatas, IProgressBar *pProgressBar,
+                             bool pTruncate);
 
     // Reads and lookups.
     tyOrganizations Db_ListOrganizations();
     tyServer Db_GetServerDetailsById(int pID);
     tyNames Db_GetTags(const QString &pUUID);
     QString DB_GetTimezoneFromOrganization(const QString &pOrganizationName);
+    // By SubType, then reference; a NULL severity reads 0, a NULL colour white.
+    tyTicketPriorities DB_GetTicketPriorities();
+    tyTicketStatuts DB_GetTicketStatus();
+    // Stands where the stored vault copy would be read: always empty, traced as an error.
+    tySecuredDatas DB_ListSecDataFromSomething(const QString &pWhat, int pID, const QString &pSearch);
     // One-entry caches: the same arguments again give the remembered uuid without a query.
     QString Db_GetEquipmentUUID(const QString &pOrganization, const QString &pEnvironment, const QString &pName,
                                 const QString &pType, const QString &pSubType, const QString &pStatus);
@@ -357,6 +394,10 @@ protected:
     // exception traces. The caller runs the paging tail and the exit trace when
     // the result is tyRestEnd::Done.
     tyRestEnd Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals = nullptr);
+    // One request of the road without its entry, checks or catch: address
+    // trace, token, body, execute, status trace; 500 and above raise. Returns
+    // the status; FRESTStatus and FRESTContent hold the answer.
+    int Rest_Send(const tyRestCall &pCall);
     void AssignToken(tyHttpRequest &pRequest) const;
     void Rest_SetOutcome(tyRestOutcome pOutcome);
     void Rest_RenewExpiredToken();
@@ -364,7 +405,10 @@ protected:
     bool FRestCaught = false;
     // The paged-list routine (core/dTessaroITSM_Paged.h): page pPage of pCall,
     // and on page 1 the later pages, the cut and the exit trace.
-    template <class R> QVector<R> Rest_PagedList(const tyPagedCall &pCall, const TJsonFields<R> &pFields, int pPage);
+    // pAfterTail runs on page 1 after the tail when the totals were read, before the exit trace.
+    template <class R>
+    QVector<R> Rest_PagedList(const tyPagedCall &pCall, const TJsonFields<R> &pFields, int pPage,
+                              const std::function<void(QVector<R> &)> &pAfterTail = {});
     // Runs a call made inside another: the outer call's outcome is kept, a
     // failure of the inner one is added to it.
     void Rest_Nested(const std::function<void()> &pCall);

@@ -6,7 +6,8 @@
 #include "core/dTessaroITSM.h"
 
 template <class R>
-QVector<R> TTessaroITSM::Rest_PagedList(const tyPagedCall &pCall, const TJsonFields<R> &pFields, int pPage)
+QVector<R> TTessaroITSM::Rest_PagedList(const tyPagedCall &pCall, const TJsonFields<R> &pFields, int pPage,
+                                        const std::function<void(QVector<R> &)> &pAfterTail)
 {
     QVector<R> result;
     // The outcome belongs to the whole call: page 1 resets it, every page adds its failure.
@@ -19,6 +20,8 @@ QVector<R> TTessaroITSM::Rest_PagedList(const tyPagedCall &pCall, const TJsonFie
     if (pCall.TraceArguments)
         call.TraceArguments = [&pCall, pPage] { pCall.TraceArguments(pPage); };
     call.BeforeRequest = pCall.BeforePage;
+    if (pCall.AnswerFirst)
+        call.AnswerFirst = [&pCall, pPage] { return pCall.AnswerFirst(pPage); };
     call.Method = pCall.Method;
     call.Path = pCall.Path;
     call.HasBody = true;
@@ -28,13 +31,23 @@ QVector<R> TTessaroITSM::Rest_PagedList(const tyPagedCall &pCall, const TJsonFie
     call.ReadTotals = pPage == 1;
     call.Checks = pCall.Checks;
     call.Checks.Kind = tyJsonKind::Page;
-    call.Read = [&result, &pFields](const TJson &pItems) { ReadList(pItems, result, pFields); };
+    call.Read = [&result, &pFields, &pCall](const TJson &pItems) {
+        ReadList(pItems, result, pFields, pCall.PumpPerRecord);
+    };
     tyRestTotals totals;
-    if (Rest_Road(call, &totals) != tyRestEnd::Done)
+    const tyRestEnd end = Rest_Road(call, &totals);
+    if (end == tyRestEnd::Answered) {
+        SendMethodExit(pCall.Name);
         return result;
-    if (pPage == 1 && (pCall.TailAfterFailure || !FRestCaught))
+    }
+    if (end != tyRestEnd::Done)
+        return result;
+    if (pPage == 1 && (pCall.TailAfterFailure || !FRestCaught)) {
         Rest_PagingTail(totals, pCall.PageSize, result,
                         [&](int pLater) { return Rest_PagedList<R>(pCall, pFields, pLater); });
+        if (totals.Read && pAfterTail)
+            pAfterTail(result);
+    }
     SendMethodExit(pCall.Name);
     return result;
 }

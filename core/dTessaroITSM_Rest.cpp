@@ -73,6 +73,35 @@ void TTessaroITSM::Rest_RenewExpiredToken()
     }
 }
 
+int TTessaroITSM::Rest_Send(const tyRestCall &pCall)
+{
+    tyHttpRequest request;
+    request.Method = pCall.Method;
+    request.Url = BaseURL() + pCall.Path;
+    SendDebug(QString::fromLatin1(pCall.Method) + QLatin1Char(' ') + request.Url);
+    if (pCall.TraceRequest)
+        pCall.TraceRequest();
+    FRESTStatus = 0;
+    FRESTContent.clear();
+    Rest_RenewExpiredToken();
+    AssignToken(request);
+    // One Content-Type: the call's own replaces the token's default.
+    for (auto &h : request.Headers)
+        if (h.first == "Content-Type")
+            h.second = pCall.ContentType;
+    if (pCall.HasBody)
+        request.Body = pCall.Body;
+    if (!FRESTClient)
+        FRESTClient = std::make_shared<THttpTransport>();
+    const tyHttpResponse response = FRESTClient->Execute(request);
+    FRESTStatus = response.Status;
+    FRESTContent = response.Body;
+    if (response.Status >= 500)
+        throw ERESTError(StatusMessage(response.Status), response.Status);
+    SendInteger(cStatusTrace, response.Status);
+    return response.Status;
+}
+
 tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals)
 {
     if (pTotals)
@@ -91,14 +120,8 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
     FRestCaught = false;
     if (pCall.BeforeRequest)
         pCall.BeforeRequest();
-    tyHttpRequest request;
-    request.Method = pCall.Method;
-    request.Url = BaseURL() + pCall.Path;
-    SendDebug(QString::fromLatin1(pCall.Method) + QLatin1Char(' ') + request.Url);
-    if (pCall.TraceRequest)
-        pCall.TraceRequest();
-    FRESTStatus = 0;
-    FRESTContent.clear();
+    if (pCall.AnswerFirst && pCall.AnswerFirst())
+        return tyRestEnd::Answered;
 
     // A shape check that fails ends the call with its text as the exit.
     auto endCall = [&](const QString &pText, tyRestOutcome pOutcome) {
@@ -109,28 +132,14 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
     const tyRestChecks &ck = pCall.Checks;
 
     try {
-        Rest_RenewExpiredToken();
-        AssignToken(request);
-        // 3. body
-        if (pCall.HasBody)
-            request.Body = pCall.Body;
-        // 4. execute
-        if (!FRESTClient)
-            FRESTClient = std::make_shared<THttpTransport>();
-        const tyHttpResponse response = FRESTClient->Execute(request);
-        FRESTStatus = response.Status;
-        FRESTContent = response.Body;
-        if (response.Status >= 500)
-            throw ERESTError(StatusMessage(response.Status), response.Status);
-        // 5. status trace
-        SendInteger(cStatusTrace, response.Status);
-        if (response.Status != 200)
+        const int status = Rest_Send(pCall);
+        if (status != 200)
             Rest_SetOutcome(tyRestOutcome::Status);
         if (!pCall.ReadAnswer)
             return tyRestEnd::Done;
-        if (response.Status != 200 && pCall.OnStatus && pCall.OnStatus(response.Status))
+        if (status != 200 && pCall.OnStatus && pCall.OnStatus(status))
             return tyRestEnd::Done;
-        if (response.Status == 200 || !pCall.TestStatus) {
+        if (status == 200 || !pCall.TestStatus) {
             // 6. answer reading
             if (!ck.EmptyBody.isEmpty()) {
                 const QByteArray trimmed = FRESTContent.trimmed();

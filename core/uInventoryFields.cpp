@@ -541,3 +541,20 @@ const TRecordDescription<tySAPSystem> &SAPSystemDescription()
     });
     return d;
 }
+
+const TRecordDescription<tySecuredData> &SecuredDataDescription()
+{
+    using X = tySecuredData;
+    static const TRecordDescription<X> d(std::vector<TRecordField<X>>{
+        RField<X>("id", &X::id),
+        RField<X>("organization", &X::organization),
+        RField<X>("vault", &X::vault),
+        RField<X>("typeSecureData", "type", &X::typeSecureData, QStringLiteral("type")),
+        RField<X>("description", &X::description),
+        RField<X>("username", &X::username),
+        // Read from the service, never stored.
+        RField<X>("password", "password", &X::password, QString()),
+        RField<X>("passphraseProtected", &X::passphraseProtected),
+    });
+    return d;
+}

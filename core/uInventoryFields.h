@@ -20,3 +20,5 @@ const TRecordDescription<tySAPInstance> &SAPInstanceDescription();
 const TRecordDescription<tySAPComponent> &SAPComponentDescription();
 // Its "instances" and "components" are read in declaration order (the get call's order).
 const TRecordDescription<tySAPSystem> &SAPSystemDescription();
+// The password has no column.
+const TRecordDescription<tySecuredData> &SecuredDataDescription();

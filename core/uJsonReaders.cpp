@@ -303,11 +303,11 @@ bool ParseJsonText(const QByteArray &pText, TJson &pValue)
     return !pValue.is_discarded();
 }
 
-QByteArray JsonBodyText(const nlohmann::ordered_json &pValue)
+QByteArray JsonBodyText(const nlohmann::ordered_json &pValue, bool pEscapeNonAscii)
 {
     // The library escapes non-ASCII as \u but keeps the short escapes (\n, \t, ...)
     // for control characters; the service is sent \u00XX for those too.
-    const std::string raw = pValue.dump(-1, ' ', true);
+    const std::string raw = pValue.dump(-1, ' ', pEscapeNonAscii);
     QByteArray out;
     out.reserve(qsizetype(raw.size()) + 16);
     for (std::size_t i = 0; i < raw.size(); ++i) {

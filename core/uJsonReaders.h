@@ -91,4 +91,6 @@ bool ParseJsonText(const QByteArray &pText, TJson &pValue);
 
 // A JSON text as the service is sent it: every character below 32 and above 127
 // written as a \u escape of four hexadecimal digits, members in insertion order.
-QByteArray JsonBodyText(const nlohmann::ordered_json &pValue);
+// pEscapeNonAscii false: characters above 127 go out as UTF-8, the control
+// characters are still escaped (the vault's creation call reads them so).
+QByteArray JsonBodyText(const nlohmann::ordered_json &pValue, bool pEscapeNonAscii = true);

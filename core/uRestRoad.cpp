@@ -51,7 +51,8 @@ QByteArray BeanPageBody(int pWirePage, int pPageSize, const QString &pKindKey, i
 {
     nlohmann::ordered_json body;
     body["pageRequestBean"] = PageObject(pWirePage, pPageSize);
-    body[pKindKey.toStdString()] = pId;
+    if (!pKindKey.isEmpty())
+        body[pKindKey.toStdString()] = pId;
     if (pSearch)
         body["search"] = pSearch->toStdString();
     return JsonBodyText(body);

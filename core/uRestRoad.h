@@ -51,10 +51,14 @@ struct tyRestCall
     QString EntryName;                    // entry trace when it differs from Name ("... (Page 2)")
     std::function<void()> TraceArguments; // traces after the entry (arguments of the call)
     std::function<void()> BeforeRequest;  // after the entry traces, before the request (a cache filled by a call)
+    // After BeforeRequest: true when the call ends there without a request (an
+    // answer found elsewhere, or arguments refused and traced by it).
+    std::function<bool()> AnswerFirst;
     QByteArray Method = "GET";
     QString Path; // after the base URL, starting with "/api/"; values already encoded
     bool HasBody = false;
-    QByteArray Body;         // JSON text, "application/json"
+    QByteArray Body; // JSON text, "application/json"
+    QByteArray ContentType = "application/json";
     bool TestStatus = true;  // false: the answer is read whatever its status (below 500)
     bool LaterPage = false;  // a page after the first, or a page of a call that set its outcome itself: kept
     bool ReadTotals = false; // first page of a paged call
@@ -79,6 +83,7 @@ enum class tyRestEnd {
     NoAccess, // API access off: nothing was sent or traced
     Ended,    // a shape check ended the call: no exit trace, no further pages
     Done,     // the caller runs the paging tail and traces the exit
+    Answered, // AnswerFirst ended the call: nothing was sent; the caller decides the exit
 };
 
 // A paged list call, declared once; TTessaroITSM::Rest_PagedList runs it:
@@ -99,12 +104,17 @@ struct tyPagedCall
     // (false: one failure guard around the page and its tail).
     bool TailAfterFailure = true;
     std::function<void()> BeforePage; // at every page, after the entry traces
+    // At every page after BeforePage: true when the page is answered without a
+    // request; the routine then traces the exit and returns what it has.
+    std::function<bool(int pPage)> AnswerFirst;
+    bool PumpPerRecord = true; // events pumped after each record read
 };
 
 // The page bodies, exactly as the service expects them (member order kept,
 // every character below 32 and above 127 as a \u escape).
 QByteArray PageRequestBody(int pWirePage, int pPageSize);
 QByteArray SearchBeanPageBody(int pWirePage, int pPageSize);
+// pKindKey empty: no object member; pSearch null: no "search" member.
 QByteArray BeanPageBody(int pWirePage, int pPageSize, const QString &pKindKey, int pId, const QString *pSearch);
 QByteArray FlatPageBody(int pOrganizationId, int pWirePage, int pPageSize, const QString &pSearch);
 

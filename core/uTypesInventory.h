@@ -463,3 +463,40 @@ struct tySAPSystem
     tySAPComponents components;
 };
 using tySAPSystems = QVector<tySAPSystem>;
+
+// One entry of the vault: an account linked to servers, database servers,
+// SAP systems, organisations or vaults. The password is never stored.
+struct tySecuredData
+{
+    int id = 0;
+    tyName organization;
+    tyName vault;
+    tyReference typeSecureData;
+    QString description;
+    QString username;
+    QString password;
+    bool passphraseProtected = false;
+};
+using tySecuredDatas = QVector<tySecuredData>;
+
+// One end of a relationship; uuid is computed from the node type and the id.
+struct tyStreamNode
+{
+    int id = 0;
+    tyName Organization;
+    tyName Environment;
+    QString Name;
+    QString Description;
+    tyName NodeType;
+    QString SubType;
+    QString uuid;
+};
+
+struct tyRelationship
+{
+    int Id = 0;
+    tyStreamNode UpstreamNode;
+    tyStreamNode DownstreamNode;
+    QString Relation;
+};
+using tyRelationships = QVector<tyRelationship>;

@@ -309,3 +309,22 @@ struct tyArticle
     tyDescription ticket;
 };
 using tyArticles = QVector<tyArticle>;
+
+// Ticket priorities and statuses with the severity and colour the user gave them.
+struct tyTicketPriority
+{
+    int id = 0;
+    QString SubType;
+    QString _reference;
+    int Severity = 0;
+};
+using tyTicketPriorities = QVector<tyTicketPriority>;
+
+struct tyTicketStatut
+{
+    int id = 0;
+    QString SubType;
+    QString _reference;
+    TColor Color = 0;
+};
+using tyTicketStatuts = QVector<tyTicketStatut>;

@@ -461,4 +461,25 @@ const QStringList &SAPComponents()
     return c;
 }
 
+const QStringList &SecuredData()
+{
+    static const QStringList c{QStringLiteral("id"),
+                               QStringLiteral("organization_id"),
+                               QStringLiteral("organization_name"),
+                               QStringLiteral("vault_id"),
+                               QStringLiteral("vault_name"),
+                               QStringLiteral("type_id"),
+                               QStringLiteral("type_reference"),
+                               QStringLiteral("description"),
+                               QStringLiteral("username"),
+                               QStringLiteral("passphraseProtected")};
+    return c;
+}
+
+const QStringList &SecuredDataLink()
+{
+    static const QStringList c{QStringLiteral("uuid"), QStringLiteral("id")};
+    return c;
+}
+
 } // namespace InventoryColumns

@@ -24,4 +24,6 @@ const QStringList &DBDatabases();
 const QStringList &SAPSystems();
 const QStringList &SAPInstances();
 const QStringList &SAPComponents();
+const QStringList &SecuredData();
+const QStringList &SecuredDataLink();
 } // namespace InventoryColumns

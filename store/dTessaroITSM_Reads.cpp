@@ -102,6 +102,46 @@ tyNames TTessaroITSM::Db_GetTags(const QString &pUUID)
     return lTags;
 }
 
+tyTicketPriorities TTessaroITSM::DB_GetTicketPriorities()
+{
+    tyTicketPriorities lResult;
+    std::unique_ptr<TDbStatement> lQuery = DB_CreateQuery();
+    lQuery->SetSQL(QStringLiteral("SELECT * FROM Tickets_Priority ORDER BY SubType, reference"));
+    lQuery->Open();
+    while (lQuery->Next()) {
+        tyTicketPriority p;
+        p.id = lQuery->Value("id").toInt();
+        p.SubType = lQuery->Value("SubType").toString();
+        p._reference = lQuery->Value("reference").toString();
+        p.Severity = lQuery->Value("Severity").toInt();
+        lResult.append(p);
+    }
+    lQuery->Close();
+    return lResult;
+}
+
+tyTicketStatuts TTessaroITSM::DB_GetTicketStatus()
+{
+    TDebugMethod lTrace(QStringLiteral("TTessaroITSM.DB_GetTicketStatus"));
+    tyTicketStatuts lResult;
+    std::unique_ptr<TDbStatement> lQuery = DB_CreateQuery();
+    lQuery->SetSQL(QStringLiteral("SELECT * FROM Tickets_Status ORDER BY SubType, reference"));
+    lQuery->Open();
+    while (lQuery->Next()) {
+        tyTicketStatut s;
+        s.id = lQuery->Value("id").toInt();
+        s.SubType = lQuery->Value("SubType").toString();
+        s._reference = lQuery->Value("reference").toString();
+        const QVariant lColor = lQuery->Value("Color");
+        // A status the user gave no colour shows white.
+        s.Color = lColor.isNull() ? TColor(0xFFFFFF) : lColor.toInt();
+        lResult.append(s);
+    }
+    lQuery->Close();
+    lTrace.exit();
+    return lResult;
+}
+
 QString TTessaroITSM::DB_GetTimezoneFromOrganization(const QString &pOrganizationName)
 {
     std::unique_ptr<TDbStatement> lQuery = DB_CreateQuery();

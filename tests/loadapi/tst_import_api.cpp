@@ -1,10 +1,14 @@
 // The API download dialog offscreen against the fake service: enabling rule,
 // group buttons, favourites, the run's order and log, and failed calls.
 #include "LoadApiTestKit.h"
+#include "app/uMain.h"
 #include "loading/uImportAPI.h"
+#include "loading/uLoadingWindows.h"
 #include "tests/app/AppTestTools.h"
 
+#include <QAction>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -346,6 +350,25 @@ private slots:
         QVERIFY(lLog.filter(u"The call failed"_s).size() == 1);
         QCOMPARE(lLog.last(2).first(), u"END"_s);
         QCOMPARE(FM->Rows(table), lBefore);
+    }
+
+    // The import menu's "Select objects ..." opens the dialog on the service's organisations.
+    void menuEntryOpensDialog()
+    {
+        TfrmMain lMain;
+        RegisterLoadingWindows(lMain);
+        lMain.ActivateApiButtons();
+        QAction *lEntry = lMain.pmImport->findChild<QAction *>(u"mnuImportApi_All"_s);
+        QVERIFY(lEntry->isEnabled());
+        int lOrganizations = -1;
+        WhenModal(
+            [&lOrganizations](QWidget *w) {
+                lOrganizations = List(w, "chklbxOrganizations")->count();
+                static_cast<QDialog *>(w)->reject();
+            },
+            "TfrmImportAPI");
+        lEntry->trigger();
+        QCOMPARE(lOrganizations, 3);
     }
 };
 

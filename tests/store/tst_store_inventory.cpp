@@ -54,6 +54,19 @@ class TestStoreInventory : public QObject
     QTemporaryDir FDir;
     std::unique_ptr<TTessaroITSM> FDm;
 
+    // Each row of a statement as its values joined by "|".
+    QStringList Lines(const QString &pSQL)
+    {
+        QStringList lLines;
+        for (const QVariantList &r : Rows(*FDm, pSQL)) {
+            QStringList lValues;
+            for (const QVariant &v : r)
+                lValues << v.toString();
+            lLines << lValues.join(QLatin1Char('|'));
+        }
+        return lLines;
+    }
+
     QStringList SchemaColumns(const QString &pTable)
     {
         QStringList lNames;
@@ -98,6 +111,8 @@ private slots:
         QTest::newRow("SAP_Systems") << "SAP_Systems" << C::SAPSystems() << 69;
         QTest::newRow("SAP_Instances") << "SAP_Instances" << C::SAPInstances() << 14;
         QTest::newRow("SAP_Components") << "SAP_Components" << C::SAPComponents() << 7;
+        QTest::newRow("SecuredData") << "SecuredData" << C::SecuredData() << 10;
+        QTest::newRow("SecuredData_Link") << "SecuredData_Link" << C::SecuredDataLink() << 2;
     }
     void columnTables()
     {
@@ -141,6 +156,7 @@ private slots:
         check(DatabaseDescription(), C::DBInstances());
         check(DatabaseInfoDescription(), C::DBDatabases());
         check(SAPInstanceDescription(), C::SAPInstances());
+        check(SecuredDataDescription(), C::SecuredData());
         QCOMPARE(SAPSystemDescription().TopLevelCount(), 63);
         for (const QString &c : C::SAPSystems()) {
             int lPart = -1;
@@ -561,6 +577,82 @@ private slots:
                                           "systemId) VALUES (1, 'SAP-1', 'North', 'ERP', 'PRD')"));
         QCOMPARE(FDm->Db_GetSapUUID(QStringLiteral("North"), QString(), QString(), QStringLiteral("PRD")),
                  QStringLiteral("SAP-1"));
+    }
+
+    // ---- vault copy -------------------------------------------------------
+    void securedData()
+    {
+        auto entry = [](int pId, const QString &pUser) {
+            tySecuredData d;
+            d.id = pId;
+            d.organization = {3, QStringLiteral("North")};
+            d.vault = {5, QStringLiteral("Main")};
+            d.typeSecureData = {2, QStringLiteral("Account")};
+            d.description = QStringLiteral("desc %1").arg(pId);
+            d.username = pUser;
+            d.password = QStringLiteral("s3cr3t-%1").arg(pId);
+            d.passphraseProtected = pId == 2;
+            return d;
+        };
+        const QString lEntries = QStringLiteral("SELECT * FROM SecuredData ORDER BY id");
+        const QString lLinks = QStringLiteral("SELECT uuid, id FROM SecuredData_Link ORDER BY uuid, id");
+        TRecordingProgressBar lBar;
+        FDm->Db_SaveSecuredDatas(QStringLiteral("SRV12"),
+                                 {entry(1, QStringLiteral("root")), entry(2, QStringLiteral("adm"))}, &lBar, true);
+        FDm->Db_SaveSecuredDatas(QStringLiteral("ORG3"), {entry(1, QStringLiteral("root"))}, nullptr, true);
+        QCOMPARE(Lines(lEntries), (QStringList{QStringLiteral("1|3|North|5|Main|2|Account|desc 1|root|0"),
+                                               QStringLiteral("2|3|North|5|Main|2|Account|desc 2|adm|1")}));
+        QCOMPARE(Lines(lLinks),
+                 (QStringList{QStringLiteral("ORG3|1"), QStringLiteral("SRV12|1"), QStringLiteral("SRV12|2")}));
+        // The bar follows the entries.
+        QVERIFY2(lBar.Calls.contains(QStringLiteral("pos 1")), qPrintable(lBar.Calls.join(QLatin1Char(','))));
+        // No password anywhere in the store.
+        for (const QVariantList &r : Rows(*FDm, lEntries))
+            for (const QVariant &v : r)
+                QVERIFY(!v.toString().contains(QLatin1String("s3cr3t")));
+        // The same list again: the same rows.
+        FDm->Db_SaveSecuredDatas(QStringLiteral("ORG3"), {entry(1, QStringLiteral("root"))}, nullptr, true);
+        QCOMPARE(Rows(*FDm, lLinks).size(), 3);
+        QCOMPARE(Rows(*FDm, lEntries).size(), 2);
+        // The server's list without entry 1: its row goes although the organisation still links it.
+        FDm->Db_SaveSecuredDatas(QStringLiteral("SRV12"), {entry(2, QStringLiteral("adm2"))}, nullptr, true);
+        QCOMPARE(Rows(*FDm, lEntries).size(), 1);
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT username FROM SecuredData WHERE id = 2")).toString(),
+                 QStringLiteral("adm2"));
+        QCOMPARE(Lines(lLinks), (QStringList{QStringLiteral("ORG3|1"), QStringLiteral("SRV12|2")}));
+        // Without truncation the links stay and add up.
+        FDm->Db_SaveSecuredDatas(QStringLiteral("SRV12"), {entry(4, QStringLiteral("x"))}, nullptr, false);
+        QCOMPARE(Count(*FDm, QStringLiteral("SELECT COUNT(*) FROM SecuredData_Link WHERE uuid = 'SRV12'")), 2);
+        // An empty list with truncation empties the object; a link holding a quote is a value.
+        FDm->Db_SaveSecuredDatas(QStringLiteral("SRV12"), {}, nullptr, true);
+        QCOMPARE(Lines(lLinks), QStringList{QStringLiteral("ORG3|1")});
+        QCOMPARE(Rows(*FDm, lEntries).size(), 0);
+        FDm->Db_SaveSecuredDatas(QStringLiteral("VLT'1"), {entry(7, QStringLiteral("q"))}, nullptr, true);
+        FDm->Db_SaveSecuredDatas(QStringLiteral("VLT'1"), {}, nullptr, true);
+        QCOMPARE(Lines(lLinks), QStringList{QStringLiteral("ORG3|1")});
+    }
+
+    // ---- ticket priorities and statuses ------------------------------------
+    void ticketReads()
+    {
+        FDm->DB_ExecuteSQL(
+            QStringLiteral("INSERT INTO Tickets_Priority (id, SubType, reference, Severity) VALUES "
+                           "(1, 'Incident', 'P2', 3), (2, 'Change', 'P9', NULL), (3, 'Incident', 'P1', 4)"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Tickets_Status (id, SubType, reference, Color) VALUES "
+                                          "(1, 'Incident', 'Open', 255), (2, 'Incident', 'Closed', NULL)"));
+        const tyTicketPriorities p = FDm->DB_GetTicketPriorities();
+        QCOMPARE(p.size(), 3);
+        QCOMPARE(p[0].SubType + p[0]._reference, QStringLiteral("ChangeP9"));
+        QCOMPARE(p[0].Severity, 0);
+        QCOMPARE(p[1]._reference, QStringLiteral("P1"));
+        QCOMPARE(p[1].Severity, 4);
+        QCOMPARE(p[2].id, 1);
+        const tyTicketStatuts s = FDm->DB_GetTicketStatus();
+        QCOMPARE(s.size(), 2);
+        QCOMPARE(s[0]._reference, QStringLiteral("Closed"));
+        QCOMPARE(s[0].Color, TColor(0xFFFFFF));
+        QCOMPARE(s[1].Color, TColor(255));
+        QCOMPARE(s[1].id, 1);
     }
 
     void timeZone()
