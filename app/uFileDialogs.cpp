@@ -12,6 +12,11 @@ QQueue<QString> &Answers()
     static QQueue<QString> lAnswers;
     return lAnswers;
 }
+QQueue<QString> &OpenAnswers()
+{
+    static QQueue<QString> lAnswers;
+    return lAnswers;
+}
 QStringList &Proposals()
 {
     static QStringList lProposals;
@@ -60,6 +65,25 @@ QStringList SaveDialogTakeProposals()
     QStringList l = Proposals();
     Proposals().clear();
     return l;
+}
+
+QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter)
+{
+    if (!OpenAnswers().isEmpty())
+        return OpenAnswers().dequeue();
+    QFileDialog lDialog(pParent);
+    lDialog.setAcceptMode(QFileDialog::AcceptOpen);
+    lDialog.setFileMode(QFileDialog::ExistingFile);
+    lDialog.setDirectory(pFolder);
+    lDialog.setNameFilter(QtFilter(pFilter));
+    if (lDialog.exec() != QDialog::Accepted || lDialog.selectedFiles().isEmpty())
+        return {};
+    return lDialog.selectedFiles().first();
+}
+
+void OpenDialogSetNextAnswer(const QString &pPath)
+{
+    OpenAnswers().enqueue(pPath);
 }
 
 bool OpenDocument(const QString &pFile)

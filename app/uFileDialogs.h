@@ -15,6 +15,11 @@ void SaveDialogSetNextAnswer(const QString &pPath);
 // Tests: the file names the dialogs proposed, oldest first.
 QStringList SaveDialogTakeProposals();
 
+// The file the user picks to open, empty when the user cancels.
+QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter);
+// Tests: the next open dialogs answer these paths in order, an empty one cancelling.
+void OpenDialogSetNextAnswer(const QString &pPath);
+
 // Opens pFile with the program the desktop has for it; false when there is none.
 bool OpenDocument(const QString &pFile);
 // Tests: what opens a document instead of the desktop (empty: the desktop again).

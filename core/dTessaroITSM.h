@@ -32,6 +32,8 @@ public:
     // ---- data module shell -------------------------------------------------
     const tyTessaroItsmInstance &Instance() const { return FInstance; }
     bool ApiAccessOk() const { return FApiAccessOk; }
+    // Whether the current instance holds a token: access configured is not access granted.
+    bool HasToken() const { return FTessaroItsmToken.Success; }
     QString BaseURL() const { return GetTessaroItsmUrl(); }
     bool WithoutDatabase() const { return FWithoutDatabase; }
     void Db_SetWithoutDatabase(bool pValue) { FWithoutDatabase = pValue; }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -183,6 +184,11 @@ public:
         if (e != LXW_NO_ERROR) {
             QFile::remove(FTemp);
             Fail(QString::fromUtf8(lxw_strerror(e)));
+        }
+        if (FOptions.OwnerOnly && ::chmod(QFile::encodeName(FTemp).constData(), S_IRUSR | S_IWUSR) != 0) {
+            const QString lWhy = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(FTemp);
+            Fail(lWhy);
         }
         if (std::rename(QFile::encodeName(FTemp).constData(), QFile::encodeName(FFile).constData()) != 0) {
             const QString lWhy = QString::fromLocal8Bit(std::strerror(errno));

@@ -17,6 +17,7 @@ struct TXlsxWriteOptions
     int StartRow = 0; // where the sheet's cell (0, 0) lands
     int StartCol = 0;
     bool AllAsText = false; // every value written as the text the grid shows
+    bool OwnerOnly = false; // mode 0600 before the file takes its name: it holds secrets
 };
 
 // One sheet; an empty name gives the writer's default name. Raises EFileError.

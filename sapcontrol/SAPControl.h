@@ -170,14 +170,24 @@ QByteArray BasicAuthorization(const QString &pUsername, const QString &pPassword
 
 // ---- factories ----------------------------------------------------------------
 
+// Time-outs a caller gives a port it gets from a factory (milliseconds).
+struct TPortTimeouts
+{
+    long ConnectMs = 15000;
+    long TransferMs = 300000;
+};
+
 // Description form, no credentials. An empty address means "./SAPControl.wsdl"
 // (UseWSDL) or "http://localhost:51013". A transport object passed in is used
 // and never freed by the port.
+// With pTimeouts, the transport object (own or lent) takes them.
 std::unique_ptr<SAPControlPortType> GetSAPControlPortType(bool UseWSDL = true, const QString &Addr = QString(),
-                                                          THTTPRIO *HTTPRIO = nullptr);
+                                                          THTTPRIO *HTTPRIO = nullptr,
+                                                          const TPortTimeouts *pTimeouts = nullptr);
 // Credential form: every call carries HTTP Basic authorization.
 std::unique_ptr<SAPControlPortType> GetSAPControlPortType(const QString &pUsername, const QString &pPassword,
-                                                          const QString &Addr);
+                                                          const QString &Addr,
+                                                          const TPortTimeouts *pTimeouts = nullptr);
 
 // Service description address of an instance: port 5<nn>13, or 5<nn>14 with TLS.
 QString SAPControlAddress(const QString &pHost, int pInstNr, bool pSSL);

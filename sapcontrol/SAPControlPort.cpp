@@ -167,7 +167,8 @@ void TMyRIO::HTTPWebNode_BeforePost(tyHttpRequest &pRequest) const
     SetAuthorization(pRequest, BasicAuthorization(MyUsername, MyPassword));
 }
 
-std::unique_ptr<SAPControlPortType> GetSAPControlPortType(bool UseWSDL, const QString &Addr, THTTPRIO *HTTPRIO)
+std::unique_ptr<SAPControlPortType> GetSAPControlPortType(bool UseWSDL, const QString &Addr, THTTPRIO *HTTPRIO,
+                                                          const TPortTimeouts *pTimeouts)
 {
     QString address = Addr;
     if (address.isEmpty())
@@ -177,6 +178,10 @@ std::unique_ptr<SAPControlPortType> GetSAPControlPortType(bool UseWSDL, const QS
     if (!rio) {
         owned = std::make_unique<THTTPRIO>();
         rio = owned.get();
+    }
+    if (pTimeouts) {
+        rio->ConnectTimeoutMs = pTimeouts->ConnectMs;
+        rio->TimeoutMs = pTimeouts->TransferMs;
     }
     if (UseWSDL) {
         rio->WSDLLocation = address;
@@ -189,9 +194,13 @@ std::unique_ptr<SAPControlPortType> GetSAPControlPortType(bool UseWSDL, const QS
 }
 
 std::unique_ptr<SAPControlPortType> GetSAPControlPortType(const QString &pUsername, const QString &pPassword,
-                                                          const QString &Addr)
+                                                          const QString &Addr, const TPortTimeouts *pTimeouts)
 {
     auto rio = std::make_unique<TMyRIO>();
+    if (pTimeouts) {
+        rio->ConnectTimeoutMs = pTimeouts->ConnectMs;
+        rio->TimeoutMs = pTimeouts->TransferMs;
+    }
     rio->WSDLLocation = Addr;
     rio->Service = QStringLiteral("SAPControl");
     rio->Port = QStringLiteral("SAPControl");

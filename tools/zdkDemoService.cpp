@@ -17,13 +17,10 @@
 // a token for either grant to any client id and secret of 4 characters or more;
 // every other route wants that token as "Authorization: Bearer ...".
 //
-// routes.json: {"routes":[{"method":..,"path":..,"file":.. | "items":[..],
-//   "paged":true?, "select":"byName"|"idsInBody"|"moduleAndTypes"|"byOrganizationList"?}]}
-//   paged               slice by the page body of the request
-//   byName              one object, the item whose "name" is the query's "name"
-//   idsInBody           the items whose "id" is listed in a JSON array body; all without body
-//   moduleAndTypes      the items of the query's "module", and of its "types" (comma-separated) when given
-//   byOrganizationList  the items whose "organizations" hold the query's "organizationId"; all without
+// The data folder holds the route table routes.json and its files; both are written by
+// tools/demo-data/generate.py (the members of a route: tests/fakes/service/DemoRoutes.h).
+// Timestamps in the data are relative to the time of each request.
+#include "DemoRoutes.h"
 #include "FakeService.h"
 #include "TestCa.h"
 
@@ -31,9 +28,6 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <QStringList>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <openssl/rand.h>
 
@@ -89,14 +83,6 @@ tyOptions ParseOptions(int pArgc, char **pArgv)
     return lOptions;
 }
 
-nlohmann::ordered_json ReadJson(const QString &pFile)
-{
-    QFile lFile(pFile);
-    if (!lFile.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + pFile.toStdString());
-    return nlohmann::ordered_json::parse(lFile.readAll().toStdString());
-}
-
 // Kept across runs, so that a token the workbench cached stays good after a restart.
 QByteArray AccessToken(const QString &pStateDir)
 {
@@ -116,91 +102,6 @@ QByteArray AccessToken(const QString &pStateDir)
         throw std::runtime_error("cannot write " + lPath.toStdString());
     lFile.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return lToken;
-}
-
-QUrlQuery QueryOf(const tyFakeRequest &pRequest)
-{
-    // The client does not encode "+" as a blank; keep it literal.
-    return QUrlQuery(QString::fromUtf8(QByteArray(pRequest.Query).replace('+', "%2B")));
-}
-
-QString QueryValue(const QUrlQuery &pQuery, const QString &pName)
-{
-    return pQuery.queryItemValue(pName, QUrl::FullyDecoded);
-}
-
-tyFakeAnswer Select(const QString &pSelect, const nlohmann::ordered_json &pItems, const tyFakeRequest &pRequest)
-{
-    const QUrlQuery lQuery = QueryOf(pRequest);
-    nlohmann::ordered_json lResult = nlohmann::ordered_json::array();
-    if (pSelect == QLatin1String("byName")) {
-        const std::string lName = QueryValue(lQuery, QStringLiteral("name")).toStdString();
-        for (const auto &lItem : pItems) {
-            if (lItem.value("name", std::string()) == lName)
-                return TFakeService::jsonValue(lItem);
-        }
-        return TFakeService::error(404, QStringLiteral("Organization not found"));
-    }
-    if (pSelect == QLatin1String("idsInBody")) {
-        const nlohmann::ordered_json lIds = nlohmann::ordered_json::parse(pRequest.Body.toStdString(), nullptr, false);
-        if (pRequest.Body.trimmed().isEmpty())
-            return TFakeService::jsonValue(pItems);
-        if (!lIds.is_array())
-            return TFakeService::error(400, QStringLiteral("A JSON array of ids is expected"));
-        for (const auto &lItem : pItems) {
-            if (std::find(lIds.begin(), lIds.end(), lItem.value("id", -1)) != lIds.end())
-                lResult.push_back(lItem);
-        }
-        return TFakeService::jsonValue(lResult);
-    }
-    if (pSelect == QLatin1String("moduleAndTypes")) {
-        const std::string lModule = QueryValue(lQuery, QStringLiteral("module")).toStdString();
-        const QStringList lTypes =
-            QueryValue(lQuery, QStringLiteral("types")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const auto &lItem : pItems) {
-            const QString lType = QString::fromStdString(lItem.value("type", std::string()));
-            if (lItem.value("module", std::string()) == lModule && (lTypes.isEmpty() || lTypes.contains(lType)))
-                lResult.push_back(lItem);
-        }
-        return TFakeService::jsonValue(lResult);
-    }
-    if (pSelect == QLatin1String("byOrganizationList")) {
-        if (!lQuery.hasQueryItem(QStringLiteral("organizationId")))
-            return TFakeService::jsonValue(pItems);
-        const int lOrgId = QueryValue(lQuery, QStringLiteral("organizationId")).toInt();
-        for (const auto &lItem : pItems) {
-            for (const auto &lOrg : lItem.value("organizations", nlohmann::ordered_json::array())) {
-                if (lOrg.value("id", -1) == lOrgId) {
-                    lResult.push_back(lItem);
-                    break;
-                }
-            }
-        }
-        return TFakeService::jsonValue(lResult);
-    }
-    return TFakeService::jsonValue(pItems);
-}
-
-void LoadRoutes(TFakeService &pService, const QString &pDataDir, bool pVerbose)
-{
-    const nlohmann::ordered_json lTable = ReadJson(pDataDir + QStringLiteral("/routes.json"));
-    for (const auto &lRoute : lTable.at("routes")) {
-        const QByteArray lMethod = QByteArray::fromStdString(lRoute.at("method").get<std::string>());
-        const QByteArray lPath = QByteArray::fromStdString(lRoute.at("path").get<std::string>());
-        const nlohmann::ordered_json lItems =
-            lRoute.contains("file")
-                ? ReadJson(pDataDir + QLatin1Char('/') + QString::fromStdString(lRoute["file"].get<std::string>()))
-                : lRoute.value("items", nlohmann::ordered_json::array());
-        const bool lPaged = lRoute.value("paged", false);
-        const QString lSelect = QString::fromStdString(lRoute.value("select", std::string()));
-        pService.addRoute(lMethod, lPath, [lItems, lPaged, lSelect, pVerbose](const tyFakeRequest &pRequest) {
-            if (pVerbose)
-                std::cout << pRequest.Method.constData() << ' ' << pRequest.Target.constData() << std::endl;
-            if (lPaged)
-                return TFakeService::jsonValue(TFakeService::pageAnswer(lItems, pRequest.Body));
-            return Select(lSelect, lItems, pRequest);
-        });
-    }
 }
 
 } // namespace
@@ -227,7 +128,9 @@ int main(int pArgc, char **pArgv)
         lToken.AccessToken = AccessToken(lOptions.StateDir);
         lService.enableTokenEndpoint(lToken);
         lService.setRequiredBearer(lToken.AccessToken);
-        LoadRoutes(lService, lOptions.DataDir, lOptions.Verbose);
+        tyDemoOptions lDemo;
+        lDemo.Verbose = lOptions.Verbose;
+        LoadDemoRoutes(lService, lOptions.DataDir, lDemo);
 
         std::cout << "listening on 127.0.0.1:" << lService.port() << std::endl;
         int lSignal = 0;

@@ -59,6 +59,8 @@ class TestServiceInventory : public QObject
             return FDm->GetSapSystem(pArg).id >= 0 ? 1 : 0;
         if (pCall == QLatin1String("getServer"))
             return FDm->GetServer(pArg).id >= 0 ? 1 : 0;
+        if (pCall == QLatin1String("relationships"))
+            return int(FDm->GetRelationships(1).size());
         if (pCall == QLatin1String("orgByName"))
             return FDm->GetOrganizationByName(QStringLiteral("N")).id >= 0 ? 1 : 0;
         tyTeam t;
@@ -126,6 +128,8 @@ private slots:
                                      << QByteArray("/api/infrastructure/sap/list?organizationId=3") << page200;
         QTest::newRow("one SAP system") << "getSap" << 6 << QByteArray("GET")
                                         << QByteArray("/api/infrastructure/sap/system/6") << page200;
+        QTest::newRow("relationships") << "relationships" << 0 << QByteArray("POST")
+                                       << QByteArray("/api/infrastructure/relationships/list") << page200;
     }
     void requests()
     {
@@ -182,6 +186,8 @@ private slots:
             << "databases" << QByteArray("/api/infrastructure/db/list") << 201 << QList<int>{0, 1};
         QTest::newRow("201 hci") << "hci" << QByteArray("/api/infrastructure/hci/list") << 201 << QList<int>{0, 1};
         QTest::newRow("700 end users") << "endUsers" << QByteArray("/api/end-users/list") << 700 << QList<int>{0, 1};
+        QTest::newRow("450 relationships")
+            << "relationships" << QByteArray("/api/infrastructure/relationships/list") << 450 << QList<int>{0, 1, 2};
         QTest::newRow("200 operators") << "operators" << QByteArray("/api/operators/list") << 200 << QList<int>{0};
         QTest::newRow("201 operators") << "operators" << QByteArray("/api/operators/list") << 201 << QList<int>{0, 1};
     }
@@ -488,6 +494,103 @@ private slots:
         QCOMPARE(FDm->ListSapSystemsFromOrganization(3, 1).size(), 0);
         QVERIFY(trace.has(QStringLiteral("errorMessage: denied")));
         QVERIFY(trace.has(TTraceRecorder::exiting(QStringLiteral("TTessaroITSM.ListSapSystemsFromOrganization"))));
+    }
+
+    void relationships()
+    {
+        const QByteArray path = "/api/infrastructure/relationships/list";
+        FSvc->addRoute("POST", path, TFakeService::json(R"({"content":[
+            {"id":9,"relation":"runs on",
+             "upstreamNode":{"id":42,"typeId":10011,"type":"Specific","structureId":3,"structureName":"North",
+                             "environmentId":1,"environmentName":"PRD","name":"n42","description":"d42"},
+             "downstreamNode":{"id":5,"typeId":1,"type":"Server"}},
+            {"upstreamNode":{"id":6,"typeId":7},"downstreamNode":"none"}],
+            "totalNumberOfPages":1,"totalNumberOfElements":2})"));
+        const tyRelationships r = FDm->GetRelationships(1);
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r[0].Id, 9);
+        QCOMPARE(r[0].Relation, QStringLiteral("runs on"));
+        const tyStreamNode &up = r[0].UpstreamNode;
+        QCOMPARE(up.uuid, QStringLiteral("SPC-42"));
+        QCOMPARE(up.Organization, (tyName{3, QStringLiteral("North")}));
+        QCOMPARE(up.Environment, (tyName{1, QStringLiteral("PRD")}));
+        QCOMPARE(up.NodeType, (tyName{10011, QStringLiteral("Specific")}));
+        QCOMPARE(up.Name + up.Description, QStringLiteral("n42d42"));
+        QVERIFY(up.SubType.isEmpty());
+        QCOMPARE(r[0].DownstreamNode.uuid, QStringLiteral("SRV-5"));
+        // Absent members read -1; a type without prefix and a node that is not an object give no uuid.
+        QCOMPARE(r[1].Id, -1);
+        QVERIFY(r[1].UpstreamNode.uuid.isEmpty());
+        QCOMPARE(r[1].DownstreamNode.id, -1);
+        QCOMPARE(r[1].DownstreamNode.NodeType.id, -1);
+        QVERIFY(r[1].DownstreamNode.uuid.isEmpty());
+
+        // A refused first page: empty, the service's lines, no further page.
+        FSvc->addRoute("POST", path, TFakeService::error(403, QStringLiteral("denied")));
+        FSvc->clearRequests();
+        TTraceRecorder trace;
+        QCOMPARE(FDm->GetRelationships(1).size(), 0);
+        QVERIFY(trace.has(QStringLiteral("errorMessage: denied")));
+        QCOMPARE(FSvc->requestCount(), 1);
+        QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Status);
+        // An answer that is not a page fails as such.
+        FSvc->addRoute("POST", path, TFakeService::json("[]"));
+        trace.clear();
+        QCOMPARE(FDm->GetRelationships(1).size(), 0);
+        QVERIFY(trace.hasPrefix(QStringLiteral("Erreur API : ")));
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("uuid");
+        QTest::addColumn<bool>("ssp");
+        QTest::addColumn<bool>("metrics");
+        QTest::addColumn<QString>("path"); // after the base URL; empty: no link
+        QTest::newRow("server metrics") << "SRV-12" << false << true
+                                        << "/operators/infrastructure/inventory/server/12/metrics";
+        QTest::newRow("server, lower-case prefix")
+            << "srv-12" << false << false << "/operators/infrastructure/inventory/server/12/properties";
+        QTest::newRow("server, self-service metrics")
+            << "SRV-12" << true << true << "/ssp/infrastructure/server/12/metrics";
+        QTest::newRow("storage: properties for metrics")
+            << "STR-3" << false << true << "/operators/infrastructure/inventory/storage/3/properties";
+        QTest::newRow("network, self-service")
+            << "NET-4" << true << false << "/ssp/infrastructure/network/component/4/properties";
+        QTest::newRow("database metrics, self-service")
+            << "DTB-5" << true << true << "/ssp/infrastructure/inventory/database/5/metrics";
+        QTest::newRow("SAP system: properties for metrics")
+            << "SAP-6" << false << true << "/operators/infrastructure/inventory/sap-solution/6/properties";
+        QTest::newRow("SAP system, self-service")
+            << "SAP-6" << true << false << "/ssp/infrastructure/software/sap-solution/6/properties";
+        QTest::newRow("application") << "APP-7" << true << false << "/ssp/infrastructure/app/7/properties";
+        QTest::newRow("specific node") << "SPC-8" << false << false
+                                       << "/operators/infrastructure/inventory/other/8/properties";
+        QTest::newRow("document, self-service") << "DOC-9" << true << false << "/ssp/document/9";
+        QTest::newRow("check, self-service: edit page")
+            << "CHK-10" << true << false << "/operators/monitoring/supervisor-settings/check/edit/10";
+        QTest::newRow("HCI: none") << "HCI-11" << false << false << "";
+        QTest::newRow("unknown: none") << "XYZ-1" << false << false << "";
+        QTest::newRow("no hyphen: the id loses a digit")
+            << "SRV12" << false << false << "/operators/infrastructure/inventory/server/2/properties";
+    }
+    void links()
+    {
+        QFETCH(QString, uuid);
+        QFETCH(bool, ssp);
+        QFETCH(bool, metrics);
+        QFETCH(QString, path);
+        const QString base = QStringLiteral("https://127.0.0.1:%1").arg(FSvc->port());
+        QCOMPARE(FDm->GetEquipmentURL(uuid, ssp, metrics), path.isEmpty() ? QString() : base + path);
+    }
+
+    void ticketAndCheckLinks()
+    {
+        const QString base = QStringLiteral("https://127.0.0.1:%1").arg(FSvc->port());
+        QCOMPARE(FDm->GetTicketURL(4711), base + QStringLiteral("/operators/tickets/all/4711"));
+        QCOMPARE(FDm->CheckURL(), base + QStringLiteral("/operators/monitoring/supervisor-settings/check/%ID%"));
+        // Before any instance, the address has no host.
+        TTessaroITSM fresh;
+        QCOMPARE(fresh.GetTicketURL(1), QStringLiteral("https:///operators/tickets/all/1"));
     }
 
     void noAccess()

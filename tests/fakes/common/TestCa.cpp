@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <openssl/bio.h>
@@ -127,6 +128,17 @@ TTestCa::TTestCa(const QString &pDir)
     WritePem(certFile(), lServer.p, nullptr);
     WritePem(keyFile(), nullptr, lServerKey.p);
     QFile::setPermissions(keyFile(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TTestCa::TTestCa(const QString &pDir, tyReuse) : FDir(QDir(pDir).absolutePath())
+{
+    for (const QString &file : {caFile(), certFile(), keyFile()})
+        Check(QFileInfo::exists(file), "no certificate authority in the folder");
+}
+
+std::unique_ptr<TTestCa> TTestCa::existing(const QString &pDir)
+{
+    return std::unique_ptr<TTestCa>(new TTestCa(pDir, tyReuse()));
 }
 
 TTestCa::~TTestCa() = default;

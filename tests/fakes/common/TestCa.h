@@ -15,6 +15,10 @@ public:
     // missing, mode 0700); with an empty pDir into a temporary folder that
     // lives as long as the object. Raises std::runtime_error on failure.
     explicit TTestCa(const QString &pDir = QString());
+    // The authority another program already made in pDir (its ca.pem, server.pem
+    // and server-key.pem), so that two demo servers share one trust file.
+    // Raises std::runtime_error when a file is missing.
+    static std::unique_ptr<TTestCa> existing(const QString &pDir);
     ~TTestCa();
     TTestCa(const TTestCa &) = delete;
     TTestCa &operator=(const TTestCa &) = delete;
@@ -32,6 +36,10 @@ public:
     static const TTestCa &shared();
 
 private:
+    struct tyReuse
+    {
+    };
+    TTestCa(const QString &pDir, tyReuse);
     std::unique_ptr<QTemporaryDir> FTemp;
     QString FDir;
 };

@@ -233,6 +233,11 @@ void TFakeSapControlServer::handlePost(const tyFakeSapRequest &pRequest, int &pS
             pBody = Fault("SOAP-ENV:Server", fault);
             return;
         }
+    for (const auto &[operation, contains, xml] : FContentAnswers)
+        if (operation == op && pRequest.Body.contains(contains)) {
+            pBody = Envelope(xml);
+            return;
+        }
     if (FGzipAnswers.contains(op)) {
         pBody = FGzipAnswers.value(op);
         pGzip = true;
@@ -303,6 +308,12 @@ void TFakeSapControlServer::setAnswer(const QString &pOperation, const QByteArra
 {
     std::lock_guard lock(FMutex);
     FAnswers.insert(pOperation, {pXml, pRaw});
+}
+
+void TFakeSapControlServer::setAnswerFor(const QString &pOperation, const QByteArray &pContains, const QByteArray &pXml)
+{
+    std::lock_guard lock(FMutex);
+    FContentAnswers.append({pOperation, pContains, pXml});
 }
 
 void TFakeSapControlServer::setDelayMs(const QString &pOperation, int pMs)

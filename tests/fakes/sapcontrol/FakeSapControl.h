@@ -66,6 +66,10 @@ public:
     void setHttpStatus(const QString &pOperation, int pStatus);
     // Replaces the fixture: the response element, or the whole answer when pRaw.
     void setAnswer(const QString &pOperation, const QByteArray &pXml, bool pRaw = false);
+    // A call of the operation whose request body holds pContains gets this
+    // response element (answers by request content: OSExecute by command).
+    // The first matching entry wins; others fall back to the answer above.
+    void setAnswerFor(const QString &pOperation, const QByteArray &pContains, const QByteArray &pXml);
     // Answers the operation with these bytes as a gzip-encoded body (a compressed bomb).
     void setGzipAnswer(const QString &pOperation, const QByteArray &pGzip);
     // Every call of the operation waits this long before it answers (a host that hangs).
@@ -97,6 +101,7 @@ private:
     QHash<QString, int> FStatuses;
     QHash<QString, int> FDelays;
     QHash<QString, QPair<QByteArray, bool>> FAnswers;
+    QList<std::tuple<QString, QByteArray, QByteArray>> FContentAnswers;
     QHash<QString, QByteArray> FGzipAnswers;
     QString FDescribedEndpoint;
     QList<tyFakeSapRequest> FRequests;

@@ -46,6 +46,28 @@ struct TRoute
     tyFakeHandler Handler;
 };
 
+// A route path with an "{id}" segment matches any one non-empty segment there;
+// that segment (still percent-encoded) comes back in pId.
+bool MatchesPattern(const QByteArray &pPattern, const QByteArray &pPath, QByteArray &pId)
+{
+    const QList<QByteArray> lWanted = pPattern.split('/');
+    const QList<QByteArray> lGiven = pPath.split('/');
+    if (lWanted.size() != lGiven.size())
+        return false;
+    QByteArray lId;
+    for (qsizetype i = 0; i < lWanted.size(); ++i) {
+        if (lWanted[i] == "{id}") {
+            if (lGiven[i].isEmpty())
+                return false;
+            lId = lGiven[i];
+        } else if (lWanted[i] != lGiven[i]) {
+            return false;
+        }
+    }
+    pId = lId;
+    return true;
+}
+
 void SplitTarget(const QByteArray &pTarget, QByteArray &pPath, QByteArray &pQuery, bool &pHasQuery)
 {
     const qsizetype lMark = pTarget.indexOf('?');
@@ -140,13 +162,19 @@ void TFakeService::TImpl::serve(const httplib::Request &pReq, httplib::Response 
     QByteArray lBearer;
     {
         std::lock_guard lLock(FMutex);
-        FLog.append(lRequest);
         lBearer = FBearer;
         const TRoute *lPathRoute = nullptr;
         const TRoute *lQueryRoute = nullptr;
+        const TRoute *lPatternRoute = nullptr;
+        QByteArray lPatternId;
         for (const TRoute &lRoute : FRoutes) {
-            if (lRoute.Method != lRequest.Method || lRoute.Path != lRequest.Path)
+            if (lRoute.Method != lRequest.Method)
                 continue;
+            if (lRoute.Path != lRequest.Path) {
+                if (lRoute.Path.contains("{id}") && MatchesPattern(lRoute.Path, lRequest.Path, lPatternId))
+                    lPatternRoute = &lRoute;
+                continue;
+            }
             if (!lRoute.HasQuery)
                 lPathRoute = &lRoute;
             else if (lHasQuery && lRoute.Query == lRequest.Query)
@@ -156,6 +184,11 @@ void TFakeService::TImpl::serve(const httplib::Request &pReq, httplib::Response 
             lHandler = lQueryRoute->Handler;
         else if (lPathRoute)
             lHandler = lPathRoute->Handler;
+        else if (lPatternRoute) {
+            lHandler = lPatternRoute->Handler;
+            lRequest.PathId = lPatternId; // the last pattern that matched, as lPatternRoute
+        }
+        FLog.append(lRequest);
     }
 
     tyFakeAnswer lAnswer;

@@ -32,6 +32,7 @@ struct tyFakeRequest
     QByteArray Target;                                // path and query exactly as sent (still percent-encoded)
     QByteArray Path;                                  // Target up to '?'
     QByteArray Query;                                 // Target after '?', empty when none
+    QByteArray PathId;                                // the segment a route's "{id}" matched (still encoded)
     tyFakeHeaders Headers;                            // sorted by name, as the server library keeps them
     QByteArray Body;                                  // also the body of a GET
     int RemotePort = 0;                               // the client's port: equal ports, same connection
@@ -109,7 +110,9 @@ public:
     // Routes. pTarget is a path, optionally with "?query": with a query the route
     // matches that raw query only, without one any query. A query route wins over
     // a path route; a later route with the same method and target replaces the
-    // earlier. Unmatched requests get 404 with a JSON "errorMessage".
+    // earlier. A path segment "{id}" matches any one segment (tyFakeRequest::PathId);
+    // an exact path wins over such a pattern. Unmatched requests get 404 with a JSON
+    // "errorMessage".
     void addRoute(const QByteArray &pMethod, const QByteArray &pTarget, const tyFakeAnswer &pAnswer);
     void addRoute(const QByteArray &pMethod, const QByteArray &pTarget, tyFakeHandler pHandler);
     // The answers in turn, the last one repeated.
