@@ -3,6 +3,7 @@
 #include "app/uMain.h"
 #include "core/dTessaroITSM.h"
 #include "loading/uLoadingWindows.h"
+#include "tickets/uTicketsConfig.h"
 
 int main(int argc, char **argv)
 {
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     dataModule.SetLoadingWindow([](int pAnimation) { LoadingShow(pAnimation); }, [] { LoadingHide(); });
     dataModule.SetLoadingTitle([](const QString &pTitle) { LoadingSetTitle(pTitle); });
     RegisterLoadingWindows(mainWindow);
+    RegisterTicketWindows(mainWindow);
     mainWindow.show();
     const int rc = app.exec();
     TessaroITSM = nullptr;

@@ -436,8 +436,7 @@ void TfrmMain::bbtButonClick()
         break;
     // 12 favourites, 13 environments,
     // 32 SQL console, 35 collector wizard, 41/42 web window, 43 parameters,
-    // 51-53 ticket windows: their windows are not part of the program yet;
-    // 61-65 come with the maintenance-window tab. 23 and 24 are never enabled.
+    // 51-53 come with the tickets windows, 61-65 with the maintenance-window tab. 23 and 24 are never enabled.
     default:
         break;
     }
