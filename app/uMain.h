@@ -49,6 +49,9 @@ public:
     // False when the passphrase is missing or wrong: stored secrets read as absent and are kept as stored.
     bool SecretsReadable() const;
     const Cipher::TPassphraseStatus &PassphraseStatus() const { return FPassphrase; }
+    // Makes the passphrase ready (created when none exists and nothing is enciphered yet);
+    // EFileError when it is missing or wrong.
+    void EnsurePassphrase();
 
     void FillcbInstance();
     void ActivateApiButtons();
@@ -123,7 +126,6 @@ private:
     Cipher::TPassphraseStatus FPassphrase;
     // Guid -> the stored form of a secret that could not be deciphered.
     QHash<QString, QString> FUnreadSecrets;
-    void EnsurePassphrase();
 };
 
 // The program's main window.

@@ -96,6 +96,75 @@ private slots:
         QCOMPARE(dm.GetDatabase(1).id, -1); // an unknown id: 404
     }
 
+    // Relationships link nodes the inventory holds: each end's uuid names a stored node.
+    void relationshipsBetweenDemoNodes()
+    {
+        TTessaroITSM &dm = FDemo->dm();
+        QTemporaryDir lDir;
+        dm.Db_Open(lDir.filePath(QStringLiteral("demo.sqlite")));
+        tyDemoInventory::List(dm).Save(dm);
+        QSet<QString> lKnown;
+        for (const QVariantList &lRow :
+             Rows(dm, QStringLiteral("SELECT uuid FROM Equipment UNION SELECT uuid FROM DB_Instances UNION SELECT "
+                                     "uuid FROM SAP_Systems")))
+            lKnown << lRow[0].toString();
+        const tyRelationships lList = dm.GetRelationships(1);
+        QVERIFY(dm.LastCallOk());
+        QList<int> lIds;
+        for (const tyRelationship &r : lList) {
+            lIds << r.Id;
+            QVERIFY2(lKnown.contains(r.UpstreamNode.uuid), qPrintable(r.UpstreamNode.uuid));
+            QVERIFY2(lKnown.contains(r.DownstreamNode.uuid), qPrintable(r.DownstreamNode.uuid));
+            QCOMPARE(r.UpstreamNode.Organization.id, r.DownstreamNode.Organization.id);
+        }
+        QCOMPARE(lIds, TDemoService::ids(QStringLiteral("relationships.json")));
+    }
+
+    void securedDataOfEachKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *k : {"SRV", "DTB", "SAP", "ORG"})
+            QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void securedDataOfEachKind()
+    {
+        QFETCH(QString, kind);
+        TTessaroITSM &dm = FDemo->dm();
+        // The objects of that kind with entries, and their entries, as the data holds them.
+        QMap<int, QList<int>> lEntries;
+        QHash<int, nlohmann::ordered_json> lById;
+        for (const auto &e : TDemoService::file(QStringLiteral("secured-data.json"))) {
+            lById.insert(e.at("id").get<int>(), e);
+            for (const auto &l : e.at("links"))
+                if (QString::fromStdString(l.at("kind").get<std::string>()) == kind)
+                    lEntries[l.at("id").get<int>()] << e.at("id").get<int>();
+        }
+        QVERIFY(!lEntries.isEmpty());
+        // An object with a passphrase-protected entry when there is one.
+        int lObject = lEntries.firstKey();
+        for (auto it = lEntries.cbegin(); it != lEntries.cend(); ++it)
+            for (int lId : *it)
+                if (!lById[lId].at("passphrase").get<std::string>().empty())
+                    lObject = it.key();
+        const tySecuredDatas lList = kind == QLatin1String("SRV")   ? dm.ListSecDataFromServer(lObject, QString())
+                                     : kind == QLatin1String("DTB") ? dm.ListSecDataFromDatabase(lObject, QString())
+                                     : kind == QLatin1String("SAP")
+                                         ? dm.ListSecDataFromSapSystem(lObject, QString())
+                                         : dm.ListSecDataFromOrganization(lObject, QString());
+        QCOMPARE(IdsOf(lList), lEntries.value(lObject));
+        for (const tySecuredData &d : lList) {
+            const auto &e = lById[d.id];
+            const QString lSecret = QString::fromStdString(e.at("secret").get<std::string>());
+            const QString lPassphrase = QString::fromStdString(e.at("passphrase").get<std::string>());
+            QCOMPARE(d.passphraseProtected, !lPassphrase.isEmpty());
+            QCOMPARE(d.password, QStringLiteral("********"));
+            QCOMPARE(dm.GetSecuredData(d.id, true, lPassphrase).password, lSecret);
+            QCOMPARE(dm.DecryptSecuredData(d.id, lPassphrase), lSecret);
+            if (!lPassphrase.isEmpty()) // a refusal is never a password
+                QCOMPARE(dm.DecryptSecuredData(d.id, QStringLiteral("wrong")), QString());
+        }
+    }
+
     void savesIntoFreshStore()
     {
         TTessaroITSM &dm = FDemo->dm();
