@@ -7,6 +7,8 @@
 
 int main(int argc, char **argv)
 {
+    // The embedded browser shares the widgets' GL contexts: set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TZdkApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zdkTessaroITSM"));
     // A scheduled run with a tickets file: no dialog may wait for anyone, from

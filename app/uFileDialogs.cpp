@@ -1,5 +1,7 @@
 #include "app/uFileDialogs.h"
 
+#include "app/uMessages.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -91,6 +93,15 @@ bool OpenDocument(const QString &pFile)
     if (Opener())
         return Opener()(pFile);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(pFile));
+}
+
+void AskToOpenWorkbook(QWidget *pParent, const QString &pFile)
+{
+    if (MessageDlg(QStringLiteral("Open the file in Excel ?"), mtConfirmation, QMessageBox::Yes | QMessageBox::No,
+                   pParent) == QMessageBox::Yes &&
+        !OpenDocument(pFile))
+        MessageDlg(QStringLiteral("No program is set up to open \"%1\".").arg(pFile), mtInformation, QMessageBox::Ok,
+                   pParent);
 }
 
 void OpenDocumentSetHandler(std::function<bool(const QString &)> pHandler)

@@ -22,6 +22,9 @@ void OpenDialogSetNextAnswer(const QString &pPath);
 
 // Opens pFile with the program the desktop has for it; false when there is none.
 bool OpenDocument(const QString &pFile);
+// Asks "Open the file in Excel ?" (Yes, No) and on Yes opens pFile; says so
+// when nothing on the desktop can open it.
+void AskToOpenWorkbook(QWidget *pParent, const QString &pFile);
 // Tests: what opens a document instead of the desktop (empty: the desktop again).
 void OpenDocumentSetHandler(std::function<bool(const QString &)> pHandler);
 

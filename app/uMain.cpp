@@ -205,6 +205,7 @@ void TfrmMain::CreateMenus()
     AddEntry(pmDbTools, QStringLiteral("mnuDbToolsSweep"), QStringLiteral("Sweep"), 3);
     pmDbTools->addSeparator();
     AddEntry(pmDbTools, QStringLiteral("mnuDbToolsMD5"), QStringLiteral("MD5 (Debug)"), 4);
+    ConnectDbTools();
     ConnectImportEntries();
 
     pmMaintenanceRefresh = new QMenu(this);
@@ -434,10 +435,10 @@ void TfrmMain::bbtButonClick()
     case 34:
         DropDown(pmDbTools, button);
         break;
-    // 12 favourites, 13 environments,
-    // 32 SQL console, 35 collector wizard, 41/42 web window, 43 parameters,
-    // 51-53 come with the tickets windows, 61-65 with the maintenance-window tab. 23 and 24 are never enabled.
+    // 35 collector wizard: its window is not part of the program yet; 51-53 come with the tickets windows, 61-65 with
+    // the maintenance-window tab. 23 and 24 are never enabled.
     default:
+        OpenWindowByTag(tag);
         break;
     }
 }

@@ -110,6 +110,9 @@ private:
     void ChecksSave();
     // Tells the user which sheets of pFile no layout recognised.
     void ReportUnknownSheets(const QStringList &pReport);
+    // The windows of the tags not handled in the dispatcher itself (uMain_Windows.cpp).
+    bool OpenWindowByTag(int pTag);
+    void ConnectDbTools();
     void ApplyTheme(const QString &pName);
     void DropDown(QMenu *pMenu, QWidget *pButton);
     void RunMailTicketsAuto(const QString &pFile);

@@ -3,6 +3,7 @@
 // and offers to open it.
 #include "app/ZdkSlot.h"
 #include "app/uFileDialogs.h"
+#include "app/uInstanceParameters.h"
 #include "app/uLoading.h"
 #include "app/uMain.h"
 #include "app/uMessages.h"
@@ -73,12 +74,16 @@ void TfrmMain::CreateExportTargets()
 void TfrmMain::mnuExpClick(QAction *pAction)
 {
     const int lTag = pAction->data().toInt();
+    if (lTag == 6) {
+        SearchInactiveOperators(this);
+        return;
+    }
     const tyExportEntry *lEntry = nullptr;
     for (const tyExportEntry &e : ExportEntries())
         if (e.Tag == lTag)
             lEntry = &e;
     if (!lEntry || !TessaroITSM)
-        return; // "Inactive operators" opens its own window
+        return;
     TessaroITSM->Xls_SetGrid(AdvStringGrid_TessaroITSM);
     TessaroITSM->Xls_SetWorkBook(AdvGridWorkbook_TessaroITSM);
     const QString lFile = SaveDialogExecute(this, FConfig.DocsPath, QString::fromUtf16(lEntry->FileName),
@@ -94,8 +99,5 @@ void TfrmMain::mnuExpClick(QAction *pAction)
         else
             XlsxWriteSheet(*AdvStringGrid_TessaroITSM, lFile);
     }
-    if (MessageDlg(u"Open the file in Excel ?"_s, mtConfirmation, QMessageBox::Yes | QMessageBox::No, this) ==
-            QMessageBox::Yes &&
-        !OpenDocument(lFile))
-        MessageDlg(u"No program is set up to open \"%1\"."_s.arg(lFile), mtInformation, QMessageBox::Ok, this);
+    AskToOpenWorkbook(this, lFile);
 }

@@ -1,6 +1,5 @@
 // The main window's workbook imports: the checks view's "Open" and "Save"
-// (tags 21 and 22) with its hyperlink box, the import menu's Excel entries and
-// the database-tool menu.
+// (tags 21 and 22) with its hyperlink box, and the import menu's Excel entries.
 #include "app/TGridView.h"
 #include "app/ZdkSlot.h"
 #include "app/uFileDialogs.h"
@@ -47,9 +46,6 @@ void TfrmMain::ConnectImportEntries()
         ZdkConnect(a, &QAction::triggered, this, &TfrmMain::mnuImportClick);
     if (QAction *a = pmImport->findChild<QAction *>(u"mnuImportExcel_MD5"_s))
         ZdkConnect(a, &QAction::triggered, this, &TfrmMain::mnuImportExcel_MD5Click);
-    for (QAction *a : pmDbTools->actions())
-        if (a->data().toInt() > 0)
-            ZdkConnect(a, &QAction::triggered, this, [this, a] { mnuDbToolsClick(a); });
     ZdkConnect(ui->cbHyperlinks, &QComboBox::currentIndexChanged, this, &TfrmMain::cbHyperlinksChange);
 }
 
@@ -163,28 +159,4 @@ void TfrmMain::mnuImportExcel_MD5Click()
         return;
     Dm().Xls_SetWorkBook(AdvGridWorkbook_TessaroITSM);
     Dm().Xls_GetMD5(lFiles.first());
-}
-
-void TfrmMain::mnuDbToolsClick(QAction *pAction)
-{
-    QStringList lLines;
-    switch (pAction->data().toInt()) {
-    case 1:
-        Dm().Db_Analyze(lLines);
-        break;
-    case 2:
-        Dm().Db_CheckOnly(lLines);
-        break;
-    case 3:
-        Dm().Db_Sweep(lLines);
-        break;
-    case 4:
-        Dm().Db_GetMD5Tables();
-        MessageDlg(u"File updated"_s, mtInformation, QMessageBox::Ok, this);
-        return;
-    default:
-        return;
-    }
-    // One line each: the tools' lines were run together before.
-    MessageDlg(lLines.join(u'\n'), mtInformation, QMessageBox::Ok, this);
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the workbench on a demo instance:
 # the demo service listens on loopback with a certificate authority of its own
-# (trusted through SSL_CERT_FILE), and the workbench runs with a throwaway
-# settings folder that lists two instances on it. Closing the workbench stops
+# (trusted through SSL_CERT_FILE, and by the web window through an NSS database
+# in a throwaway HOME), and the workbench runs with a throwaway settings folder
+# that lists two instances on it; its update check and download use the demo
+# service and the throwaway Downloads folder. Closing the workbench stops
 # the demo service and removes the throwaway folder.
 #
 #   tools/run.sh            the demo
@@ -111,8 +113,26 @@ export SSL_CERT_FILE="$work/state/ca.pem"
 mkdir -p "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$work/Documents"
 settings="$XDG_CONFIG_HOME/Zendrak/zdkTessaroITSM"
 mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/Zendrak" "$settings"
-# Documents (exports, SQL log) go to the throwaway folder as well.
-printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work/Documents" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+# Documents (exports, SQL log) and downloads go to the throwaway folder as well.
+mkdir -p "$work/Downloads"
+export XDG_DOWNLOAD_DIR="$work/Downloads"
+printf 'XDG_DOCUMENTS_DIR="%s"\nXDG_DOWNLOAD_DIR="%s"\n' "$work/Documents" "$work/Downloads" \
+    >"$XDG_CONFIG_HOME/user-dirs.dirs"
+
+# The embedded browser trusts certificates through an NSS database in HOME, not
+# SSL_CERT_FILE: a throwaway HOME whose database trusts the demo CA. The X
+# server's cookie stays where it is.
+if [ -z "${XAUTHORITY:-}" ] && [ -f "${HOME:-}/.Xauthority" ]; then
+    export XAUTHORITY="$HOME/.Xauthority"
+fi
+export HOME="$work/home"
+mkdir -p -m 700 "$HOME" "$HOME/.pki" "$HOME/.pki/nssdb"
+if command -v certutil >/dev/null 2>&1; then
+    certutil -N -d "sql:$HOME/.pki/nssdb" --empty-password
+    certutil -A -d "sql:$HOME/.pki/nssdb" -n "zdk-demo-ca" -t "C,," -i "$work/state/ca.pem"
+else
+    echo "run.sh: certutil (libnss3-tools) is missing: the web window will refuse the demo's certificate" >&2
+fi
 
 # The passphrase of the stored-secret cipher, as the workbench would make it:
 # 1500 random characters with codes 32 to 255, readable by the user only.
@@ -134,6 +154,7 @@ encipher() {
 cat >"$settings/TessaroITSM.ini" <<EOF
 [Rendal]
 Theme=Fusion
+UpdateURL=https://127.0.0.1:$port/files/
 
 [TessaroITSM]
 Nb=2
@@ -166,6 +187,10 @@ EOF
 umask 022
 
 # ---- the workbench ----------------------------------------------------------------
+# The browser engine's sandbox refuses to start for root (a fresh container).
+if [ "$(id -u)" -eq 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 set +e
 "$build/app/zdkTessaroITSM" "$@"
 rc=$?

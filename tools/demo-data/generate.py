@@ -891,6 +891,15 @@ ROUTES = [
           action="update"),
     route("GET", "/api/ticket/list/open", file="tickets.json", filter="organizationIdBody", paged=True),
     route("POST", "/api/task/list/pending", file="pending-tasks.json", filter="organizationIdQuery", paged=True),
+    # Web interface (a browser has no token) and the update check's files
+    route("GET", "/", raw="web/home.html", contentType="text/html; charset=utf-8", public=True),
+    route("GET", "/operators/", page="web/node-page.html", public=True),
+    route("GET", "/ssp/", page="web/node-page.html", public=True),
+    route("GET", "/files/zdkTessaroITSM.INF", raw="web/zdkTessaroITSM.INF", public=True),
+    route("GET", "/files/zdkTessaroITSM-Setup.exe", raw="web/download-stand-in.txt",
+          contentType="application/octet-stream", public=True),
+    route("GET", "/files/zdkTessaroITSM.CAB", raw="web/download-stand-in.txt",
+          contentType="application/octet-stream", public=True),
 ]
 
 

@@ -353,14 +353,43 @@ QByteArray ExpandTimePlaceholders(const QByteArray &pText, const QDateTime &pNow
     return lOut;
 }
 
+namespace {
+QByteArray ReadBytes(const QString &pFile)
+{
+    QFile lFile(pFile);
+    if (!lFile.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + pFile.toStdString());
+    return lFile.readAll();
+}
+} // namespace
+
 void LoadDemoRoutes(TFakeService &pService, const QString &pDataDir, const tyDemoOptions &pOptions)
 {
     const TJson lTable = ReadJson(pDataDir + QStringLiteral("/routes.json"));
     QHash<QString, TCollectionPtr> lFiles;
     const auto lNow = pOptions.Now ? pOptions.Now : [] { return QDateTime::currentDateTimeUtc(); };
+    // Pages below a path: one handler for every path no route takes.
+    QList<QPair<QByteArray, QByteArray>> lPages;
     for (const auto &lEntry : lTable.at("routes")) {
         const QByteArray lMethod = QByteArray::fromStdString(lEntry.at("method").get<std::string>());
         const QByteArray lPath = QByteArray::fromStdString(lEntry.at("path").get<std::string>());
+        if (lEntry.value("public", false))
+            pService.addPublicPath(lPath, lEntry.contains("page"));
+        if (lEntry.contains("page")) {
+            lPages.append({lPath, ReadBytes(pDataDir + QLatin1Char('/') + Text(lEntry, "page"))});
+            continue;
+        }
+        if (lEntry.contains("raw")) {
+            const QByteArray lBody = ReadBytes(pDataDir + QLatin1Char('/') + Text(lEntry, "raw"));
+            const QByteArray lType = Text(lEntry, "contentType", QStringLiteral("text/plain")).toUtf8();
+            const bool lVerbose = pOptions.Verbose;
+            pService.addRoute(lMethod, lPath, [lBody, lType, lVerbose](const tyFakeRequest &pRequest) {
+                if (lVerbose)
+                    std::cout << pRequest.Method.constData() << ' ' << pRequest.Target.constData() << std::endl;
+                return TFakeService::raw(lBody, 200, lType);
+            });
+            continue;
+        }
         TCollectionPtr lData;
         if (lEntry.contains("file")) {
             const QString lFile = Text(lEntry, "file");
@@ -414,4 +443,17 @@ void LoadDemoRoutes(TFakeService &pService, const QString &pDataDir, const tyDem
             return lAnswer;
         });
     }
+    const bool lVerbose = pOptions.Verbose;
+    pService.setFallbackHandler([lPages, lVerbose](const tyFakeRequest &pRequest) {
+        if (lVerbose)
+            std::cout << pRequest.Method.constData() << ' ' << pRequest.Target.constData() << std::endl;
+        for (const auto &[lPrefix, lPage] : lPages)
+            if (pRequest.Method == "GET" && pRequest.Path.startsWith(lPrefix))
+                return TFakeService::raw(
+                    QByteArray(lPage).replace("%PATH%", QString::fromUtf8(pRequest.Path).toHtmlEscaped().toUtf8()), 200,
+                    "text/html; charset=utf-8");
+        return TFakeService::error(404,
+                                   QStringLiteral("No route for %1 %2")
+                                       .arg(QString::fromUtf8(pRequest.Method), QString::fromUtf8(pRequest.Target)));
+    });
 }

@@ -23,6 +23,9 @@
 //            "byName", "idsInBody", "moduleAndTypes", "byOrganizationList": see DemoRoutes.cpp
 //   paged    a page of the items, sliced per the page body of the request (any form)
 //   omit     members left out of every item answered
+// Web routes (no "file"): "raw" a file's bytes as they are ("contentType", default
+// text/plain); "page" an HTML file for every GET below "path", "%PATH%" replaced by the
+// request's path; "public": reached without the token (a page route: its whole folder).
 // Items share one copy per file, so a created window shows in the list and by id.
 // Texts "{{now}}", "{{now-1d+2h}}", "{{now+30m}}" (units d, h, m) in an answer become the
 // time of the request plus that offset, as "yyyy-MM-ddTHH:mm:ss.000Z" (UTC).

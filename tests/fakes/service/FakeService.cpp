@@ -118,6 +118,8 @@ struct TFakeService::TImpl
     QList<tyFakeTokenRequest> FTokenLog;
     tyFakeTokenConfig FTokenConfig;
     QByteArray FBearer;
+    QList<QPair<QByteArray, bool>> FPublicPaths; // path, and every path below it
+    tyFakeHandler FFallback;
 
     std::mutex FStopMutex;
     std::condition_variable FStopCv;
@@ -187,7 +189,11 @@ void TFakeService::TImpl::serve(const httplib::Request &pReq, httplib::Response 
         else if (lPatternRoute) {
             lHandler = lPatternRoute->Handler;
             lRequest.PathId = lPatternId; // the last pattern that matched, as lPatternRoute
-        }
+        } else
+            lHandler = FFallback;
+        for (const auto &[lPublic, lBelow] : FPublicPaths)
+            if (lRequest.Path == lPublic || (lBelow && lRequest.Path.startsWith(lPublic)))
+                lBearer.clear();
         FLog.append(lRequest);
     }
 
@@ -429,6 +435,18 @@ void TFakeService::setRequiredBearer(const QByteArray &pToken)
 {
     std::lock_guard lLock(FImpl->FMutex);
     FImpl->FBearer = pToken;
+}
+
+void TFakeService::addPublicPath(const QByteArray &pPath, bool pBelow)
+{
+    std::lock_guard lLock(FImpl->FMutex);
+    FImpl->FPublicPaths.append({pPath, pBelow});
+}
+
+void TFakeService::setFallbackHandler(tyFakeHandler pHandler)
+{
+    std::lock_guard lLock(FImpl->FMutex);
+    FImpl->FFallback = std::move(pHandler);
 }
 
 tyFakeRequests TFakeService::requests() const

@@ -134,6 +134,11 @@ public:
     // When not empty, every route but the token endpoint answers 401 unless the
     // request carries "Authorization: Bearer <pToken>".
     void setRequiredBearer(const QByteArray &pToken);
+    // Paths a browser reaches without a token: pPath exactly, or with pBelow
+    // every path that starts with it.
+    void addPublicPath(const QByteArray &pPath, bool pBelow = false);
+    // Answers the requests no route takes (404 without one).
+    void setFallbackHandler(tyFakeHandler pHandler);
 
     // Request log: every request, in arrival order.
     tyFakeRequests requests() const;

@@ -23,6 +23,8 @@ private slots:
     void servesFirstScreens_data();
     void servesFirstScreens();
     void refusesWithoutToken();
+    void servesWebPagesWithoutToken_data();
+    void servesWebPagesWithoutToken();
     void stopsOnSigterm();
 
 private:
@@ -145,6 +147,35 @@ void TestDemoService::refusesWithoutToken()
     const tyHttpResponse lResponse = send("GET", QStringLiteral("/api/organization/list"), {}, {});
     QCOMPARE(lResponse.Status, 401);
     QVERIFY(lResponse.Body.contains("errorMessage"));
+}
+
+// What a browser and the update check reach without a token.
+void TestDemoService::servesWebPagesWithoutToken_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contains");
+    QTest::newRow("home page") << QStringLiteral("/") << 200
+                               << QByteArray("<title>Tessaro ITSM - demo instance</title>");
+    QTest::newRow("a node's page")
+        << QStringLiteral("/operators/infrastructure/inventory/server/12/metrics") << 200
+        << QByteArray("<title>Demo page /operators/infrastructure/inventory/server/12/metrics</title>");
+    QTest::newRow("update description") << QStringLiteral("/files/zdkTessaroITSM.INF") << 200
+                                        << QByteArray("newversion=9.9.0.0");
+    QTest::newRow("the download") << QStringLiteral("/files/zdkTessaroITSM-Setup.exe") << 200
+                                  << QByteArray("It is not a program.");
+    QTest::newRow("another file") << QStringLiteral("/files/other.INF") << 401 << QByteArray();
+    QTest::newRow("no page outside") << QStringLiteral("/api/nothing") << 401 << QByteArray();
+}
+
+void TestDemoService::servesWebPagesWithoutToken()
+{
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contains);
+    const tyHttpResponse lResponse = send("GET", target, {}, {});
+    QCOMPARE(lResponse.Status, status);
+    QVERIFY2(lResponse.Body.contains(contains), lResponse.Body.constData());
 }
 
 void TestDemoService::stopsOnSigterm()

@@ -1,0 +1,272 @@
+// The SQL console on a real store: lists, names inserted, execution, the
+// lazily read result and its export, editing by rowid, .sql files, settings.
+#include "AppTestTools.h"
+#include "WindowsTestKit.h"
+#include "app/uAppSeams.h"
+#include "app/uFileDialogs.h"
+#include "app/uQuery.h"
+#include "platform/Exceptions.h"
+#include "platform/XlsxReader.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+
+using namespace Qt::StringLiterals;
+
+class TestAppQuery : public QObject
+{
+    Q_OBJECT
+
+    TWindowsFixture F;
+
+private slots:
+    void initTestCase() { TWindowsFixture::FailOnExceptionBox(); }
+    void init()
+    {
+        F.Start();
+        F.Exec(u"CREATE TABLE Sample (Name TEXT, Qty INTEGER)"_s);
+        F.Exec(u"INSERT INTO Sample VALUES ('one', 1), ('two', 2), ('three', 3)"_s);
+    }
+    void cleanup() { F.Stop(); }
+
+    void tableList()
+    {
+        TfrmQuery q;
+        QStringList names;
+        for (int i = 0; i < q.Tables()->count(); ++i)
+            names << q.Tables()->item(i)->text();
+        QVERIFY(names.contains(u"Sample"_s));
+        // every name beginning with a capital comes before every other one
+        int lastCapital = -1, firstOther = int(names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            if (names[i].at(0).isUpper())
+                lastCapital = i;
+            else
+                firstOther = qMin(firstOther, i);
+        }
+        QVERIFY(firstOther < names.size()); // the views
+        QVERIFY2(lastCapital < firstOther, qPrintable(names.join(u',')));
+    }
+
+    void insertNames_data()
+    {
+        QTest::addColumn<bool>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a field gets a comma") << true << " Name,";
+        QTest::newRow("a table does not") << false << " Sample";
+    }
+    void insertNames()
+    {
+        QFETCH(bool, field);
+        QFETCH(QString, text);
+        TfrmQuery q;
+        q.Tables()->setCurrentItem(q.Tables()->findItems(u"Sample"_s, Qt::MatchExactly).first());
+        q.lbxTablesClick();
+        QCOMPARE(q.Fields()->count(), 2);
+        QListWidget *list = field ? q.Fields() : q.Tables();
+        if (field)
+            q.Fields()->setCurrentRow(0);
+        q.lbxDblClick(list);
+        QCOMPARE(q.Editor()->text(), text);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    void fieldsOfAnOddName()
+    {
+        F.Exec(u"CREATE TABLE \"odd)name\" (a TEXT, b TEXT, c TEXT)"_s);
+        TfrmQuery q;
+        QStringList fields;
+        q.FillListFields(u"odd)name"_s, fields);
+        QCOMPARE(fields, QStringList({u"a"_s, u"b"_s, u"c"_s}));
+    }
+
+    void execute_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("rows"); // -1: an error
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("select") << "SELECT Name, Qty FROM Sample ORDER BY Qty" << 3 << 2 << "";
+        QTest::newRow("no row: the header alone") << "SELECT * FROM Sample WHERE Qty > 9" << 0 << 2 << "";
+        QTest::newRow("an unknown table") << "SELECT * FROM Nope" << -1 << 0 << "";
+        QTest::newRow("an empty editor") << "  \n" << -1 << 0 << "";
+        QTest::newRow("an update is carried out and said") << "UPDATE Sample SET Qty = Qty + 10 WHERE Qty < 3" << 0 << 0
+                                                           << "The statement returned no rows; 2 row(s) changed.";
+    }
+    void execute()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, rows);
+        QFETCH(int, cols);
+        QFETCH(QString, message);
+        TfrmQuery q;
+        q.Editor()->setText(u"SELECT * FROM Sample"_s);
+        q.bbtExecuteClick();
+        QCOMPARE(q.Model()->rowCount(), 3);
+        q.Editor()->setText(sql);
+        if (rows < 0) {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.bbtExecuteClick());
+            QCOMPARE(q.Model()->rowCount(), 0);
+            QCOMPARE(q.Model()->columnCount(), 0);
+            return;
+        }
+        MessageDlgSetNextAnswer(QMessageBox::Ok);
+        q.bbtExecuteClick();
+        QCOMPARE(q.Model()->rowCount(), rows);
+        QCOMPARE(q.Model()->columnCount(), cols);
+        QCOMPARE(MessageDlgTakeTexts().join(u'|'), message);
+        if (!message.isEmpty())
+            QCOMPARE(F.Count(u"SELECT COUNT(*) FROM Sample WHERE Qty > 10"_s), 2);
+    }
+
+    void exportReadsEveryRow()
+    {
+        F.Exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+               "INSERT INTO Sample SELECT 'bulk', i FROM n"_s);
+        AppClockSet([] { return QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)); });
+        const auto restore = qScopeGuard([] { AppClockSet({}); });
+        TfrmQuery q;
+        q.Editor()->setText(u"SELECT Qty, Name FROM Sample"_s);
+        q.bbtExecuteClick();
+        QCOMPARE(q.Model()->rowCount(), TQueryModel::FetchBatch); // read as the view needs them
+        QTemporaryDir dir;
+        SaveDialogSetNextAnswer(dir.filePath(u"q.xlsx"_s));
+        MessageDlgSetNextAnswer(QMessageBox::No);
+        q.bbtSaveXls0Click();
+        QCOMPARE(SaveDialogTakeProposals(), QStringList{u"Query_20270101_000001.xlsx"_s});
+        QCOMPARE(MessageDlgTakeTexts(), QStringList{u"Open the file in Excel ?"_s});
+        TXlsxReader r(dir.filePath(u"q.xlsx"_s));
+        int last = -1;
+        QString header, lastQty;
+        r.readRows(0, [&](int pRow, const QVector<TXlsxCell> &pCells) {
+            last = pRow;
+            if (pRow == 0)
+                header = pCells.value(0).Text + u',' + pCells.value(1).Text;
+            lastQty = pCells.value(0).Text;
+        });
+        QCOMPARE(header, u"Qty,Name"_s);
+        QCOMPARE(last, 603);
+        QCOMPARE(lastQty, u"600"_s);
+    }
+
+    void editableSelect_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("star") << "SELECT * FROM Sample"
+                              << "Sample";
+        QTest::newRow("columns, where, order") << "select Name, Qty from Sample where Qty > 1 order by Name;"
+                                               << "Sample";
+        QTest::newRow("quoted name") << "SELECT * FROM \"odd \"\"x\""
+                                     << "odd \"x";
+        QTest::newRow("join") << "SELECT * FROM Sample JOIN Other ON 1"
+                              << "";
+        QTest::newRow("two tables") << "SELECT * FROM Sample, Other"
+                                    << "";
+        QTest::newRow("aggregate") << "SELECT count(*) FROM Sample"
+                                   << "";
+        QTest::newRow("alias") << "SELECT Name AS Qty FROM Sample"
+                               << "";
+        QTest::newRow("grouping") << "SELECT Name FROM Sample GROUP BY Name"
+                                  << "";
+        QTest::newRow("compound") << "SELECT Name FROM Sample UNION SELECT Name FROM Sample"
+                                  << "";
+        QTest::newRow("two statements") << "SELECT * FROM Sample; DELETE FROM Sample"
+                                        << "";
+        QTest::newRow("distinct") << "SELECT DISTINCT Name FROM Sample"
+                                  << "";
+        QTest::newRow("an update") << "UPDATE Sample SET Qty = 1"
+                                   << "";
+    }
+    void editableSelect()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, table);
+        QCOMPARE(EditableSelect(sql).Table, table);
+    }
+
+    void editingWritesByRowid()
+    {
+        TfrmQuery q;
+        q.Editor()->setText(u"SELECT Qty, Name FROM Sample WHERE Qty >= 2 ORDER BY Qty"_s);
+        q.bbtExecuteClick();
+        QVERIFY(q.Model()->Editable());
+        QCOMPARE(q.Model()->columnCount(), 2); // the rowid stays hidden
+        QVERIFY(q.Model()->setData(q.Model()->index(1, 1), u"drei"_s));
+        QCOMPARE(F.Count(u"SELECT COUNT(*) FROM Sample WHERE Name = 'drei' AND Qty = 3"_s), 1);
+        q.Grid()->setCurrentIndex(q.Model()->index(0, 0));
+        MessageDlgSetNextAnswer(QMessageBox::Ok);
+        q.NavigatorClick(u"Delete"_s);
+        QCOMPARE(F.Count(u"SELECT COUNT(*) FROM Sample"_s), 2);
+        QCOMPARE(F.Count(u"SELECT COUNT(*) FROM Sample WHERE Qty = 2"_s), 0);
+        QCOMPARE(q.Model()->rowCount(), 1);
+        MessageDlgTakeTexts();
+
+        // a join is shown read only
+        q.Editor()->setText(u"SELECT a.Name FROM Sample a JOIN Sample b ON a.rowid = b.rowid"_s);
+        q.bbtExecuteClick();
+        QVERIFY(!q.Model()->Editable());
+        QVERIFY(!(q.Model()->flags(q.Model()->index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(!q.findChild<QToolButton *>(u"navDelete"_s)->isEnabled());
+    }
+
+    void sqlFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("UTF-8") << QByteArray("SELECT 'd\xC3\xA9j\xC3\xA0' -- \xE2\x82\xAC");
+        QTest::newRow("Windows-1252") << QByteArray("SELECT 'd\xE9j\xE0' -- \x80");
+    }
+    void sqlFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString in = dir.filePath(u"in.sql"_s);
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        TfrmQuery q;
+        OpenDialogSetNextAnswer(in);
+        q.bbtOpenSQLClick();
+        QCOMPARE(q.Editor()->text(), u"SELECT 'd\u00E9j\u00E0' -- \u20AC"_s);
+        const QString out = dir.filePath(u"noext"_s);
+        SaveDialogSetNextAnswer(out);
+        q.bbtSaveSQLClick();
+        QFile g(out);
+        QVERIFY(g.open(QIODevice::ReadOnly));
+        QCOMPARE(g.readAll(), QByteArray("SELECT 'd\xC3\xA9j\xC3\xA0' -- \xE2\x82\xAC"));
+        QVERIFY(!QFileInfo::exists(out + u".sql"_s));
+        // a file that cannot be read leaves the text alone
+        OpenDialogSetNextAnswer(dir.filePath(u"missing.sql"_s));
+        QVERIFY_THROWS_EXCEPTION(EFileError, q.bbtOpenSQLClick());
+        QCOMPARE(q.Editor()->text(), u"SELECT 'd\u00E9j\u00E0' -- \u20AC"_s);
+    }
+
+    void editorSettingsKept()
+    {
+        const QColor teal(0, 0x80, 0x80);
+        {
+            TfrmQuery q;
+            QCOMPARE(q.Lexer()->color(QsciLexerSQL::Comment), QColor(0xC0, 0xC0, 0xC0));
+            QCOMPARE(q.Lexer()->color(QsciLexerSQL::KeywordSet5), QColor(0, 0, 0x80));
+            QVERIFY(q.Lexer()->font(QsciLexerSQL::KeywordSet5).bold());
+            q.Lexer()->setColor(teal, QsciLexerSQL::Comment);
+            q.Editor()->setTabWidth(7);
+        }
+        TfrmQuery again;
+        QCOMPARE(again.Lexer()->color(QsciLexerSQL::Comment), teal);
+        QCOMPARE(again.Editor()->tabWidth(), 7);
+        QVERIFY(again.Editor()->text().isEmpty());
+        // the table names are the highlighter's own keyword set
+        QVERIFY(QByteArray(again.Lexer()->keywords(5)).split(' ').contains("sample"));
+    }
+};
+
+QTEST_MAIN(TestAppQuery)
+#include "test_app_query.moc"
