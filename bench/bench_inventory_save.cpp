@@ -2,7 +2,7 @@
 // each and 1,000 SAP systems with three instances and five components, once
 // through the equipment and SAP saves, once as the same rows through one
 // prepared statement per table of the SQLite C API in one transaction.
-// Prints both times and their ratio (target: 2 or less).
+// Prints both best times and their ratio (target: 2 or less).
 #include "core/dTessaroITSM.h"
 #include "core/uInventoryFields.h"
 #include "store/dTessaroITSM_Columns.h"
@@ -19,6 +19,14 @@ namespace {
 
 constexpr int kNodesPerKind = 1000;
 constexpr int kSapSystems = 1000;
+// Each side runs this many times on fresh files; the best time counts, so a
+// busy machine skews the ratio less.
+constexpr int kRounds = 3;
+
+double Best(double pSoFar, double pMs)
+{
+    return pSoFar <= 0 || pMs < pSoFar ? pMs : pSoFar;
+}
 
 template <class R> R Node(const char *pPrefix, int pId)
 {
@@ -185,12 +193,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < kSapSystems; ++i)
         lSap.append(Sap(i));
 
-    // Through the saves.
-    const QString lFile = lDir.filePath(QStringLiteral("saves.sqlite"));
+    // Through the saves, into a fresh store each round.
     double lSavesMs = 0;
-    {
+    for (int lRound = 0; lRound < kRounds; ++lRound) {
         TTessaroITSM lDm;
-        lDm.Db_Open(lFile);
+        lDm.Db_Open(lDir.filePath(QStringLiteral("saves%1.sqlite").arg(lRound)));
         QElapsedTimer lTimer;
         lTimer.start();
         lDm.Db_SaveEquipments(lServers, nullptr, true);
@@ -199,14 +206,15 @@ int main(int argc, char **argv)
         lDm.Db_SaveEquipments(lSpecific, nullptr, true);
         lDm.Db_SaveEquipments(lHcis, nullptr, true);
         lDm.Db_SaveSAPSystems(lSap, nullptr, true);
-        lSavesMs = double(lTimer.nsecsElapsed()) / 1e6;
+        lSavesMs = Best(lSavesMs, double(lTimer.nsecsElapsed()) / 1e6);
     }
 
     // The same rows by one prepared statement per table, in one transaction.
-    const QString lBaseFile = lDir.filePath(QStringLiteral("baseline.sqlite"));
-    {
+    QStringList lBaseFiles;
+    for (int lRound = 0; lRound < kRounds; ++lRound) {
+        lBaseFiles << lDir.filePath(QStringLiteral("baseline%1.sqlite").arg(lRound));
         TTessaroITSM lDm;
-        lDm.Db_Open(lBaseFile); // the same schema
+        lDm.Db_Open(lBaseFiles.last()); // the same schema
     }
     QStringList lKeep;
     lKeep.reserve(20 * kNodesPerKind + 2 * kSapSystems);
@@ -235,12 +243,15 @@ int main(int argc, char **argv)
                             tyFieldValue{tyFieldValue::Text, 0, 0, &g.name}});
     }
     lTables << s << in << co << tg;
-    const double lBaseMs = Baseline(lBaseFile, lTables);
+    double lBaseMs = 0;
+    for (const QString &lBaseFile : lBaseFiles)
+        lBaseMs = Best(lBaseMs, Baseline(lBaseFile, lTables));
 
     std::printf("bench_inventory_save: %d nodes (3 tags each), %d SAP systems (3 instances, 5 components)\n",
                 5 * kNodesPerKind, kSapSystems);
-    std::printf("  saves:    %9.1f ms\n", lSavesMs);
-    std::printf("  baseline: %9.1f ms (one prepared statement per table, one transaction)\n", lBaseMs);
+    std::printf("  saves:    %9.1f ms (best of %d)\n", lSavesMs, kRounds);
+    std::printf("  baseline: %9.1f ms (best of %d; one prepared statement per table, one transaction)\n", lBaseMs,
+                kRounds);
     std::printf("  ratio:    %9.2f (target 2 or less)\n", lSavesMs / lBaseMs);
     return 0;
 }

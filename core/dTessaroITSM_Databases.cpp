@@ -108,7 +108,8 @@ tySAPSystems TTessaroITSM::ListSapSystemsFromOrganization(int pOrgId, int pPage)
                                                                      "lastInventoryMessage",
                                                                      "remarks",
                                                                      "tags"});
-        f.push_back(JRecordList("instances", &tySAPSystem::instances, lInstance));
+        // The list pumps events per instance as well as per system.
+        f.push_back(JRecordList("instances", &tySAPSystem::instances, lInstance, true));
         return f;
     }();
     tyPagedCall c;

@@ -2,6 +2,7 @@
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "core/dTessaroITSM_Paged.h"
+#include "core/uJsonNested.h"
 
 namespace {
 
@@ -17,36 +18,31 @@ QString StreamNodeUuid(const tyStreamNode &pNode)
     return lPrefix.isEmpty() ? QString() : lPrefix + QString::number(pNode.id);
 }
 
-// The node object's members do not carry the field names. A missing node, or
-// one that is not an object, reads as every member missing.
-TJsonField<tyRelationship> StreamNodeField(const char *pMember, tyStreamNode tyRelationship::*pNode)
+// The node object's members do not carry the field names; the uuid is
+// computed last, from what was read.
+const TJsonFields<tyStreamNode> &StreamNodeFields()
 {
-    return {pMember, [pMember, pNode](const TJson &pObj, tyRelationship &pRec) {
-                static const TJson kNone;
-                const TJson *lNode = &kNone;
-                if (pObj.is_object())
-                    if (auto it = pObj.find(pMember); it != pObj.end())
-                        lNode = &*it;
-                tyStreamNode &n = pRec.*pNode;
-                n = tyStreamNode();
-                ParseJSON(*lNode, "id", n.id);
-                ParseJSON(*lNode, "structureId", n.Organization.id);
-                ParseJSON(*lNode, "structureName", n.Organization.name);
-                ParseJSON(*lNode, "name", n.Name);
-                ParseJSON(*lNode, "description", n.Description);
-                ParseJSON(*lNode, "typeId", n.NodeType.id);
-                ParseJSON(*lNode, "type", n.NodeType.name);
-                ParseJSON(*lNode, "environmentId", n.Environment.id);
-                ParseJSON(*lNode, "environmentName", n.Environment.name);
-                n.uuid = StreamNodeUuid(n);
-            }};
+    using N = tyStreamNode;
+    static const TJsonFields<N> f{
+        JField("id", &N::id),
+        {"structureId", [](const TJson &o, N &n) { ParseJSON(o, "structureId", n.Organization.id); }},
+        {"structureName", [](const TJson &o, N &n) { ParseJSON(o, "structureName", n.Organization.name); }},
+        JField("name", &N::Name),
+        JField("description", &N::Description),
+        {"typeId", [](const TJson &o, N &n) { ParseJSON(o, "typeId", n.NodeType.id); }},
+        {"type", [](const TJson &o, N &n) { ParseJSON(o, "type", n.NodeType.name); }},
+        {"environmentId", [](const TJson &o, N &n) { ParseJSON(o, "environmentId", n.Environment.id); }},
+        {"environmentName", [](const TJson &o, N &n) { ParseJSON(o, "environmentName", n.Environment.name); }},
+        {"", [](const TJson &, N &n) { n.uuid = StreamNodeUuid(n); }},
+    };
+    return f;
 }
 
 const TJsonFields<tyRelationship> &RelationshipFields()
 {
     using R = tyRelationship;
-    static const TJsonFields<R> f{JField("id", &R::Id), StreamNodeField("upstreamNode", &R::UpstreamNode),
-                                  StreamNodeField("downstreamNode", &R::DownstreamNode),
+    static const TJsonFields<R> f{JField("id", &R::Id), JRecord("upstreamNode", &R::UpstreamNode, StreamNodeFields()),
+                                  JRecord("downstreamNode", &R::DownstreamNode, StreamNodeFields()),
                                   JField("relation", &R::Relation)};
     return f;
 }

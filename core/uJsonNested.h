@@ -18,16 +18,17 @@ template <class R, class S> TJsonField<R> JRecord(const char *pMember, S R::*pFi
             }};
 }
 
-// A list of records: one element per item when the member is an array, empty otherwise.
+// A list of records: one element per item when the member is an array, empty
+// otherwise. pPump: events pumped after each item (long nested lists of an answer).
 template <class R, class S>
-TJsonField<R> JRecordList(const char *pMember, QVector<S> R::*pField, const TJsonFields<S> &pFields)
+TJsonField<R> JRecordList(const char *pMember, QVector<S> R::*pField, const TJsonFields<S> &pFields, bool pPump = false)
 {
-    return {pMember, [pMember, pField, &pFields](const TJson &pObj, R &pRec) {
+    return {pMember, [pMember, pField, &pFields, pPump](const TJson &pObj, R &pRec) {
                 (pRec.*pField).clear();
                 if (!pObj.is_object())
                     return;
                 auto it = pObj.find(pMember);
                 if (it != pObj.end() && it->is_array())
-                    ReadList(*it, pRec.*pField, pFields, false);
+                    ReadList(*it, pRec.*pField, pFields, pPump);
             }};
 }

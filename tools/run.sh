@@ -9,11 +9,19 @@
 #
 #   tools/run.sh            the demo
 #   tools/run.sh --keep     the same, keeping the throwaway folder (its path is printed)
+#   tools/run.sh --tickets-auto
+#                           the unattended late-tickets mail of Documents/Demo.tkt, then
+#                           prints the message the demo SMTP server received
 #   tools/run.sh --sapdeck  the SAP control console on a demo SAP start service
 #                           (instance 00: HTTP on 50013, HTTPS on 50014)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
+
+# The unattended mail needs no screen.
+if [ "${1:-}" = "--tickets-auto" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+fi
 
 # The programs open windows: without a display Qt would only abort with a cryptic message.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -59,6 +67,11 @@ if [ "${1:-}" = "--sapdeck" ]; then
     exit "$rc"
 fi
 
+tickets_auto=0
+if [ "${1:-}" = "--tickets-auto" ]; then
+    tickets_auto=1
+    shift
+fi
 keep=0
 if [ "${1:-}" = "--keep" ]; then
     keep=1
@@ -70,7 +83,12 @@ BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkDemoService
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zdk-demo.XXXXXX")"
 demo_pid=""
+smtp_pid=""
 cleanup() {
+    if [ -n "$smtp_pid" ] && kill -0 "$smtp_pid" 2>/dev/null; then
+        kill "$smtp_pid" 2>/dev/null || true
+        wait "$smtp_pid" 2>/dev/null || true
+    fi
     if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then
         kill "$demo_pid" 2>/dev/null || true
         wait "$demo_pid" 2>/dev/null || true
@@ -184,7 +202,45 @@ O001_Name=Banque Cantonale du Léman
 O002_Id=4
 O002_Name=Nordwind Energie GmbH
 EOF
+
+# ---- late tickets: an SMTP server that keeps what it receives, and Documents/Demo.tkt --------
+mkdir -p "$work/mail"
+/usr/bin/python3 "$root/tests/fakes/smtp/smtp_sink.py" --mode plain --out "$work/mail" >"$work/smtp.log" 2>&1 &
+smtp_pid=$!
+smtp_port=""
+for _ in $(seq 1 100); do
+    smtp_port="$(sed -n 's/^port \([0-9][0-9]*\)$/\1/p' "$work/smtp.log" | head -n 1)"
+    [ -n "$smtp_port" ] && break
+    sleep 0.1
+done
+if [ -z "$smtp_port" ]; then
+    cat "$work/smtp.log" >&2
+    echo "run.sh: the demo SMTP server did not start" >&2
+    exit 1
+fi
+sed -e "s|@PORT@|$port|g" -e "s|@SMTP_PORT@|$smtp_port|g" -e "s|@CLIENT_SECRET@|$(encipher 'demo-admin-secret')|" \
+    "$root/tools/demo-data/Demo.tkt" >"$work/Documents/Demo.tkt"
+echo "demo SMTP server on 127.0.0.1:$smtp_port; mail received goes to $work/mail"
 umask 022
+
+# The embedded browser (late-tickets preview) has no sandbox for root.
+if [ "$(id -u)" = 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+
+if [ "$tickets_auto" = 1 ]; then
+    set +e
+    "$build/app/zdkTessaroITSM" "$work/Documents/Demo.tkt"
+    rc=$?
+    set -e
+    sleep 0.5
+    for mail in "$work/mail"/*.eml; do
+        [ -e "$mail" ] || continue
+        echo "==== received: $mail"
+        cat "$mail"
+    done
+    exit "$rc"
+fi
 
 # ---- the workbench ----------------------------------------------------------------
 # The browser engine's sandbox refuses to start for root (a fresh container).

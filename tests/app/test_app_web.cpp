@@ -9,8 +9,10 @@
 
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QTreeWidget>
 #include <QWebEngineProfile>
@@ -267,6 +269,22 @@ private slots:
             "TfrmTessaroITSM");
         button->click();
         QCOMPARE(seen, first + u"|max|"_s + (tag == 41 ? u"tree"_s : u"-"_s));
+    }
+
+    void untrustedCertificateRefused()
+    {
+        QTemporaryDir dir;
+        TTestCa otherCa(dir.filePath(u"ca"_s));
+        TFakeService untrusted(&otherCa);
+        untrusted.addRoute("GET", "/", TFakeService::raw(Page("Should not show"), 200, "text/html"));
+        TfrmTessaroITSM w;
+        w.show();
+        QSignalSpy finished(w.EdgeBrowser(), &QWebEngineView::loadFinished);
+        w.Navigate(untrusted.baseUrl() + u"/"_s);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(untrusted.requestCount(), 0);
+        QVERIFY(w.windowTitle() != u"Should not show"_s);
     }
 
     void unknownPrefixNavigatesNowhere()

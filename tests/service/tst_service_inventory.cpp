@@ -19,6 +19,23 @@ ojson Items(int pCount, const char *pPrefix = "X")
     return a;
 }
 
+// Counts the rounds of event pumping while it lives: each round delivers its
+// event, which posts the next one for the round after.
+class TPumpCounter : public QObject
+{
+public:
+    int Rounds = 0;
+    TPumpCounter() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    bool event(QEvent *pEvent) override
+    {
+        if (pEvent->type() != QEvent::User)
+            return QObject::event(pEvent);
+        ++Rounds;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        return true;
+    }
+};
+
 } // namespace
 
 class TestServiceInventory : public QObject
@@ -494,6 +511,18 @@ private slots:
         QCOMPARE(FDm->ListSapSystemsFromOrganization(3, 1).size(), 0);
         QVERIFY(trace.has(QStringLiteral("errorMessage: denied")));
         QVERIFY(trace.has(TTraceRecorder::exiting(QStringLiteral("TTessaroITSM.ListSapSystemsFromOrganization"))));
+    }
+
+    void sapListPumpsPerInstance()
+    {
+        ojson lSystems = ojson::array();
+        for (int i = 1; i <= 2; ++i)
+            lSystems.push_back({{"id", i}, {"instances", {{{"id", 1}}, {{"id", 2}}, {{"id", 3}}}}});
+        FSvc->addPagedRoute("POST", "/api/infrastructure/sap/list", lSystems);
+        TPumpCounter lCounter;
+        QCOMPARE(FDm->ListSapSystemsFromOrganization(3, 1).size(), 2);
+        // After each of the six instances and each of the two systems.
+        QVERIFY2(lCounter.Rounds >= 8, qPrintable(QString::number(lCounter.Rounds)));
     }
 
     void relationships()

@@ -773,6 +773,11 @@ def make_tickets(world):
                     "user": ref(member["id"], member["name"]),
                 })
                 next_task += 1
+            # The supervisor's sentence in a ticket's text: the late-tickets mail's searches find it.
+            if n % 9 == 4:
+                t["description"] += " 10 exchanges have been added automatically by the supervisor."
+            elif n % 9 == 7:
+                t["description"] += " 10 échanges ont été ajoutés automatiquement par le superviseur."
             out.append(t)
             next_id += 1
     return out

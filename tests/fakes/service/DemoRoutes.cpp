@@ -84,7 +84,14 @@ TJson Filtered(const tyRoute &pRoute, const TJson &pItems, const tyFakeRequest &
         if (!lBody.is_object() || !lBody.contains("organizationId"))
             return pItems;
         const int lOrg = lBody.value("organizationId", -1);
-        lKeep = [lOrg](const TJson &i) { return OrganizationOf(i) == lOrg; };
+        const QString lSearch = QString::fromStdString(lBody.value("search", std::string()));
+        lKeep = [lOrg, lSearch](const TJson &i) {
+            if (OrganizationOf(i) != lOrg)
+                return false;
+            return lSearch.isEmpty() ||
+                   QString::fromStdString(i.value("title", std::string())).contains(lSearch, Qt::CaseInsensitive) ||
+                   QString::fromStdString(i.value("description", std::string())).contains(lSearch, Qt::CaseInsensitive);
+        };
     } else if (pRoute.Filter == QLatin1String("securedDataLinks")) {
         const TJson lBody = BodyOf(pRequest);
         if (!lBody.is_object())

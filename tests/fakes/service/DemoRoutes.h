@@ -5,7 +5,8 @@
 // routes.json: {"routes":[{"method":..,"path":..,"file":..|"items":[..], ...}]}; a path
 // may hold one "{id}" segment. Further members, applied in this order:
 //   filter   "organizationIdQuery"  items whose "organization".id is the query's organizationId
-//            "organizationIdBody"   the same with the body's "organizationId"
+//            "organizationIdBody"   the same with the body's "organizationId"; a body "search"
+//                                   also looks into "title" and "description"
 //            "securedDataLinks"     items whose "links" hold the body's serverId (SRV),
 //                                   dbServerId (DTB), sapId (SAP), organizationId (ORG) or
 //                                   vaultId (VLT); "search" looks into description and username
