@@ -88,8 +88,8 @@ fi
 
 "$root/tools/install-deps.sh"
 if [ "$collector" = 1 ]; then
-    BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM_GetMoreInfos zdkDemoService zdkDemoSapControl \
-        $(grep -q zdkSampleWorkbooks "$root/tools/CMakeLists.txt" && echo zdkSampleWorkbooks)
+    BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkTessaroITSM_GetMoreInfos zdkDemoService \
+        zdkDemoSapControl
 else
     BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkDemoService
 fi
@@ -276,11 +276,13 @@ PY
         sleep 0.1
     done
     grep -v '^trust:' "$work/sap.log"
-    if [ -x "$build/tools/zdkSampleWorkbooks" ]; then
-        "$build/tools/zdkSampleWorkbooks" --collector "127.0.0.1:$port" || true
-    fi
-    echo "Collector: Open a GetMoreInfos_*.xlsx of $work/Documents, Proceed, Save; the workbench imports the _Result file."
+    # The workbench first: its wizard writes the collector workbook; then the collector reads it,
+    # both on the same throwaway settings and passphrase.
+    echo "Workbench: API > Select objects (Infra), then Get more informations: Helvetia Logistique SA, the clt-hana-01"
+    echo "databases and SAP JVP Collector demo, account demoadm; save into Documents and close the workbench."
     set +e
+    "$build/app/zdkTessaroITSM"
+    echo "Collector: Open $work/Documents/GetMoreInfos_Helvetia_Logistique_SA.xlsx, Proceed, Save."
     "$build/collector/zdkTessaroITSM_GetMoreInfos" "$@"
     rc=$?
     set -e
