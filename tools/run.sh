@@ -91,7 +91,7 @@ if [ "$collector" = 1 ]; then
     BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkTessaroITSM_GetMoreInfos zdkDemoService \
         zdkDemoSapControl
 else
-    BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkDemoService
+    BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkDemoService zdkSampleWorkbooks
 fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zdk-demo.XXXXXX")"
@@ -290,6 +290,10 @@ PY
 fi
 
 # ---- the workbench ----------------------------------------------------------------
+# Sample workbooks for Checks > Open and Database > Import, with their layouts registered.
+if [ -x "$build/tools/zdkSampleWorkbooks" ]; then
+    "$build/tools/zdkSampleWorkbooks"
+fi
 # The browser engine's sandbox refuses to start for root (a fresh container).
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
