@@ -5,6 +5,7 @@
 #include "app/uLoading.h"
 #include "app/uMessages.h"
 #include "core/dTessaroITSM.h"
+#include "loading/uCheckList.h"
 #include "ui_uFullTestAPI.h"
 
 #include <QApplication>
@@ -93,24 +94,12 @@ QString ButtonName(const QString &pCaption)
     return lName;
 }
 
-void MarkAll(QListWidget *pList, int pTag)
-{
-    for (int i = 0; i < pList->count(); ++i) {
-        QListWidgetItem *it = pList->item(i);
-        const bool lChecked = pTag == 1 ? true : pTag == -1 ? false : it->checkState() != Qt::Checked;
-        it->setCheckState(lChecked ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
 void FillCheckList(QListWidget *pList, const QStringList &pTexts, bool pSorted)
 {
     pList->setSortingEnabled(false);
     pList->clear();
-    for (const QString &t : pTexts) {
-        auto *it = new QListWidgetItem(t, pList);
-        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-        it->setCheckState(Qt::Unchecked);
-    }
+    for (const QString &t : pTexts)
+        CheckListAdd(pList, t);
     if (pSorted) {
         pList->setSortingEnabled(true);
         pList->sortItems();
@@ -232,7 +221,7 @@ QListWidget *TfrmFullTestAPI::AddCheckList(QVBoxLayout *pLayout, const QString &
         auto *b = new QPushButton(QLatin1String(caption), pCard);
         b->setObjectName(pName + QLatin1Char('_') + QLatin1String(caption));
         b->setProperty("tag", tag);
-        ZdkConnect(b, &QPushButton::clicked, this, [lList, tag] { MarkAll(lList, tag); });
+        ZdkConnect(b, &QPushButton::clicked, this, [lList, tag] { CheckListMarkAll(lList, tag); });
         row->addWidget(b);
     }
     row->addStretch();
@@ -518,7 +507,7 @@ void TfrmFullTestAPI::bbtFavorites_GetClick()
     const tyNames lFav = TessaroITSM->Favorites_Get();
     if (lFav.isEmpty())
         return;
-    MarkAll(chklbxOrganizations, -1);
+    CheckListMarkAll(chklbxOrganizations, -1);
     for (const tyName &f : lFav) {
         const QString lText = TTessaroITSM::Organization2String(f);
         for (int i = 0; i < chklbxOrganizations->count(); ++i)

@@ -3,6 +3,7 @@
 #include "app/ZdkSlot.h"
 #include "app/uLoading.h"
 #include "core/dTessaroITSM.h"
+#include "loading/uCheckList.h"
 #include "platform/Progress.h"
 #include "ui_uImportAPI.h"
 
@@ -37,32 +38,6 @@ enum : int {
 
 const char *const kObjectModules[] = {"ADMIN", "CORE",      "INFRASTRUCTURE", "MONITORING", "PASSWORDS",
                                       "TASKS", "TICKETING", "REPORTS",        "DOCUMENTS"};
-
-// Ticks, unticks or inverts every item of a check list: Tag 1, -1 or 0.
-void MarkAll(QListWidget *pList, int pTag)
-{
-    for (int i = 0; i < pList->count(); ++i) {
-        QListWidgetItem *it = pList->item(i);
-        const bool lChecked = pTag == 1 ? true : pTag == -1 ? false : it->checkState() != Qt::Checked;
-        it->setCheckState(lChecked ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
-bool AnyChecked(const QListWidget *pList)
-{
-    for (int i = 0; i < pList->count(); ++i)
-        if (pList->item(i)->checkState() == Qt::Checked)
-            return true;
-    return false;
-}
-
-QListWidgetItem *AddCheckItem(QListWidget *pList, const QString &pText)
-{
-    auto *it = new QListWidgetItem(pText, pList);
-    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-    it->setCheckState(Qt::Unchecked);
-    return it;
-}
 
 // The class library's default date-time text: short date, a blank, long time (no zone).
 QString LogStamp()
@@ -158,7 +133,7 @@ void TfrmImportAPI::FillListOrganizations()
     ui->chklbxOrganizations->setSortingEnabled(false);
     ui->chklbxOrganizations->clear();
     for (const tyOrganization &o : FOrganizations)
-        AddCheckItem(ui->chklbxOrganizations, o.name);
+        CheckListAdd(ui->chklbxOrganizations, o.name);
     ui->chklbxOrganizations->setSortingEnabled(true);
     ui->chklbxOrganizations->sortItems();
 }
@@ -168,12 +143,12 @@ void TfrmImportAPI::FillListAPI()
     QSignalBlocker lBlock(ui->chklbxApi);
     ui->chklbxApi->clear();
     for (const QString &t : KindTexts())
-        AddCheckItem(ui->chklbxApi, t);
+        CheckListAdd(ui->chklbxApi, t);
 }
 
 void TfrmImportAPI::ActiveImport()
 {
-    ui->bbtImport->setEnabled(AnyChecked(ui->chklbxOrganizations) && AnyChecked(ui->chklbxApi));
+    ui->bbtImport->setEnabled(CheckListAnyChecked(ui->chklbxOrganizations) && CheckListAnyChecked(ui->chklbxApi));
 }
 
 void TfrmImportAPI::AddLog(const QString &pMessage)
@@ -186,7 +161,7 @@ void TfrmImportAPI::AddLog(const QString &pMessage)
 void TfrmImportAPI::bbtOrganizationsClick()
 {
     QSignalBlocker lBlock(ui->chklbxOrganizations);
-    MarkAll(ui->chklbxOrganizations, sender()->property("tag").toInt());
+    CheckListMarkAll(ui->chklbxOrganizations, sender()->property("tag").toInt());
     lBlock.unblock();
     ActiveImport();
 }
@@ -194,7 +169,7 @@ void TfrmImportAPI::bbtOrganizationsClick()
 void TfrmImportAPI::bbtApiClick()
 {
     QSignalBlocker lBlock(ui->chklbxApi);
-    MarkAll(ui->chklbxApi, sender()->property("tag").toInt());
+    CheckListMarkAll(ui->chklbxApi, sender()->property("tag").toInt());
     lBlock.unblock();
     ActiveImport();
 }
@@ -218,7 +193,7 @@ void TfrmImportAPI::bbtFavorites_GetClick()
     if (lFav.isEmpty())
         return;
     QSignalBlocker lBlock(ui->chklbxOrganizations);
-    MarkAll(ui->chklbxOrganizations, -1);
+    CheckListMarkAll(ui->chklbxOrganizations, -1);
     for (const tyName &f : lFav)
         for (QListWidgetItem *it : ui->chklbxOrganizations->findItems(f.name, Qt::MatchExactly))
             it->setCheckState(Qt::Checked);
@@ -307,52 +282,40 @@ void TfrmImportAPI::RunImport()
         }
     }
 
+    // A kind fetched whole and saved once: its call, its count, then its save unless a call failed.
+    const auto Kind = [&](const char *pCall, const char *pNoun, const char *pSave, bool pAlsoOk, auto pFetch,
+                          auto pStore) {
+        AddLog(QLatin1String(pCall));
+        const auto lList = pFetch();
+        const bool lOk = dm.LastCallOk();
+        AddLog(QStringLiteral("-> ") + N(lList.size()) + QLatin1String(pNoun));
+        if (CallsOk(lOk && pAlsoOk, QString())) {
+            AddLog(QLatin1String(pSave));
+            pStore(lList);
+        }
+        return lOk;
+    };
+
     tyOperators lOperators;
     bool lOperatorsOk = true;
-    if (Checked(kOperators)) {
-        AddLog(QStringLiteral("ListOperators"));
-        lOperators = dm.ListOperators(1);
-        lOperatorsOk = dm.LastCallOk();
-        AddLog(QStringLiteral("-> ") + N(lOperators.size()) + QStringLiteral(" Operators"));
-        if (CallsOk(lOperatorsOk, QString())) {
-            AddLog(QStringLiteral("Db_SaveOperators"));
-            dm.Db_SaveOperators(lOperators, lBar, true);
-        }
-    }
-
-    if (Checked(kTeams)) {
-        AddLog(QStringLiteral("ListTeams"));
-        const tyTeams lTeams = dm.ListTeams(-1, Checked(kTeamOrganizations));
-        // The memberships are saved from the operators: a failed operator list would lose them.
-        const bool lOk = dm.LastCallOk() && lOperatorsOk;
-        AddLog(QStringLiteral("-> ") + N(lTeams.size()) + QStringLiteral(" Teams"));
-        if (CallsOk(lOk, QString())) {
-            AddLog(QStringLiteral("Db_SaveTeams"));
-            dm.Db_SaveTeams(lTeams, lOperators, lBar, true);
-        }
-    }
-
-    if (Checked(kDepartments)) {
-        AddLog(QStringLiteral("ListDepartments"));
-        const tyDepartments lList = dm.ListDepartments();
-        const bool lOk = dm.LastCallOk();
-        AddLog(QStringLiteral("-> ") + N(lList.size()) + QStringLiteral(" Departments"));
-        if (CallsOk(lOk, QString())) {
-            AddLog(QStringLiteral("DB_SaveDepartments"));
-            dm.DB_SaveDepartments(lList, lBar, true);
-        }
-    }
-
-    if (Checked(kEndUsers)) {
-        AddLog(QStringLiteral("ListEndUsers"));
-        const tyEndUsers lList = dm.ListEndUsers(1);
-        const bool lOk = dm.LastCallOk();
-        AddLog(QStringLiteral("-> ") + N(lList.size()) + QStringLiteral(" EndUsers"));
-        if (CallsOk(lOk, QString())) {
-            AddLog(QStringLiteral("DB_SaveEndUsers"));
-            dm.DB_SaveEndUsers(lList, lBar, true);
-        }
-    }
+    if (Checked(kOperators))
+        lOperatorsOk = Kind(
+            "ListOperators", " Operators", "Db_SaveOperators", true, [&] { return lOperators = dm.ListOperators(1); },
+            [&](const tyOperators &pList) { dm.Db_SaveOperators(pList, lBar, true); });
+    // The memberships are saved from the operators: a failed operator list would lose them.
+    if (Checked(kTeams))
+        Kind(
+            "ListTeams", " Teams", "Db_SaveTeams", lOperatorsOk,
+            [&] { return dm.ListTeams(-1, Checked(kTeamOrganizations)); },
+            [&](const tyTeams &pList) { dm.Db_SaveTeams(pList, lOperators, lBar, true); });
+    if (Checked(kDepartments))
+        Kind(
+            "ListDepartments", " Departments", "DB_SaveDepartments", true, [&] { return dm.ListDepartments(); },
+            [&](const tyDepartments &pList) { dm.DB_SaveDepartments(pList, lBar, true); });
+    if (Checked(kEndUsers))
+        Kind(
+            "ListEndUsers", " EndUsers", "DB_SaveEndUsers", true, [&] { return dm.ListEndUsers(1); },
+            [&](const tyEndUsers &pList) { dm.DB_SaveEndUsers(pList, lBar, true); });
 
     tyTickets lTickets;
     bool lTicketsOk = true;
@@ -376,41 +339,25 @@ void TfrmImportAPI::RunImport()
         }
     }
 
-    if (Checked(kMaintenanceWindows)) {
-        AddLog(QStringLiteral("ListExceptionalMaintenanceWindow"));
-        const tyExceptionalMaintenanceWindows lList = dm.ListExceptionalMaintenanceWindow(1);
-        const bool lOk = dm.LastCallOk();
-        AddLog(QStringLiteral("-> ") + N(lList.size()) + QStringLiteral(" ExceptionalMaintenanceWindows"));
-        if (CallsOk(lOk, QString())) {
-            AddLog(QStringLiteral("Db_SaveExceptionalMaintenanceWindows"));
-            dm.Db_SaveExceptionalMaintenanceWindows(lList);
-        }
-    }
-
+    if (Checked(kMaintenanceWindows))
+        Kind(
+            "ListExceptionalMaintenanceWindow", " ExceptionalMaintenanceWindows",
+            "Db_SaveExceptionalMaintenanceWindows", true, [&] { return dm.ListExceptionalMaintenanceWindow(1); },
+            [&](const tyExceptionalMaintenanceWindows &pList) { dm.Db_SaveExceptionalMaintenanceWindows(pList); });
     for (int m = 0; m < 9; ++m) {
         if (!Checked(kFirstObjects + m))
             continue;
         const QString lModule = QLatin1String(kObjectModules[m]);
-        AddLog(QStringLiteral("GetObjects(") + lModule + QLatin1Char(')'));
-        const tyObjects lList = dm.GetObjects(lModule, QString());
-        const bool lOk = dm.LastCallOk();
-        AddLog(QStringLiteral("-> ") + N(lList.size()) + QStringLiteral(" Objects"));
-        if (CallsOk(lOk, QString())) {
-            AddLog(QStringLiteral("Db_SaveObjects"));
-            dm.Db_SaveObjects(lList, lBar, true);
-        }
+        const QByteArray lCall = "GetObjects(" + QByteArray(kObjectModules[m]) + ')';
+        Kind(
+            lCall.constData(), " Objects", "Db_SaveObjects", true, [&] { return dm.GetObjects(lModule, QString()); },
+            [&](const tyObjects &pList) { dm.Db_SaveObjects(pList, lBar, true); });
     }
-
-    if (Checked(kParameters)) {
-        AddLog(QStringLiteral("GetConfigurationParameters"));
-        const tyConfigurationParameters lList = dm.GetConfigurationParameters(true);
-        const bool lOk = dm.LastCallOk();
-        AddLog(QStringLiteral("-> ") + N(lList.size()) + QStringLiteral(" ConfigurationParameters"));
-        if (CallsOk(lOk, QString())) {
-            AddLog(QStringLiteral("Db_SaveConfigurationParameters"));
-            dm.Db_SaveConfigurationParameters(lList, lBar, true);
-        }
-    }
+    if (Checked(kParameters))
+        Kind(
+            "GetConfigurationParameters", " ConfigurationParameters", "Db_SaveConfigurationParameters", true,
+            [&] { return dm.GetConfigurationParameters(true); },
+            [&](const tyConfigurationParameters &pList) { dm.Db_SaveConfigurationParameters(pList, lBar, true); });
 
     dm.Db_CleanTables();
     AddLog(QString());

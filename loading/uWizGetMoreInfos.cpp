@@ -5,6 +5,7 @@
 #include "app/uMessages.h"
 #include "core/dTessaroITSM.h"
 #include "core/uCollectorWorkbook.h"
+#include "loading/uCheckList.h"
 #include "platform/Exceptions.h"
 #include "platform/XlsxWriter.h"
 #include "ui_uWizGetMoreInfos.h"
@@ -22,23 +23,6 @@ const QString kSearchAdm = QStringLiteral("ADM");
 constexpr int kCardDbAccounts = 3;
 constexpr int kCardSapAccounts = 5;
 constexpr int kLastCard = 6;
-
-void MarkAll(QListWidget *pList, int pTag)
-{
-    QSignalBlocker lBlock(pList);
-    for (int i = 0; i < pList->count(); ++i) {
-        QListWidgetItem *it = pList->item(i);
-        const bool lChecked = pTag == 1 ? true : pTag == -1 ? false : it->checkState() != Qt::Checked;
-        it->setCheckState(lChecked ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
-void AddCheckItem(QListWidget *pList, const QString &pText)
-{
-    auto *it = new QListWidgetItem(pText, pList);
-    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-    it->setCheckState(Qt::Unchecked);
-}
 
 QTableWidgetItem *Fixed(const QString &pText)
 {
@@ -271,7 +255,7 @@ void TfrmWizGetMoreInfos::FillCombo_clbDatabase()
         w.SRV_DB = *lSrv;
         w.SIDADM = NoAccount();
         FDb.append(w);
-        AddCheckItem(ui->clbDatabase, q->Value("Env").toString() + QStringLiteral("  /  ") +
+        CheckListAdd(ui->clbDatabase, q->Value("Env").toString() + QStringLiteral("  /  ") +
                                           q->Value("Name").toString() + QStringLiteral("  /  ") +
                                           q->Value("Description").toString());
     }
@@ -309,7 +293,7 @@ void TfrmWizGetMoreInfos::FillCombo_clbSap()
         w.ABAP_SIDADM = NoAccount();
         w.JAVA_SIDADM = NoAccount();
         FSap.append(w);
-        AddCheckItem(ui->clbSap, q->Value("Name").toString() + QStringLiteral("  /  ") +
+        CheckListAdd(ui->clbSap, q->Value("Name").toString() + QStringLiteral("  /  ") +
                                      q->Value("centralService_name").toString() + QStringLiteral("  /  ") +
                                      q->Value("stackType").toString() + QStringLiteral("  /  ") +
                                      q->Value("description").toString());
@@ -321,13 +305,19 @@ void TfrmWizGetMoreInfos::FillCombo_clbSap()
 
 void TfrmWizGetMoreInfos::bbtDbClick()
 {
-    MarkAll(ui->clbDatabase, sender()->property("tag").toInt());
+    {
+        QSignalBlocker lBlock(ui->clbDatabase);
+        CheckListMarkAll(ui->clbDatabase, sender()->property("tag").toInt());
+    }
     UpdDbList();
 }
 
 void TfrmWizGetMoreInfos::bbtSapClick()
 {
-    MarkAll(ui->clbSap, sender()->property("tag").toInt());
+    {
+        QSignalBlocker lBlock(ui->clbSap);
+        CheckListMarkAll(ui->clbSap, sender()->property("tag").toInt());
+    }
     UpdSapList();
 }
 
@@ -440,20 +430,17 @@ void TfrmWizGetMoreInfos::Fill_asgSap()
         g->setItem(r, 2, new QTableWidgetItem(w.ABAP_SIDADM.username));
         g->setItem(r, 3, new QTableWidgetItem(w.JAVA_SIDADM.username));
         // An ABAP stack has no JAVA account to choose, and the other way round.
-        if (w.SAP.stackType != QLatin1String("JAVA")) {
-            QComboBox *c = AccountCombo(w.PwrdList_ABAP, w.ABAP_SIDADM.username);
-            c->setObjectName(QStringLiteral("ABAP_") + lUuid);
+        const auto Choice = [&](bool pJava, const tySecuredDatas &pList, const tySecuredData &pChosen) {
+            if (w.SAP.stackType == (pJava ? QLatin1String("ABAP") : QLatin1String("JAVA")))
+                return;
+            QComboBox *c = AccountCombo(pList, pChosen.username);
+            c->setObjectName((pJava ? QStringLiteral("JAVA_") : QStringLiteral("ABAP_")) + lUuid);
             ZdkConnect(c, &QComboBox::textActivated, this,
-                       [this, lUuid](const QString &pText) { asgSapComboObjectChange(lUuid, false, pText); });
-            g->setCellWidget(r, 2, c);
-        }
-        if (w.SAP.stackType != QLatin1String("ABAP")) {
-            QComboBox *c = AccountCombo(w.PwrdList_JAVA, w.JAVA_SIDADM.username);
-            c->setObjectName(QStringLiteral("JAVA_") + lUuid);
-            ZdkConnect(c, &QComboBox::textActivated, this,
-                       [this, lUuid](const QString &pText) { asgSapComboObjectChange(lUuid, true, pText); });
-            g->setCellWidget(r, 3, c);
-        }
+                       [this, lUuid, pJava](const QString &pText) { asgSapComboObjectChange(lUuid, pJava, pText); });
+            g->setCellWidget(r, pJava ? 3 : 2, c);
+        };
+        Choice(false, w.PwrdList_ABAP, w.ABAP_SIDADM);
+        Choice(true, w.PwrdList_JAVA, w.JAVA_SIDADM);
     }
 }
 

@@ -1,7 +1,9 @@
 // The late-tickets follow-up: the .tkt file, selections and fetches, the mail
 // and its cells, recipients, and the two store dialogs.
 #include "../service/ServiceTestKit.h"
+#include "SmtpSink.h"
 #include "TicketsTestKit.h"
+#include "app/ZdkApplication.h"
 #include "app/uFileDialogs.h"
 #include "app/uMessages.h"
 #include "platform/Exceptions.h"
@@ -70,6 +72,12 @@ tyArticle A(const char *pOrga, const char *pSource, const char *pDescription, co
 TDateTime Clock()
 {
     return EncodeDateTime(2024, 6, 15, 10, 0, 0, 0);
+}
+
+QString &LastBox()
+{
+    static QString text;
+    return text;
 }
 
 QStringList Lines(const QString &pFile)
@@ -656,6 +664,108 @@ private slots:
         for (const tyHtmlFragment &f : cHtmlFragments)
             for (int i = 0; i < (w->FHtmlTexts.*f.Member).size(); ++i)
                 QCOMPARE(ini.readString(QLatin1String(f.Section), QString::number(i)), (w->FHtmlTexts.*f.Member)[i]);
+    }
+
+    // The SMTP tab's test: the box proposes the default "To"; a cancel sends to it.
+    void testMail_data()
+    {
+        QTest::addColumn<QString>("proposal");
+        QTest::addColumn<QString>("answer");    // null: the box was cancelled
+        QTest::addColumn<QString>("recipient"); // empty: nothing sent, no message
+        QTest::addRow("cancelled: the proposal") << "proposal@x.org" << QString() << "proposal@x.org";
+        QTest::addRow("typed address") << "proposal@x.org"
+                                       << "typed@x.org"
+                                       << "typed@x.org";
+        QTest::addRow("nothing proposed, nothing typed") << ""
+                                                         << ""
+                                                         << "";
+    }
+    void testMail()
+    {
+        QFETCH(QString, proposal);
+        QFETCH(QString, answer);
+        QFETCH(QString, recipient);
+        TSmtpSink sink(QStringLiteral("plain"));
+        QVERIFY(sink.port() > 0);
+        auto w = Window();
+        w->UI()->ledtServer->setText(QStringLiteral("localhost"));
+        w->UI()->ledtPort->setText(QString::number(sink.port()));
+        w->UI()->chkSSL->setChecked(false);
+        w->UI()->ledtDefaultTo->setText(proposal);
+        TfrmTicketsConfig::InputSetNextAnswer(answer);
+        if (!recipient.isEmpty())
+            MessageDlgSetNextAnswer(QMessageBox::Ok);
+        w->UI()->bbtMailTest->click();
+        const QStringList texts = MessageDlgTakeTexts();
+        if (recipient.isEmpty()) {
+            QVERIFY(texts.isEmpty());
+            QTest::qWait(200);
+            QCOMPARE(sink.received().size(), 0);
+            return;
+        }
+        QCOMPARE(texts, QStringList({QStringLiteral("Check your inbox, the email has been sent.")}));
+        QVERIFY(sink.waitFor(1));
+        const auto got = sink.received().first();
+        QCOMPARE(got.Envelope.value(QStringLiteral("rcpt_tos")).toVariant().toStringList(), QStringList({recipient}));
+        QCOMPARE(Header(got.Message, "Subject"), QByteArray("SMTP gateway test"));
+    }
+
+    void testMailCannotConnect()
+    {
+        TZdkApplication::SetExceptionBoxHook([](const QString &pText) { LastBox() = pText; });
+        auto w = Window();
+        w->UI()->ledtServer->setText(QStringLiteral("127.0.0.1"));
+        w->UI()->ledtPort->setText(QStringLiteral("1"));
+        w->UI()->chkSSL->setChecked(false);
+        TfrmTicketsConfig::InputSetNextAnswer(QStringLiteral("a@x.org"));
+        w->UI()->bbtMailTest->click();
+        TZdkApplication::SetExceptionBoxHook(nullptr);
+        QVERIFY2(LastBox().contains(QStringLiteral("Cannot connect to the SMTP server 127.0.0.1, port 1")),
+                 qPrintable(LastBox()));
+        QVERIFY(MessageDlgTakeTexts().isEmpty());
+    }
+
+    // Choosing an instance loads its organisations and starts the selections again.
+    void instanceChange()
+    {
+        W->AddOrganization("Alpha", 11, true, json::array({{{"id", 5}, {"name", "Ops"}}}));
+        W->AddOrganization("Gamma", 13, false);
+        W->Main->FConfig.Instances = {W->Instance()};
+        auto w = Window();
+        tyOrganization stale;
+        stale.id = 11; // an id of the other instance: it must not tick Alpha here
+        w->FSelectedOrganizations = {stale};
+        w->FIgnoredStatus = {{1, QStringLiteral("X"), QStringLiteral("Y"), 0}};
+        w->cbInstanceChange(0);
+        QVERIFY(w->FSelectedOrganizations.isEmpty());
+        QVERIFY(w->FIgnoredStatus.isEmpty());
+        QCOMPARE(w->FOrganizations.size(), 2);
+        QCOMPARE(w->clbOrga()->count(), 1);
+        QCOMPARE(w->clbOrga()->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(w->FOrganizations[0].teams.size(), 1); // read again by name, with the teams
+    }
+
+    // Tag 53 hands the main window's instance back, however the window switched it.
+    void lateTicketsButtonRestoresInstance()
+    {
+        RegisterTicketWindows(*W->Main);
+        tyTessaroItsmInstance other = W->Instance();
+        other.ClientID = QStringLiteral("other-client");
+        bool switched = false;
+        QTimer::singleShot(50, [other, &switched] {
+            auto *modal = qobject_cast<TfrmTicketsConfig *>(QApplication::activeModalWidget());
+            if (!modal)
+                return;
+            TessaroITSM->SetInstance(other);
+            switched = TessaroITSM->Instance().ClientID == other.ClientID;
+            modal->reject();
+        });
+        QPushButton *button = W->Main->findChild<QPushButton *>(QStringLiteral("bbtTickets_LateTickets"));
+        QVERIFY(button);
+        button->setEnabled(true);
+        button->click();
+        QVERIFY(switched);
+        QCOMPARE(TessaroITSM->Instance().ClientID, QStringLiteral("client-id"));
     }
 
     // ---- the two store dialogs ----------------------------------------------------------------------
