@@ -192,12 +192,12 @@ void TGetMoreInfosSheets::AddSystemInstanceListToWorkBook(const QString &pUUID, 
 {
     // An entry without a host name has no row; the sheet is still made.
     tyGetSystemInstanceList kept;
-    for (const tySAPInstance &i : pInstances)
+    for (const uSAPControlTools::tySAPInstance &i : pInstances)
         if (!i.hostname.trimmed().isEmpty())
             kept.append(i);
     if (kept.isEmpty() && !pInstances.isEmpty())
         ResultSheet(*ResultSheetLayout(cSystemInstanceList));
-    Append(cSystemInstanceList, pUUID, pId, kept, [](TGridSheet &s, int row, const tySAPInstance &r) {
+    Append(cSystemInstanceList, pUUID, pId, kept, [](TGridSheet &s, int row, const uSAPControlTools::tySAPInstance &r) {
         s.setText(2, row, r.hostname);
         s.setInteger(3, row, r.instanceNr);
         s.setInteger(4, row, r.httpPort);

@@ -82,10 +82,8 @@ TfrmGetMoreInfos::TfrmGetMoreInfos(QWidget *pParent)
     ui->bbtClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     for (const QString &n : {u"Sheet 1"_s, u"Sheet 2"_s, u"Sheet 3"_s})
         AdvGridWorkbook()->addSheet(n);
-    FAccountReader = [](int pId) {
-        Q_UNUSED(pId);
-        return uSAPControlTools::tyAccount();
-    };
+    // Deciphered by the service; the collector holds no passphrase of the vault.
+    FAccountReader = [](int pId) { return TessaroITSM->GetSecuredData(pId, true, QString()); };
     ZdkConnect(ui->bbtAbout, &QPushButton::clicked, this, &TfrmGetMoreInfos::bbtAboutClick);
     ZdkConnect(ui->bbtOpen, &QPushButton::clicked, this, &TfrmGetMoreInfos::bbtOpenClick);
     ZdkConnect(ui->bbtProceed, &QPushButton::clicked, this, &TfrmGetMoreInfos::bbtProceedClick);

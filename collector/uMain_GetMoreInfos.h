@@ -75,7 +75,7 @@ public:
     bool Running() const { return FRunning; }
 
     // Reads a secured-data entry (id, deciphered): the data module's call, a seam for tests.
-    using tyAccountReader = std::function<uSAPControlTools::tyAccount(int pId)>;
+    using tyAccountReader = std::function<tySecuredData(int pId)>;
     void SetAccountReader(tyAccountReader pReader) { FAccountReader = std::move(pReader); }
 
 protected:
@@ -90,10 +90,9 @@ private:
     struct tyRun;
     void RunDatabaseRow(tyRun &pRun, int pRow, const QString &pUUID);
     void RunSapRow(tyRun &pRun, int pRow, const QString &pUUID);
-    uSAPControlTools::tyAccount ReadAccount(int pRow, int pCol);
-    void AnalyseInstance(tyRun &pRun, int pRow, const QString &pUUID, int pId,
-                         const uSAPControlTools::tyAccount &pSIDADM, bool pSap);
-    void VersionProbe(tyRun &pRun, const QString &pUUID, int pId, const uSAPControlTools::tyAccount &pSIDADM);
+    tySecuredData ReadAccount(int pRow, int pCol);
+    void AnalyseInstance(tyRun &pRun, int pRow, const QString &pUUID, int pId, const tySecuredData &pSIDADM, bool pSap);
+    void VersionProbe(tyRun &pRun, const QString &pUUID, int pId, const tySecuredData &pSIDADM);
 
     std::unique_ptr<Ui::TfrmGetMoreInfos> ui;
     tyTessaroItsmInstance FInstance;

@@ -93,11 +93,11 @@ void FailChecks(const QString &pMessage, const QString &pTrace)
 }
 } // namespace
 
-tyAccount TfrmGetMoreInfos::ReadAccount(int pRow, int pCol)
+tySecuredData TfrmGetMoreInfos::ReadAccount(int pRow, int pCol)
 {
     const TGridSheet *sheet = AdvGridWorkbook()->grid();
     const int id = pCol < sheet->colCount() ? DecimalOrMinusOne(sheet->displayText(pCol, pRow)) : -1;
-    tyAccount account;
+    tySecuredData account;
     if (id > 0) {
         account = FAccountReader(id);
         if (account.username.isEmpty())
@@ -243,7 +243,7 @@ void TfrmGetMoreInfos::RunDatabaseRow(tyRun &pRun, int pRow, const QString &pUUI
         return;
     }
     LoadingSetTitle(pRun.Key());
-    const tyAccount account = ReadAccount(pRow, 4);
+    const tySecuredData account = ReadAccount(pRow, 4);
     AnalyseInstance(pRun, pRow, pUUID, -1, account, false);
 }
 
@@ -284,12 +284,12 @@ void TfrmGetMoreInfos::RunSapRow(tyRun &pRun, int pRow, const QString &pUUID)
         pRun.WINDOWS = server.os == u"WINDOWS"_s;
         pRun.Host = server.dnsName;
         pRun.InstNr = DecimalOrMinusOne(instance.systemNumber);
-        const tyAccount abap = ReadAccount(pRow, 5);
-        const tyAccount java = ReadAccount(pRow, 6);
+        const tySecuredData abap = ReadAccount(pRow, 5);
+        const tySecuredData java = ReadAccount(pRow, 6);
         pRun.ABAP_Instance = instance.instanceType == u"ABAP"_s;
         pRun.JAVA_Instance = instance.instanceType == u"JAVA"_s;
         // An instance of neither type gets no account: another instance's one would go to the wrong host.
-        const tyAccount account = pRun.JAVA_Instance ? java : pRun.ABAP_Instance ? abap : tyAccount();
+        const tySecuredData account = pRun.JAVA_Instance ? java : pRun.ABAP_Instance ? abap : tySecuredData();
 
         SendDebugConfirmation(u"Instance "_s + QString::number(i) +
                               u" ==============================================================="_s);
@@ -319,8 +319,8 @@ void TfrmGetMoreInfos::RunSapRow(tyRun &pRun, int pRow, const QString &pUUID)
     }
 }
 
-void TfrmGetMoreInfos::AnalyseInstance(tyRun &pRun, int pRow, const QString &pUUID, int pId, const tyAccount &pSIDADM,
-                                       bool pSap)
+void TfrmGetMoreInfos::AnalyseInstance(tyRun &pRun, int pRow, const QString &pUUID, int pId,
+                                       const tySecuredData &pSIDADM, bool pSap)
 {
     const QString key = pRun.Key();
     if (pSap)
@@ -396,7 +396,7 @@ void TfrmGetMoreInfos::AnalyseInstance(tyRun &pRun, int pRow, const QString &pUU
         VersionProbe(pRun, pUUID, pId, pSIDADM);
 }
 
-void TfrmGetMoreInfos::VersionProbe(tyRun &pRun, const QString &pUUID, int pId, const tyAccount &pSIDADM)
+void TfrmGetMoreInfos::VersionProbe(tyRun &pRun, const QString &pUUID, int pId, const tySecuredData &pSIDADM)
 {
     SendDebugWarning(u"CALL batchconfig -task get.versions.of.deployed.unit"_s);
     if (!pRun.UNIX && !pRun.WINDOWS)

@@ -28,7 +28,7 @@ template <class R> void SetDispStatus(SAPControl::STATE_COLOR pState, QString &p
 // address, the port, the request, and the answer copied by pCopy. A failure of
 // the call itself is dropped (false); one while building the port passes on.
 template <class Request, class Response>
-bool Invoke(const char *pName, const QString &pHost, int pInstNr, bool pSSL, const tyAccount *pSIDADM,
+bool Invoke(const char *pName, const QString &pHost, int pInstNr, bool pSSL, const tySecuredData *pSIDADM,
             const Request &pRequest,
             std::unique_ptr<Response> (SAPControl::SAPControlPortType::*pOperation)(const Request &),
             const std::function<void(const Response &)> &pCopy, long pTransferMs)
@@ -148,7 +148,7 @@ tyGetProcessLists CallGetProcessList(const QString &pHost, int pInstNr, bool pSS
     return result;
 }
 
-tyGetVersionInfo CallGetVersionInfo(const QString &pHost, int pInstNr, bool pSSL, const tyAccount &pSIDADM)
+tyGetVersionInfo CallGetVersionInfo(const QString &pHost, int pInstNr, bool pSSL, const tySecuredData &pSIDADM)
 {
     tyGetVersionInfo result;
     SAPControl::GetVersionInfo request;
@@ -162,7 +162,7 @@ tyGetVersionInfo CallGetVersionInfo(const QString &pHost, int pInstNr, bool pSSL
     return result;
 }
 
-tyGetAccessPointList CallGetAccessPointList(const QString &pHost, int pInstNr, bool pSSL, const tyAccount &pSIDADM)
+tyGetAccessPointList CallGetAccessPointList(const QString &pHost, int pInstNr, bool pSSL, const tySecuredData &pSIDADM)
 {
     tyGetAccessPointList result;
     SAPControl::GetAccessPointList request;
@@ -177,7 +177,8 @@ tyGetAccessPointList CallGetAccessPointList(const QString &pHost, int pInstNr, b
     return result;
 }
 
-tyABAPGetSystemWPTable CallABAPGetSystemWPTable(const QString &pHost, int pInstNr, bool pSSL, const tyAccount &pSIDADM)
+tyABAPGetSystemWPTable CallABAPGetSystemWPTable(const QString &pHost, int pInstNr, bool pSSL,
+                                                const tySecuredData &pSIDADM)
 {
     tyABAPGetSystemWPTable result;
     SAPControl::ABAPGetSystemWPTable request; // activeonly not sent
@@ -193,7 +194,8 @@ tyABAPGetSystemWPTable CallABAPGetSystemWPTable(const QString &pHost, int pInstN
     return result;
 }
 
-tyJ2EEGetComponentList CallJ2EEGetComponentList(const QString &pHost, int pInstNr, bool pSSL, const tyAccount &pSIDADM)
+tyJ2EEGetComponentList CallJ2EEGetComponentList(const QString &pHost, int pInstNr, bool pSSL,
+                                                const tySecuredData &pSIDADM)
 {
     tyJ2EEGetComponentList result;
     SAPControl::J2EEGetComponentList request;
@@ -217,7 +219,7 @@ tyJ2EEGetComponentList CallJ2EEGetComponentList(const QString &pHost, int pInstN
     return result;
 }
 
-tyOSExecute CallOsExecute(const QString &pHost, int pInstNr, bool pSSL, const tyAccount &pSIDADM,
+tyOSExecute CallOsExecute(const QString &pHost, int pInstNr, bool pSSL, const tySecuredData &pSIDADM,
                           const QString &pCommand, bool pAsync, int pTimeout)
 {
     tyOSExecute result;

@@ -7,21 +7,13 @@
 // The records live in their own namespace: the data module has a tySAPInstance
 // of its own, and the two are never converted into each other.
 #include "core/uTools.h"
+#include "core/uTypesInventory.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 namespace uSAPControlTools {
-
-// The operating-system account of an instance: what the calls use of a
-// secured-data entry of the service.
-struct tyAccount
-{
-    int id = -1;
-    QString username;
-    QString password;
-};
 
 // Windows colour values (0x00BBGGRR), as the grids take them.
 constexpr TColor clSilver = 0x00C0C0C0;
@@ -163,11 +155,13 @@ bool CallAccessCheck(const QString &pHost, int pInstNr, bool pSSL);
 tyInstanceProperties CallGetInstanceProperties(const QString &pHost, int pInstNr, bool pSSL);
 tyGetSystemInstanceList CallGetSystemInstanceList(const QString &pHost, int pInstNr, bool pSSL);
 tyGetProcessLists CallGetProcessList(const QString &pHost, int pInstNr, bool pSSL);
-tyGetVersionInfo CallGetVersionInfo(const QString &pHost, int pInstNr, bool pSSL, const tyAccount &pSIDADM);
-tyGetAccessPointList CallGetAccessPointList(const QString &pHost, int pInstNr, bool pSSL, const tyAccount &pSIDADM);
-tyABAPGetSystemWPTable CallABAPGetSystemWPTable(const QString &pHost, int pInstNr, bool pSSL, const tyAccount &pSIDADM);
-tyJ2EEGetComponentList CallJ2EEGetComponentList(const QString &pHost, int pInstNr, bool pSSL, const tyAccount &pSIDADM);
-tyOSExecute CallOsExecute(const QString &pHost, int pInstNr, bool pSSL, const tyAccount &pSIDADM,
+tyGetVersionInfo CallGetVersionInfo(const QString &pHost, int pInstNr, bool pSSL, const tySecuredData &pSIDADM);
+tyGetAccessPointList CallGetAccessPointList(const QString &pHost, int pInstNr, bool pSSL, const tySecuredData &pSIDADM);
+tyABAPGetSystemWPTable CallABAPGetSystemWPTable(const QString &pHost, int pInstNr, bool pSSL,
+                                                const tySecuredData &pSIDADM);
+tyJ2EEGetComponentList CallJ2EEGetComponentList(const QString &pHost, int pInstNr, bool pSSL,
+                                                const tySecuredData &pSIDADM);
+tyOSExecute CallOsExecute(const QString &pHost, int pInstNr, bool pSSL, const tySecuredData &pSIDADM,
                           const QString &pCommand, bool pAsync, int pTimeout);
 
 } // namespace uSAPControlTools

@@ -15,6 +15,9 @@
 #   tools/run.sh --sapdeck  the SAP control console on a demo SAP start service
 #                           (instance 00: HTTP on 50013, HTTPS on 50014)
 #   tools/run.sh --emv      the maintenance-window tool with an end-user key of the demo
+#   tools/run.sh --collector  the information collector on the demo service and demo SAP
+#                           start services (instances 00 to 03 on 500x13 and 500x14), with a
+#                           collector workbook in the throwaway Documents folder
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -79,27 +82,36 @@ if [ "${1:-}" = "--emv" ]; then
     shift
 fi
 keep=0
+collector=0
 if [ "${1:-}" = "--keep" ]; then
     keep=1
     shift
 fi
+if [ "${1:-}" = "--collector" ]; then
+    collector=1
+    shift
+fi
 
 "$root/tools/install-deps.sh"
-BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkDemoService
+if [ "$collector" = 1 ]; then
+    BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkTessaroITSM_GetMoreInfos zdkDemoService \
+        zdkDemoSapControl
+else
+    BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkDemoService
+fi
 [ "$emv" = 0 ] || BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM_EMV
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zdk-demo.XXXXXX")"
 demo_pid=""
 smtp_pid=""
+sap_pid=""
 cleanup() {
-    if [ -n "$smtp_pid" ] && kill -0 "$smtp_pid" 2>/dev/null; then
-        kill "$smtp_pid" 2>/dev/null || true
-        wait "$smtp_pid" 2>/dev/null || true
-    fi
-    if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then
-        kill "$demo_pid" 2>/dev/null || true
-        wait "$demo_pid" 2>/dev/null || true
-    fi
+    for pid in "$sap_pid" "$smtp_pid" "$demo_pid"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
     if [ "$keep" = 1 ]; then
         echo "demo files kept in $work"
     else
@@ -258,6 +270,41 @@ if [ "$emv" = 1 ]; then
     chmod 600 "$work/claire.key"
     set +e
     "$build/mwtool/zdkTessaroITSM_EMV" "$work/claire.key" "$@"
+    rc=$?
+    set -e
+    exit "$rc"
+fi
+
+# ---- the information collector -----------------------------------------------------
+if [ "$collector" = 1 ]; then
+    # The account of the protected web methods: the demo vault's entry, so the two agree.
+    python3 - "$root/tools/demo-data/secured-data.json" >"$work/sap-account" <<'PY'
+import json, sys
+entry = next(e for e in json.load(open(sys.argv[1], encoding="utf-8")) if e["id"] == 60901)
+print(entry["username"]); print(entry["secret"])
+PY
+    chmod 600 "$work/sap-account"
+    "$build/tools/zdkDemoSapControl" --ca-dir "$work/state" --instances 00,01,02,03 \
+        --account-file "$work/sap-account" >"$work/sap.log" 2>&1 &
+    sap_pid=$!
+    for _ in $(seq 1 300); do
+        grep -q '^listening on' "$work/sap.log" && break
+        if ! kill -0 "$sap_pid" 2>/dev/null; then
+            cat "$work/sap.log" >&2
+            echo "run.sh: the demo SAP start services did not start (are 50013 to 50314 free?)" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    grep -v '^trust:' "$work/sap.log"
+    # The workbench first: its wizard writes the collector workbook; then the collector reads it,
+    # both on the same throwaway settings and passphrase.
+    echo "Workbench: API > Select objects (Infra), then Get more informations: Helvetia Logistique SA, the clt-hana-01"
+    echo "databases and SAP JVP Collector demo, account demoadm; save into Documents and close the workbench."
+    set +e
+    "$build/app/zdkTessaroITSM"
+    echo "Collector: Open $work/Documents/GetMoreInfos_Helvetia_Logistique_SA.xlsx, Proceed, Save."
+    "$build/collector/zdkTessaroITSM_GetMoreInfos" "$@"
     rc=$?
     set -e
     exit "$rc"

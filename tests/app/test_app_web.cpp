@@ -302,6 +302,20 @@ private slots:
     }
 };
 
+// The sanitizer pass, for this program only: the browser engine's library
+// (stripped, so no function can be named) frees some of its objects through a
+// base type of another size and keeps some for the life of the process, as do
+// the font and device libraries it starts. Allocations made by our own code
+// outside the engine's call stacks are still checked.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\nleak:libudev.so\n";
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

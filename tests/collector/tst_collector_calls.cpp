@@ -7,17 +7,20 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <random>
+
 using namespace uSAPControlTools;
 using namespace Qt::StringLiterals;
 
 namespace {
-// Instance numbers of this test executable: ctest runs the others at the same time.
-constexpr int cInstNr = 71;
-constexpr int cTlsInstNr = 72;
+// Instance numbers of this test executable, a free pair of 70 to 79 chosen at start:
+// other runs of the suite on the same machine take theirs at the same time.
+int cInstNr = 0;
+int cTlsInstNr = 0;
 
-tyAccount Account(const QString &pUser = u"tstadm"_s, const QString &pPassword = u"Secret1!"_s)
+tySecuredData Account(const QString &pUser = u"tstadm"_s, const QString &pPassword = u"Secret1!"_s)
 {
-    tyAccount a;
+    tySecuredData a;
     a.username = pUser;
     a.password = pPassword;
     return a;
@@ -43,6 +46,19 @@ private slots:
     void initTestCase()
     {
         TTestCa::shared();
+        QList<int> pairs{70, 72, 74, 76, 78};
+        std::shuffle(pairs.begin(), pairs.end(), std::mt19937(std::random_device()()));
+        for (const int nr : std::as_const(pairs)) {
+            try {
+                TFakeSapControlServer probe(false, 50013 + nr * 100);
+                TFakeSapControlServer tlsProbe(true, 50014 + (nr + 1) * 100);
+                cInstNr = nr;
+                cTlsInstNr = nr + 1;
+                break;
+            } catch (const std::runtime_error &) {
+            }
+        }
+        QVERIFY2(cInstNr > 0, "no free pair of instance numbers");
         SAPControlTimeouts().AccessCheckTransferMs = 1000;
     }
     void init() { FSap = std::make_unique<TFakeSapControlServer>(false, 50013 + cInstNr * 100); }
@@ -74,7 +90,7 @@ private slots:
     // What each routine sends: the operation, its members, and credentials only on protected ones.
     void requests()
     {
-        const tyAccount sidadm = Account();
+        const tySecuredData sidadm = Account();
         QVERIFY(CallAccessCheck(u"127.0.0.1"_s, cInstNr, false));
         CallGetInstanceProperties(u"127.0.0.1"_s, cInstNr, false);
         CallGetSystemInstanceList(u"127.0.0.1"_s, cInstNr, false);
@@ -188,7 +204,7 @@ private slots:
     void failures()
     {
         QFETCH(QString, how);
-        tyAccount sidadm = Account();
+        tySecuredData sidadm = Account();
         for (const QString &op : {u"AccessCheck"_s, u"GetProcessList"_s, u"OSExecute"_s, u"GetVersionInfo"_s}) {
             if (how == u"fault"_s)
                 FSap->setFault(op, u"Permission denied"_s);

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <random>
+
 using namespace Qt::StringLiterals;
 using json = nlohmann::ordered_json;
 
@@ -33,7 +35,7 @@ json Server(int pId, const char *pName, const char *pDns, const char *pOs)
     return {{"id", pId}, {"name", pName}, {"dnsName", pDns}, {"os", pOs}, {"organization", {{"id", 1}}}};
 }
 
-json Database(int pId, const char *pDriver, int pPort, const char *pJdbc, int pServer)
+json Database(int pId, const char *pDriver, int pPort, const std::string &pJdbc, int pServer)
 {
     return {{"id", pId},
             {"description", "DB " + std::to_string(pId)},
@@ -122,7 +124,7 @@ class TestCollectorRun : public QObject
     QStringList FTrace;
     QStringList FBoxes;
     const TfrmGetMoreInfos::tyAccountReader FAccounts = [](int pId) {
-        uSAPControlTools::tyAccount a;
+        tySecuredData a;
         a.id = pId;
         if (pId == 11 || pId == 12) {
             a.username = cUser;
@@ -131,11 +133,19 @@ class TestCollectorRun : public QObject
         return a;
     };
 
-    TFakeSapControlServer &Sap(int pNr, bool pTls = false)
+    // The instances are slots 80 to 89 of the test; their numbers are a free block chosen at
+    // start, since other runs of the suite on the same machine take theirs at the same time.
+    int FBase = 0;
+    int N(int pSlot) const { return FBase + pSlot - 80; }
+    QString Nr(int pSlot) const { return QString::number(N(pSlot)); }
+    std::string NrS(int pSlot) const { return std::to_string(N(pSlot)); }
+    int HanaPort(int pSlot, int pEnd) const { return 30000 + N(pSlot) * 100 + pEnd; }
+
+    TFakeSapControlServer &Sap(int pSlot, bool pTls = false)
     {
-        auto &server = FSap[pNr];
+        auto &server = FSap[pSlot];
         if (!server) {
-            server = std::make_unique<TFakeSapControlServer>(pTls, 50000 + pNr * 100 + (pTls ? 14 : 13));
+            server = std::make_unique<TFakeSapControlServer>(pTls, 50000 + N(pSlot) * 100 + (pTls ? 14 : 13));
             server->setCredentials(cUser, cPassword);
         }
         return *server;
@@ -154,17 +164,17 @@ class TestCollectorRun : public QObject
                          Server(103, "sapwin", "127.0.0.1", "WINDOWS"), Server(104, "sapaix", "127.0.0.1", "AIX"),
                          Server(105, "sapunix", "127.0.0.2", "LINUX")}));
         const std::vector<json> databases = {
-            Database(1, "hana", 38113, "", 101),
-            Database(2, "hana", 0, "jdbc:sap://hana1:38214/?encrypt=true", 101),
+            Database(1, "hana", HanaPort(81, 13), "", 101),
+            Database(2, "hana", 0, "jdbc:sap://hana1:" + std::to_string(HanaPort(82, 14)) + "/?encrypt=true", 101),
             Database(3, "hana", 0, "jdbc:sap://hana1:38215", 101),
-            Database(4, "hana", 38113, "", 101),
-            Database(5, "HANA", 38113, "", 101),
+            Database(4, "hana", HanaPort(81, 13), "", 101),
+            Database(5, "HANA", HanaPort(81, 13), "", 101),
             Database(8, "hana", 30015, "", 101),
             Database(9, "hana", 31013, "", 999),
             Database(10, "hana", 39913, "", 101),
             Database(11, "hana", 0, "", 101),
-            Database(12, "hana", 0, "jdbc:sap://x:38214/", 103),
-            Database(13, "hana", 38113, "", 104),
+            Database(12, "hana", 0, "jdbc:sap://x:" + std::to_string(HanaPort(82, 14)) + "/", 103),
+            Database(13, "hana", HanaPort(81, 13), "", 104),
         };
         for (const json &d : databases)
             FSvc->addRoute("GET", "/api/infrastructure/db/server/" + QByteArray::number(d["id"].get<int>()),
@@ -172,15 +182,16 @@ class TestCollectorRun : public QObject
         FSvc->addRoute("GET", "/api/infrastructure/db/server/7", TFakeService::error(404, u"Not found"_s));
         const std::vector<json> systems = {
             // ABAP and J2EE features: the work-process table only. The second instance is the first one again.
-            System(20, json::array({Instance(201, "83", "sapunix", "ABAP"), Instance(202, "83", "SAPUNIX", "ABAP")})),
-            System(21, json::array({Instance(211, "84", "sapunix", "JAVA")})),
-            System(22, json::array({Instance(221, "85", "sapwin", "JAVA")}), true),
-            System(23, json::array({Instance(231, "86", "sapunix", "JAVA")})),
-            System(24, json::array({Instance(241, "87", "sapunix", "ABAP")})),
-            System(25, json::array({Instance(251, "88", "sapunix", "ABAP")})),
-            System(26, json::array({Instance(261, "89", "sapunix", "ABAP")})),
-            System(27, json::array({Instance(271, "84", "nowhere", "JAVA")})),
-            System(28, json::array({Instance(281, "80", "sapaix", "")})),
+            System(20, json::array({Instance(201, NrS(83).c_str(), "sapunix", "ABAP"),
+                                    Instance(202, NrS(83).c_str(), "SAPUNIX", "ABAP")})),
+            System(21, json::array({Instance(211, NrS(84).c_str(), "sapunix", "JAVA")})),
+            System(22, json::array({Instance(221, NrS(85).c_str(), "sapwin", "JAVA")}), true),
+            System(23, json::array({Instance(231, NrS(86).c_str(), "sapunix", "JAVA")})),
+            System(24, json::array({Instance(241, NrS(87).c_str(), "sapunix", "ABAP")})),
+            System(25, json::array({Instance(251, NrS(88).c_str(), "sapunix", "ABAP")})),
+            System(26, json::array({Instance(261, NrS(89).c_str(), "sapunix", "ABAP")})),
+            System(27, json::array({Instance(271, NrS(84).c_str(), "nowhere", "JAVA")})),
+            System(28, json::array({Instance(281, NrS(80).c_str(), "sapaix", "")})),
         };
         for (const json &s : systems)
             FSvc->addRoute("GET", "/api/infrastructure/sap/system/" + QByteArray::number(s["id"].get<int>()),
@@ -266,8 +277,22 @@ private slots:
         FPassphrase = Cipher::loadOrCreatePassphrase();
         uSAPControlTools::SAPControlTimeouts().AccessCheckTransferMs = 1000;
         FSvc = std::make_unique<TFakeService>();
+        QList<int> bases;
+        for (int b = 20; b <= 60; b += 10)
+            bases.append(b);
+        std::shuffle(bases.begin(), bases.end(), std::mt19937(std::random_device()()));
+        for (const int base : std::as_const(bases)) {
+            FBase = base;
+            try {
+                ServeInstances();
+                break;
+            } catch (const std::runtime_error &) {
+                FSap.clear();
+                FBase = 0;
+            }
+        }
+        QVERIFY2(FBase > 0, "no free block of ten instance numbers");
         ServeService();
-        ServeInstances();
         FModule = std::make_unique<TTessaroITSM>();
         TessaroITSM = FModule.get();
         FWindow = std::make_unique<TfrmGetMoreInfos>();
@@ -303,12 +328,12 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("message");
         const QString none;
-        QTest::newRow("hana by port") << u"DTB-1"_s << u"DB 1"_s << u"localhost"_s << u"81"_s << none << none;
-        QTest::newRow("hana by url, no account") << u"DTB-2"_s << u"DB 2"_s << u"localhost"_s << u"82"_s << u"Low"_s
+        QTest::newRow("hana by port") << u"DTB-1"_s << u"DB 1"_s << u"localhost"_s << Nr(81) << none << none;
+        QTest::newRow("hana by url, no account") << u"DTB-2"_s << u"DB 2"_s << u"localhost"_s << Nr(82) << u"Low"_s
                                                  << u"SIDADM not specified, unable to call protected Webmethods"_s;
         QTest::newRow("url without /") << u"DTB-3"_s << u"DB 3"_s << none << none << u"High"_s
                                        << u"Unable to find SAP instance number"_s;
-        QTest::newRow("duplicate") << u"DTB-4"_s << u"DB 4"_s << u"localhost"_s << u"81"_s << u"Information"_s
+        QTest::newRow("duplicate") << u"DTB-4"_s << u"DB 4"_s << u"localhost"_s << Nr(81) << u"Information"_s
                                    << u"This instance has already been analyzed above"_s;
         QTest::newRow("HANA in capitals")
             << u"DTB-5"_s << u"DB 5"_s << none << none << u"Medium"_s << u"Not an SAP HANA database"_s;
@@ -322,28 +347,29 @@ private slots:
         QTest::newRow("port 39913") << u"DTB-10"_s << u"DB 10"_s << u"localhost"_s << u"99"_s << u"*"_s << u"*"_s;
         QTest::newRow("no port, no url") << u"DTB-11"_s << u"DB 11"_s << none << none << u"High"_s
                                          << u"Unable to find SAP HANA instance number"_s;
-        QTest::newRow("account text") << u"DTB-12"_s << u"DB 12"_s << u"127.0.0.1"_s << u"82"_s << u"Low"_s
+        QTest::newRow("account text") << u"DTB-12"_s << u"DB 12"_s << u"127.0.0.1"_s << Nr(82) << u"Low"_s
                                       << u"SIDADM not specified, unable to call protected Webmethods"_s;
-        QTest::newRow("account -1") << u"DTB-13"_s << u"DB 13"_s << u"127.0.0.1"_s << u"81"_s << u"Low"_s
+        QTest::newRow("account -1") << u"DTB-13"_s << u"DB 13"_s << u"127.0.0.1"_s << Nr(81) << u"Low"_s
                                     << u"SIDADM not specified, unable to call protected Webmethods"_s;
-        QTest::newRow("unreachable") << u"SAP-24"_s << u"SAP 24"_s << u"\nlocalhost"_s << u"\n87"_s << u"Very high"_s
-                                     << u"Unable to connect to SapControl Webservice"_s;
-        QTest::newRow("faulting") << u"SAP-25"_s << u"SAP 25"_s << u"\nlocalhost"_s << u"\n88"_s << u"Very high"_s
-                                  << u"Unable to connect to SapControl Webservice"_s;
-        QTest::newRow("hung") << u"SAP-26"_s << u"SAP 26"_s << u"\nlocalhost"_s << u"\n89"_s << u"Very high"_s
+        QTest::newRow("unreachable") << u"SAP-24"_s << u"SAP 24"_s << u"\nlocalhost"_s << (u"\n"_s + Nr(87))
+                                     << u"Very high"_s << u"Unable to connect to SapControl Webservice"_s;
+        QTest::newRow("faulting") << u"SAP-25"_s << u"SAP 25"_s << u"\nlocalhost"_s << (u"\n"_s + Nr(88))
+                                  << u"Very high"_s << u"Unable to connect to SapControl Webservice"_s;
+        QTest::newRow("hung") << u"SAP-26"_s << u"SAP 26"_s << u"\nlocalhost"_s << (u"\n"_s + Nr(89)) << u"Very high"_s
                               << u"Unable to connect to SapControl Webservice"_s;
         QTest::newRow("abap and j2ee, instance twice")
-            << u"SAP-20"_s << u"SAP 20"_s << u"\nlocalhost\nlocalhost"_s << u"\n83\n83"_s << u"Information"_s
-            << u"This instance has already been analyzed above"_s;
-        QTest::newRow("java unix probe") << u"SAP-21"_s << u"SAP 21"_s << u"\nlocalhost"_s << u"\n84"_s << none << none;
+            << u"SAP-20"_s << u"SAP 20"_s << u"\nlocalhost\nlocalhost"_s << u"\n"_s + Nr(83) + u"\n"_s + Nr(83)
+            << u"Information"_s << u"This instance has already been analyzed above"_s;
+        QTest::newRow("java unix probe") << u"SAP-21"_s << u"SAP 21"_s << u"\nlocalhost"_s << (u"\n"_s + Nr(84)) << none
+                                         << none;
         QTest::newRow("java windows probe")
-            << u"SAP-22"_s << u"SAP 22"_s << u"\n127.0.0.1"_s << u"\n85"_s << none << none;
+            << u"SAP-22"_s << u"SAP 22"_s << u"\n127.0.0.1"_s << (u"\n"_s + Nr(85)) << none << none;
         QTest::newRow("central services")
-            << u"SAP-23"_s << u"SAP 23"_s << u"\nlocalhost"_s << u"\n86"_s << none << none;
+            << u"SAP-23"_s << u"SAP 23"_s << u"\nlocalhost"_s << (u"\n"_s + Nr(86)) << none << none;
         QTest::newRow("server unknown") << u"SAP-27"_s << u"SAP 27"_s << none << none << u"High"_s
                                         << u"Unable to find information on the server hosting the SAP instance"_s;
         QTest::newRow("neither abap nor java")
-            << u"SAP-28"_s << u"SAP 28"_s << u"\n127.0.0.1"_s << u"\n80"_s << u"Low"_s
+            << u"SAP-28"_s << u"SAP 28"_s << u"\n127.0.0.1"_s << (u"\n"_s + Nr(80)) << u"Low"_s
             << u"SIDADM not specified, unable to call protected Webmethods"_s;
         QTest::newRow("system not found")
             << u"SAP-30"_s << none << none << none << u"High"_s << u"SAP System not found in Tessaro ITSM"_s;
@@ -443,7 +469,8 @@ private slots:
         // Protected calls over plain HTTP are told, with the address and without the account.
         bool warned = false;
         for (const QString &line : FTrace)
-            warned = warned || (line.contains(u"plain HTTP"_s) && line.contains(u"localhost:58113"_s));
+            warned =
+                warned || (line.contains(u"plain HTTP"_s) && line.contains(u"localhost:%1"_s.arg(50013 + N(81) * 100)));
         QVERIFY(warned);
     }
 

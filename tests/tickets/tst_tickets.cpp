@@ -725,6 +725,38 @@ private slots:
         QVERIFY(MessageDlgTakeTexts().isEmpty());
     }
 
+    // "Send with Outlook": an unsent message for the desktop's mail program, owner-only; none: the box says so.
+    void draftForMailProgram()
+    {
+        auto w = Window();
+        w->InitHtmlTexts();
+        w->FRecipientTo = QStringLiteral("a@x.org; b@x.org");
+        w->FRecipientCc = QStringLiteral("c@x.org");
+        w->GenerateMail();
+        QString opened;
+        OpenDocumentSetHandler([&opened](const QString &pFile) {
+            opened = pFile;
+            return true;
+        });
+        w->UI()->bbtSendWithOutlook->click();
+        QVERIFY(opened.endsWith(QStringLiteral(".eml")));
+        QFile f(opened);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray m = f.readAll();
+        QCOMPARE(Header(m, "X-Unsent"), QByteArray("1"));
+        QCOMPARE(Header(m, "To"), QByteArray("a@x.org, b@x.org"));
+        QCOMPARE(Header(m, "Cc"), QByteArray("c@x.org"));
+        QCOMPARE(DecodedBody(m).trimmed(), w->FHtmlContent.join(QStringLiteral("\r\n")));
+        QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        OpenDocumentSetHandler([](const QString &) { return false; });
+        MessageDlgSetNextAnswer(QMessageBox::Ok);
+        w->UI()->bbtSendWithOutlook->click();
+        const QStringList texts = MessageDlgTakeTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(texts.first().startsWith(QStringLiteral("No mail program could open the message")));
+        OpenDocumentSetHandler({});
+    }
+
     // Choosing an instance loads its organisations and starts the selections again.
     void instanceChange()
     {

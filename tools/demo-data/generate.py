@@ -471,6 +471,69 @@ def make_secured_data(world):
     return items
 
 
+# ---- the collector's demo hosts ---------------------------------------------------------------
+
+# The objects the information collector examines in the demo: SAP HANA databases and an SAP
+# system whose hosts are "localhost", where zdkDemoSapControl answers on the instances 00 to 03.
+# The account of the protected web methods is the same in the vault and in that program
+# (tools/run.sh --collector reads it from here).
+COLLECTOR_ACCOUNT = ("demoadm", "Demo-sapctl-2026!")
+
+
+def make_collector_hosts(world):
+    r = rng("collector")
+    org = world["organizations"][0]
+    servers = []
+    for node_id, name, dns, os_code in ((1901, "clt-hana-01", "LOCALHOST", "LINUX"),
+                                        (1902, "clt-sap-abap", "localhost", "LINUX"),
+                                        (1903, "clt-sap-java", "localhost", "UNIX")):
+        srv = common_node(r, org, node_id, "SRV-%d" % node_id, name, "Serveur")
+        srv.update({"type": {"id": 1, "reference": "Server"}, "subType": "VIRTUAL", "os": os_code,
+                    "status": {"id": 1, "reference": "Live"},  # what the wizard offers HANA on
+                    "dnsName": dns, "username": "monitor", "connectionType": "SSH", "port": 22,
+                    "connectionTimeout": 30, "useSsl": False, "specificProperties": []})
+        servers.append(srv)
+
+    def hana(db_id, description, port, url):
+        return {"id": db_id, "uuid": "DTB-%d" % db_id, "connectionOption": "HOST", "connectionType": "JDBC",
+                "dbDriver": "hana", "description": description,
+                "equipment": {"id": 1901, "name": "clt-hana-01", "type": "SERVER"}, "externalReference": "",
+                "jdbcUrl": url, "metricsEnabled": True, "organization": org_ref(org), "port": port, "remarks": "",
+                "username": "SYSTEM", "databases": []}
+    # Instance 02 from the port; instance 03 from the connection address, over TLS.
+    databases = [hana(7901, "HANA HDB clt-hana-01", 30215, ""),
+                 hana(7902, "HANA HDT clt-hana-01 (TLS)", 0, "jdbc:sap://clt-hana-01:30315/?encrypt=true")]
+
+    def instance(inst_id, number, server_id, server, kind):
+        return {"id": inst_id, "systemNumber": number, "description": "%s_%s" % (kind, number),
+                "equipment": {"id": server_id, "name": server, "type": "SERVER"}, "equipmentName": server,
+                "javaCheckPort": 0, "javaPort": 0, "system": {"id": 8901, "description": "SAP JVP Collector demo"},
+                "type": kind, "useForInventory": True, "useForReports": True}
+    sap = {"id": 8901, "uuid": "SAP-8901", "organization": org_ref(org), "environment": ENVIRONMENTS[0],
+           "description": "SAP JVP Collector demo", "stackType": "DUAL", "systemId": "JVP",
+           "infrastructureMode": "ON_PREMISE", "equipment": {"id": 1902, "name": "clt-sap-abap", "type": "SERVER"},
+           "serverName": "clt-sap-abap", "tags": [{"id": 903, "name": "sap"}], "dbHost": "clt-hana-01",
+           "dbType": "HDB", "dbName": "JVP", "kind": "DUAL",
+           "instances": [instance(8951, "00", 1902, "clt-sap-abap", "ABAP"),
+                         instance(8952, "01", 1903, "clt-sap-java", "JAVA")],
+           "components": [{"description": "Composant SAP_BASIS", "id": 9901, "level": "SP02", "name": "SAP_BASIS",
+                           "supportPackage": "SAP_BASISSP02", "version": "757"},
+                          {"description": "Composant J2EE-FRMW", "id": 9902, "level": "SP27",
+                           "name": "J2EE-FRMW", "supportPackage": "J2EE-FRMWSP27", "version": "750"}]}
+
+    vault = next(o for o in read("repository-objects.json")
+                 if o["type"] == "VAULT_TYPE" and o["organization"]["id"] == org["id"])
+    user, secret = COLLECTOR_ACCOUNT
+    secured = []
+    for entry_id, kind, target, label in ((60901, "DTB", 7901, "clt-hana-01"), (60902, "SAP", 8901, "JVP")):
+        secured.append({"id": entry_id, "organization": org_ref(org), "vault": ref(vault["id"], vault["reference"]),
+                        "type": {"id": 1, "reference": "Compte système"}, "description": "%s %s" % (user, label),
+                        "username": user, "password": "********", "passphraseProtected": False,
+                        "links": [{"kind": kind, "id": target}, {"kind": "VLT", "id": vault["id"]}],
+                        "secret": secret, "passphrase": ""})
+    return servers, databases, [sap], secured
+
+
 # ---- monitoring ----------------------------------------------------------------------------
 
 EXPORT_COLUMNS = [("Check ID", "NUMBER"), ("Parent ID", "NUMBER"), ("Dependency", "STRING"), ("Status", "STRING"),
@@ -932,6 +995,12 @@ def build():
     write("maintenance-windows.json", make_windows(world))
     write("tickets.json", make_tickets(world))
     write("pending-tasks.json", make_pending_tasks(world))
+    # Added last, so that no other section sees them: their data stays as it was.
+    servers, databases, sap, secured = make_collector_hosts(world)
+    write("servers.json", world["servers"] + servers)
+    write("databases.json", world["databases"] + databases)
+    write("sap-systems.json", world["sap"] + sap)
+    write("secured-data.json", make_secured_data(world) + secured)
     files["routes.json"] = json.dumps({"routes": ROUTES}, ensure_ascii=False, indent=1) + "\n"
     return files
 

@@ -157,6 +157,12 @@ TFakeSapControlServer::TFakeSapControlServer(bool pTls, int pPort, const TTestCa
         pRes.status = 404;
     });
 
+    // No SO_REUSEPORT (the library's default): a second fake on the same port,
+    // from another test run on this machine, must fail rather than share its calls.
+    FServer->set_socket_options([](socket_t pSocket) {
+        int yes = 1;
+        setsockopt(pSocket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void *>(&yes), sizeof(yes));
+    });
     if (pPort > 0)
         FPort = FServer->bind_to_port("127.0.0.1", pPort) ? pPort : 0;
     else
