@@ -24,10 +24,16 @@ public:
         tyDemoOptions lOptions;
         lOptions.Now = [this] { return FNow; };
         LoadDemoRoutes(FService, QStringLiteral(ZDK_DEMO_DATA), lOptions);
-        FDm.UseFake(FService.port());
+        freshModule();
+    }
+    // A new data module on the same service: no store open, nothing cached.
+    void freshModule()
+    {
+        FDm = std::make_unique<TTestModule>();
+        FDm->UseFake(FService.port());
     }
     TFakeService &service() { return FService; }
-    TTestModule &dm() { return FDm; }
+    TTestModule &dm() { return *FDm; }
     QDateTime now() const { return FNow; }
 
     // One of the data files as the generator wrote it (read once).
@@ -64,7 +70,7 @@ public:
 private:
     QDateTime FNow;
     TFakeService FService;
-    TTestModule FDm;
+    std::unique_ptr<TTestModule> FDm;
 };
 
 // The demo's whole inventory as the calls give it, databases and SAP systems

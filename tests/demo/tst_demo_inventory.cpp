@@ -15,8 +15,10 @@ private:
     std::unique_ptr<TDemoService> FDemo;
 
 private slots:
-    void init() { FDemo = std::make_unique<TDemoService>(); }
-    void cleanup() { FDemo.reset(); }
+    // Nothing here changes the served data: one service for all.
+    void initTestCase() { FDemo = std::make_unique<TDemoService>(); }
+    void cleanupTestCase() { FDemo.reset(); }
+    void init() { FDemo->freshModule(); }
 
     void listsEveryKindPerOrganization_data()
     {

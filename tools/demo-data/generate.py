@@ -468,6 +468,29 @@ def make_secured_data(world):
                 "passphrase": "demo-passphrase" if protected else "",
             })
             next_id += 1
+    # The end users' own accounts, found by their e-mail address in their organisation's vault.
+    r = rng("secured_data_end_users")
+    departments = {d["id"]: d["organization"]["id"] for d in read("departments.json")}
+    orgs = {o["id"]: o for o in world["organizations"]}
+    for user in read("end-users.json"):
+        org_id = departments.get(user["department"]["id"])
+        vault = vaults.get(org_id)
+        if not vault:
+            continue
+        items.append({
+            "id": next_id,
+            "organization": org_ref(orgs[org_id]),
+            "vault": ref(vault["id"], vault["reference"]),
+            "type": types[0],
+            "description": "%s %s" % (user["firstName"], user["lastName"]),
+            "username": user["email"],
+            "password": "********",
+            "passphraseProtected": False,
+            "links": [{"kind": "VLT", "id": vault["id"]}],
+            "secret": "Emv-%04d!" % r.randrange(10000),
+            "passphrase": "",
+        })
+        next_id += 1
     return items
 
 

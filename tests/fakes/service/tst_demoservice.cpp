@@ -1,5 +1,5 @@
 // The demo service program: starts from one command, writes the CA to trust,
-// serves a token and the organisations, and stops on SIGTERM.
+// serves a token and the generated data, and stops on SIGTERM.
 #include "platform/Exceptions.h"
 #include "platform/HttpTransport.h"
 
@@ -115,6 +115,8 @@ void TestDemoService::servesFirstScreens_data()
                                                "/api/repository/objects?module=INFRASTRUCTURE&types=EQUIPMENT_STATUS")
                                         << QByteArray("{}") << QStringLiteral("type")
                                         << QStringLiteral("\"EQUIPMENT_STATUS\"");
+    QTest::newRow("server exports") << QByteArray("GET") << QStringLiteral("/api/export/list") << QByteArray()
+                                    << QStringLiteral("name") << QStringLiteral("\"Checks\"");
 }
 
 void TestDemoService::servesFirstScreens()
