@@ -21,6 +21,7 @@ int main(int argc, char **argv)
     TessaroITSM = &dataModule;
     // The store shows its long tools through the shared progress window.
     dataModule.SetLoadingWindow([](int pAnimation) { LoadingShow(pAnimation); }, [] { LoadingHide(); });
+    dataModule.SetLoadingTitle([](const QString &pTitle) { LoadingSetTitle(pTitle); });
     RegisterLoadingWindows(mainWindow);
     RegisterTicketWindows(mainWindow);
     mainWindow.show();

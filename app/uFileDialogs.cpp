@@ -108,3 +108,43 @@ void OpenDocumentSetHandler(std::function<bool(const QString &)> pHandler)
 {
     Opener() = std::move(pHandler);
 }
+
+namespace {
+QQueue<QStringList> &FilesAnswers()
+{
+    static QQueue<QStringList> lAnswers;
+    return lAnswers;
+}
+QStringList &FilesFilters()
+{
+    static QStringList lFilters;
+    return lFilters;
+}
+} // namespace
+
+QStringList OpenFilesDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter, bool pMultiple)
+{
+    FilesFilters() << pFilter;
+    if (!FilesAnswers().isEmpty())
+        return FilesAnswers().dequeue();
+    QFileDialog lDialog(pParent);
+    lDialog.setAcceptMode(QFileDialog::AcceptOpen);
+    lDialog.setFileMode(pMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    lDialog.setDirectory(pFolder);
+    lDialog.setNameFilter(QtFilter(pFilter));
+    if (lDialog.exec() != QDialog::Accepted)
+        return {};
+    return lDialog.selectedFiles();
+}
+
+void OpenFilesDialogSetNextAnswer(const QStringList &pPaths)
+{
+    FilesAnswers().enqueue(pPaths);
+}
+
+QStringList OpenFilesDialogTakeFilters()
+{
+    QStringList l = FilesFilters();
+    FilesFilters().clear();
+    return l;
+}

@@ -27,3 +27,11 @@ bool OpenDocument(const QString &pFile);
 void AskToOpenWorkbook(QWidget *pParent, const QString &pFile);
 // Tests: what opens a document instead of the desktop (empty: the desktop again).
 void OpenDocumentSetHandler(std::function<bool(const QString &)> pHandler);
+
+// The open dialog of the import menu and the checks view: the chosen files in
+// the dialog's order (one at most unless pMultiple), empty when the user cancels.
+QStringList OpenFilesDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter, bool pMultiple);
+// Tests: the next open dialogs answer these lists in order, an empty one cancelling.
+void OpenFilesDialogSetNextAnswer(const QStringList &pPaths);
+// Tests: the filters the open dialogs were given, oldest first.
+QStringList OpenFilesDialogTakeFilters();

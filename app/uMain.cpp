@@ -206,6 +206,7 @@ void TfrmMain::CreateMenus()
     pmDbTools->addSeparator();
     AddEntry(pmDbTools, QStringLiteral("mnuDbToolsMD5"), QStringLiteral("MD5 (Debug)"), 4);
     ConnectDbTools();
+    ConnectImportEntries();
 
     pmMaintenanceRefresh = new QMenu(this);
     pmMaintenanceRefresh->setObjectName(QStringLiteral("pmMaintenanceRefresh"));
@@ -419,6 +420,12 @@ void TfrmMain::bbtButonClick()
         QDesktopServices::openUrl(QUrl(url));
         break;
     }
+    case 21:
+        ChecksOpen();
+        break;
+    case 22:
+        ChecksSave();
+        break;
     case 31:
         DropDown(pmImport, button);
         break;
@@ -428,9 +435,8 @@ void TfrmMain::bbtButonClick()
     case 34:
         DropDown(pmDbTools, button);
         break;
-    // 21/22 checks workbook, 35 collector wizard: their windows are not part
-    // of the program yet; 51-53 come with the tickets windows, 61-65 with the
-    // maintenance-window tab. 23 and 24 are never enabled.
+    // 35 collector wizard: its window is not part of the program yet; 51-53 come with the tickets windows, 61-65 with
+    // the maintenance-window tab. 23 and 24 are never enabled.
     default:
         OpenWindowByTag(tag);
         break;

@@ -3,6 +3,7 @@
 // tag and handled by one dispatcher, the instance and theme boxes, the
 // settings record and the stored-secret cipher.
 #include "app/uAppTypes.h"
+#include "core/uTypesMonitoring.h"
 #include "platform/Cipher.h"
 
 #include <QHash>
@@ -73,6 +74,12 @@ public:
     QMenu *pmDbTools = nullptr;
     QMenu *pmMaintenanceRefresh = nullptr;
 
+    // Checks view: the workbook last opened and the rows the grid shows.
+    QString FCurrentFile;
+    tyChecks FChecks;
+    // After an attempt to open a checks workbook: "Save" follows pEnabled.
+    void SetButonsStatus(bool pEnabled);
+
     // The hidden grid and workbook the menu exports fill and write.
     TGridSheet *AdvStringGrid_TessaroITSM = nullptr;
     TGridWorkbook *AdvGridWorkbook_TessaroITSM = nullptr;
@@ -87,7 +94,10 @@ private slots:
     void tmrAutoTimer();
     void mnuLibrairiesClick();
     void mnuExpClick(QAction *pAction);
+    void mnuImportClick();
+    void mnuImportExcel_MD5Click();
     void mnuDbToolsClick(QAction *pAction);
+    void cbHyperlinksChange(int pIndex);
 
 private:
     void FormCreate();
@@ -95,6 +105,11 @@ private:
     void FormDestroy();
     void CreateMenus();
     void CreateExportTargets();
+    void ConnectImportEntries();
+    void ChecksOpen();
+    void ChecksSave();
+    // Tells the user which sheets of pFile no layout recognised.
+    void ReportUnknownSheets(const QStringList &pReport);
     // The windows of the tags not handled in the dispatcher itself (uMain_Windows.cpp).
     bool OpenWindowByTag(int pTag);
     void ConnectDbTools();

@@ -8,6 +8,7 @@
 #include "core/uTypesMonitoring.h"
 #include "core/uTypesTickets.h"
 #include "platform/GridSheet.h"
+#include "platform/XlsxReader.h"
 #include "store/TDbSession.h"
 
 #include <QObject>
@@ -241,6 +242,29 @@ public:
     // Table or view pTable of the store, whole, into the grid target.
     void Db_Grid_Fill(const QString &pTable, IProgressBar *pProgressBar);
 
+    // ---- workbook import (store/dTessaroITSM_XlsImport.cpp) -------------------
+    // Imports every sheet of pFile that a layout recognises, in one transaction:
+    // on any error nothing of the file stays and the error names file, sheet,
+    // row and column. Returns the names of the sheets no layout recognised.
+    QStringList Xls_ImportWorkbook(const QString &pFile);
+    // Appends the file's name and its sheets' fingerprints to MD5.txt and opens it.
+    void Xls_GetMD5(const QString &pFile);
+    // The fingerprint of the workbook target's active sheet.
+    QString XLS_GetMD5CurrentSheet() const;
+    // The fingerprint of a sheet from its name and its first two rows (every
+    // column, merged texts repeated); pMerged: a cell of row 0 is merged.
+    static QString Xls_Fingerprint(const QString &pSheet, const QStringList &pRow0, const QStringList &pRow1,
+                                   bool pMerged);
+    // Layouts the built-in table lacks: "fingerprint<TAB>importer" lines, read at each import.
+    static QString Xls_LayoutsFile();
+    // What a workbook may make the reader spend (tests lower it).
+    void Xls_SetLimits(const TXlsxLimits &pLimits) { FXlsxLimits = pLimits; }
+    // The progress window's title, as the workbench binds it.
+    void SetLoadingTitle(std::function<void(const QString &)> pTitle) { FLoadingTitle = std::move(pTitle); }
+    // MD5.txt's lines (empty when missing) and its writing, UTF-16 with a byte-order mark.
+    static QStringList Md5FileLines();
+    static void Md5FileWrite(const QStringList &pLines);
+
     // ---- grid fillers and workbook exports -----------------------------------
     // pLinksMode: 1 links to the operators' pages, 2 to the self-service
     // pages, anything else no links. pAPI picks the check table sizing the hierarchy.
@@ -349,6 +373,8 @@ protected:
     int FNewRowID = 0;
     std::function<void(int)> FLoadingShow;
     std::function<void()> FLoadingHide;
+    std::function<void(const QString &)> FLoadingTitle;
+    TXlsxLimits FXlsxLimits;
     // The wait between two runs of the "Checks" export refused as too many (ms).
     int FExportWaitMinMs = 501;
     int FExportWaitMaxMs = 2000;

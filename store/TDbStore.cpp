@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 
 #include <QFile>
+#include <exception>
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -105,7 +106,8 @@ bool TDbStore::InTransaction() const
     return FHandle && sqlite3_get_autocommit(FHandle) == 0;
 }
 
-TDbTransaction::TDbTransaction(TDbStore &pStore) : FStore(pStore)
+TDbTransaction::TDbTransaction(TDbStore &pStore, tyOnException pOnException)
+    : FStore(pStore), FOnException(pOnException), FExceptions(std::uncaught_exceptions())
 {
     if (!FStore.InTransaction()) {
         // IMMEDIATE: wait for the write lock now (busy time-out) rather than fail mid-way.
@@ -118,8 +120,26 @@ TDbTransaction::~TDbTransaction()
 {
     if (!FOwns)
         return;
+    if (FOnException == tyOnException::Rollback && std::uncaught_exceptions() > FExceptions) {
+        Rollback();
+        return;
+    }
     try {
         Commit();
+    } catch (const EZdkError &e) {
+        SendDebugError(QStringLiteral("TDbTransaction: ") + e.message());
+    } catch (...) {
+    }
+}
+
+void TDbTransaction::Rollback() noexcept
+{
+    if (!FOwns)
+        return;
+    FOwns = false;
+    try {
+        if (FStore.InTransaction())
+            FStore.ExecDirect(QStringLiteral("ROLLBACK"));
     } catch (const EZdkError &e) {
         SendDebugError(QStringLiteral("TDbTransaction: ") + e.message());
     } catch (...) {

@@ -55,19 +55,25 @@ private:
 // One transaction around a save. Begins only when none is running, so a
 // routine called inside another's transaction joins it. Leaving the scope
 // commits, also when an exception leaves it: what was written stays, as each
-// row committed on its own would.
+// row committed on its own would. The rollback form (an import) undoes
+// everything instead when an exception leaves the scope.
 class TDbTransaction
 {
 public:
-    explicit TDbTransaction(TDbStore &pStore);
+    enum class tyOnException { Commit, Rollback };
+    explicit TDbTransaction(TDbStore &pStore, tyOnException pOnException = tyOnException::Commit);
     ~TDbTransaction();
     TDbTransaction(const TDbTransaction &) = delete;
     TDbTransaction &operator=(const TDbTransaction &) = delete;
     // Commits now and raises EDatabaseError when that fails.
     void Commit();
+    // Undoes what the transaction wrote; never raises.
+    void Rollback() noexcept;
     bool Owns() const { return FOwns; }
 
 private:
     TDbStore &FStore;
     bool FOwns = false;
+    tyOnException FOnException;
+    int FExceptions = 0; // exceptions in flight when the scope began
 };

@@ -183,6 +183,44 @@ QString TTessaroITSM::Db_GetMd5Table(const QString &pTable)
     return QString::fromLatin1(QCryptographicHash::hash(lSql.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
+QStringList TTessaroITSM::Md5FileLines()
+{
+    const QString lTarget = Md5FileName();
+    QStringList lLines;
+    QFile lFile(lTarget);
+    if (!lFile.exists())
+        return lLines;
+    if (!lFile.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(lTarget, lFile.errorString()));
+    const QByteArray lBytes = lFile.readAll();
+    lFile.close();
+    // The file's own byte-order mark says how it is written; none means UTF-8.
+    auto lEncoding = QStringConverter::encodingForData(lBytes);
+    QStringDecoder lDecoder(lEncoding.value_or(QStringConverter::Utf8));
+    QString lText = lDecoder(lBytes);
+    if (lText.startsWith(QChar(0xFEFF)))
+        lText.remove(0, 1);
+    lText.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    lLines = lText.split(QLatin1Char('\n'));
+    if (!lLines.isEmpty() && lLines.last().isEmpty())
+        lLines.removeLast();
+    return lLines;
+}
+
+void TTessaroITSM::Md5FileWrite(const QStringList &pLines)
+{
+    const QString lTarget = Md5FileName();
+    QFile lFile(lTarget);
+    QByteArray lOut("\xFF\xFE", 2);
+    QStringEncoder lEncoder(QStringConverter::Utf16LE);
+    for (const QString &lLine : pLines)
+        lOut += lEncoder(lLine + QStringLiteral("\r\n"));
+    if (!lFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || lFile.write(lOut) != lOut.size() || !lFile.flush())
+        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(lTarget, lFile.errorString()));
+    lFile.close();
+    KnownFolders::makePrivate(lTarget);
+}
+
 void TTessaroITSM::Db_GetMD5Tables()
 {
     TDebugMethod lTrace(QStringLiteral("TTessaroITSM.Db_GetMD5Tables"));
@@ -197,25 +235,7 @@ void TTessaroITSM::Db_GetMD5Tables()
     } lHide{*this};
     if (FLoadingShow)
         FLoadingShow(4);
-    const QString lTarget = Md5FileName();
-    QStringList lLines;
-    QFile lFile(lTarget);
-    if (lFile.exists()) {
-        if (!lFile.open(QIODevice::ReadOnly))
-            throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(lTarget, lFile.errorString()));
-        const QByteArray lBytes = lFile.readAll();
-        lFile.close();
-        // The file's own byte-order mark says how it is written; none means UTF-8.
-        auto lEncoding = QStringConverter::encodingForData(lBytes);
-        QStringDecoder lDecoder(lEncoding.value_or(QStringConverter::Utf8));
-        QString lText = lDecoder(lBytes);
-        if (lText.startsWith(QChar(0xFEFF)))
-            lText.remove(0, 1);
-        lText.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        lLines = lText.split(QLatin1Char('\n'));
-        if (!lLines.isEmpty() && lLines.last().isEmpty())
-            lLines.removeLast();
-    }
+    QStringList lLines = Md5FileLines();
     lLines << QStringLiteral("TABLES");
     PumpEvents();
     QStringList lTables;
@@ -228,14 +248,7 @@ void TTessaroITSM::Db_GetMD5Tables()
     }
     for (const QString &lTable : std::as_const(lTables))
         lLines << lTable + QLatin1Char('\t') + Db_GetMd5Table(lTable);
-    QByteArray lOut("\xFF\xFE", 2);
-    QStringEncoder lEncoder(QStringConverter::Utf16LE);
-    for (const QString &lLine : std::as_const(lLines))
-        lOut += lEncoder(lLine + QStringLiteral("\r\n"));
-    if (!lFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || lFile.write(lOut) != lOut.size() || !lFile.flush())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(lTarget, lFile.errorString()));
-    lFile.close();
-    KnownFolders::makePrivate(lTarget);
-    OpenFile(lTarget);
+    Md5FileWrite(lLines);
+    OpenFile(Md5FileName());
     lTrace.exit();
 }

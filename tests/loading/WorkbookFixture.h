@@ -1,0 +1,81 @@
+#pragma once
+// The one builder of the import tests' workbooks, on libxlsxwriter: sheets of
+// texts, a number where a cell starts with "#", merged ranges, and a styled
+// empty cell where a cell reads "~" (present in the file, holding nothing).
+#include "core/dTessaroITSM.h"
+#include "platform/KnownFolders.h"
+#include "store/dTessaroITSM_XlsLayouts.h"
+
+#include <QFile>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <xlsxwriter.h>
+
+struct tyFixtureSheet
+{
+    QString Name;
+    QList<QStringList> Rows;
+    QList<QRect> Merges; // (column, row, width, height)
+};
+
+inline bool WriteFixture(const QString &pFile, const QList<tyFixtureSheet> &pSheets)
+{
+    lxw_workbook *lBook = workbook_new(QFile::encodeName(pFile).constData());
+    if (!lBook)
+        return false;
+    lxw_format *lStyled = workbook_add_format(lBook);
+    format_set_bold(lStyled);
+    for (const tyFixtureSheet &s : pSheets) {
+        lxw_worksheet *lSheet = workbook_add_worksheet(lBook, s.Name.toUtf8().constData());
+        for (int r = 0; r < s.Rows.size(); ++r)
+            for (int c = 0; c < s.Rows[r].size(); ++c) {
+                const QString &t = s.Rows[r][c];
+                if (t == u"~")
+                    worksheet_write_blank(lSheet, lxw_row_t(r), lxw_col_t(c), lStyled);
+                else if (t.startsWith(u'#'))
+                    worksheet_write_number(lSheet, lxw_row_t(r), lxw_col_t(c), t.mid(1).toDouble(), nullptr);
+                else if (!t.isEmpty())
+                    worksheet_write_string(lSheet, lxw_row_t(r), lxw_col_t(c), t.toUtf8().constData(), nullptr);
+            }
+        for (const QRect &m : s.Merges)
+            worksheet_merge_range(lSheet, lxw_row_t(m.top()), lxw_col_t(m.left()), lxw_row_t(m.bottom()),
+                                  lxw_col_t(m.right()), s.Rows.value(m.top()).value(m.left()).toUtf8().constData(),
+                                  nullptr);
+    }
+    return workbook_close(lBook) == LXW_NO_ERROR;
+}
+
+// A row of marker cells: each holds its own column number, so one stored row
+// shows where every column of a map came from.
+inline QStringList MarkerRow(int pColumns)
+{
+    QStringList r;
+    for (int c = 0; c < pColumns; ++c)
+        r << QString::number(c);
+    return r;
+}
+
+// The header of a service layout as the tests write it: the store column a
+// map reads from each sheet column ("c<n>" where it reads none), pCount columns.
+inline QStringList LayoutHeader(const QString &pImporter, int pCount)
+{
+    QStringList r;
+    for (int c = 0; c < pCount; ++c)
+        r << QStringLiteral("c%1").arg(c);
+    if (const tyXlsImporter *i = XlsImporterByName(pImporter))
+        for (const tyXlsColumn &m : i->Columns)
+            if (m.Sheet >= 0 && m.Sheet < pCount && r[m.Sheet].startsWith(u'c') &&
+                r[m.Sheet] == QStringLiteral("c%1").arg(m.Sheet))
+                r[m.Sheet] = QLatin1String(m.Store);
+    return r;
+}
+
+// Registers the fingerprint of sheet pName with header pHeader for pImporter in the layouts file.
+inline void RegisterLayout(const QString &pName, const QStringList &pHeader, const QString &pImporter)
+{
+    QFile f(TTessaroITSM::Xls_LayoutsFile());
+    f.open(QIODevice::Append | QIODevice::Text);
+    f.write((TTessaroITSM::Xls_Fingerprint(pName, pHeader, {}, false) + u'\t' + pImporter + u'\n').toUtf8());
+}
