@@ -13,6 +13,10 @@ function(zdk_add_test)
     if(T_WEBENGINE)
         # The embedded browser refuses to start as root without this.
         list(APPEND extra_env QTWEBENGINE_DISABLE_SANDBOX=1)
+        # Under the sanitizers the browser engine's own code leaks and frees with mismatched
+        # sizes (findings in the library, not in the suite): both checks are off for these
+        # tests only; the suite's code they run is covered with them on by the other tests.
+        list(APPEND extra_env "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:strict_string_checks=1")
     endif()
     add_test(NAME ${T_NAME}
         COMMAND ${CMAKE_COMMAND} -E env
