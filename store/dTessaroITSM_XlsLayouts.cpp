@@ -712,6 +712,21 @@ const QVector<tyXlsFingerprint> &XlsFingerprints()
     return kTable;
 }
 
+QStringList XlsLayoutHeader(const QString &pImporter, int pCount)
+{
+    QStringList lHeader;
+    QVector<bool> lTaken(pCount, false);
+    for (int c = 0; c < pCount; ++c)
+        lHeader << QStringLiteral("c%1").arg(c);
+    if (const tyXlsImporter *i = XlsImporterByName(pImporter))
+        for (const tyXlsColumn &m : i->Columns)
+            if (m.Sheet >= 0 && m.Sheet < pCount && !lTaken[m.Sheet]) {
+                lHeader[m.Sheet] = QLatin1String(m.Store);
+                lTaken[m.Sheet] = true;
+            }
+    return lHeader;
+}
+
 qint64 XlsReadInteger(const QString &pText)
 {
     const QString lText = TrimCtl(pText);

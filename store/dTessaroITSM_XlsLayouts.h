@@ -99,6 +99,11 @@ struct tyXlsFingerprint
 // The built-in fingerprint table, in the order it is searched.
 const QVector<tyXlsFingerprint> &XlsFingerprints();
 
+// A header for a layout of our own making (tests, demo, new templates): the
+// store column the importer reads from each sheet column, "c<n>" where it
+// reads none; pCount columns.
+QStringList XlsLayoutHeader(const QString &pImporter, int pCount);
+
 // The readers of the conversions; the integer and decimal readers raise
 // EConvertError with the grid's texts.
 qint64 XlsReadInteger(const QString &pText);

@@ -14,6 +14,7 @@
 #                           prints the message the demo SMTP server received
 #   tools/run.sh --sapdeck  the SAP control console on a demo SAP start service
 #                           (instance 00: HTTP on 50013, HTTPS on 50014)
+#   tools/run.sh --emv      the maintenance-window tool with an end-user key of the demo
 #   tools/run.sh --collector  the information collector on the demo service and demo SAP
 #                           start services (instances 00 to 03 on 500x13 and 500x14), with a
 #                           collector workbook in the throwaway Documents folder
@@ -75,6 +76,11 @@ if [ "${1:-}" = "--tickets-auto" ]; then
     tickets_auto=1
     shift
 fi
+emv=0
+if [ "${1:-}" = "--emv" ]; then
+    emv=1
+    shift
+fi
 keep=0
 collector=0
 if [ "${1:-}" = "--keep" ]; then
@@ -91,8 +97,9 @@ if [ "$collector" = 1 ]; then
     BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkTessaroITSM_GetMoreInfos zdkDemoService \
         zdkDemoSapControl
 else
-    BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkDemoService
+    BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM zdkDemoService zdkSampleWorkbooks
 fi
+[ "$emv" = 0 ] || BUILD_DIR="$build" "$root/tools/build.sh" --target zdkTessaroITSM_EMV
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zdk-demo.XXXXXX")"
 demo_pid=""
@@ -254,6 +261,20 @@ if [ "$tickets_auto" = 1 ]; then
     exit "$rc"
 fi
 
+# ---- the maintenance-window tool: an end-user key (eight enciphered lines, CR LF) -----
+if [ "$emv" = 1 ]; then
+    for value in 0 "127.0.0.1:$port" demo-admin demo-admin-secret "" "" 00124 "  Claire.Dubois@client-demo.example"; do
+        # A blank value is an empty line, as the workbench writes it.
+        printf '%s\r\n' "$([ -z "$value" ] || encipher "$value")"
+    done >"$work/claire.key"
+    chmod 600 "$work/claire.key"
+    set +e
+    "$build/mwtool/zdkTessaroITSM_EMV" "$work/claire.key" "$@"
+    rc=$?
+    set -e
+    exit "$rc"
+fi
+
 # ---- the information collector -----------------------------------------------------
 if [ "$collector" = 1 ]; then
     # The account of the protected web methods: the demo vault's entry, so the two agree.
@@ -290,6 +311,10 @@ PY
 fi
 
 # ---- the workbench ----------------------------------------------------------------
+# Sample workbooks for Checks > Open and Database > Import, with their layouts registered.
+if [ -x "$build/tools/zdkSampleWorkbooks" ]; then
+    "$build/tools/zdkSampleWorkbooks"
+fi
 # The browser engine's sandbox refuses to start for root (a fresh container).
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1

@@ -3,8 +3,10 @@
 #include "DemoKit.h"
 #include "app/uMessages.h"
 #include "loading/uImportAPI.h"
+#include "loading/uWizGetMoreInfos.h"
 #include "tests/app/AppTestTools.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -33,6 +35,7 @@ private slots:
     void init()
     {
         FDemo = std::make_unique<TDemoService>();
+        FDemo->dm().FFichIni_Instance = FDir.filePath(u"instance.ini"_s);
         FDemo->dm().Db_Open(FDir.filePath(u"demo.db"_s));
         TessaroITSM = &FDemo->dm();
     }
@@ -62,6 +65,31 @@ private slots:
         QVERIFY(Rows(u"SAP_Systems"_s) > 0);
         QVERIFY(Rows(u"Tickets"_s) > 0);
         QVERIFY(Rows(u"ConfigurationParameter"_s) > 0);
+    }
+
+    // The wizard on the demo: the collector's HANA databases and SAP system, with their vault account.
+    void wizardOffersCollectorHosts()
+    {
+        tyTessaroItsmInstance lInst = FDemo->dm().Instance();
+        lInst.DisplayName = u"Demo"_s;
+        FDemo->dm().Db_UpdateEnvironments(TTessaroITSM::GetDefaultEnvironments());
+        TfrmWizGetMoreInfos lWiz({lInst}, u"Demo"_s, FDir.path(), "demo passphrase");
+        lWiz.Start();
+        const QString lOrg =
+            QString::fromStdString(TDemoService::file(u"organizations.json"_s).at(0).at("name").get<std::string>());
+        auto *lOrgs = Child<QComboBox>(&lWiz, "cbOrganization");
+        lOrgs->setCurrentIndex(lOrgs->findText(lOrg));
+        auto *lDb = Child<QListWidget>(&lWiz, "clbDatabase");
+        auto *lSap = Child<QListWidget>(&lWiz, "clbSap");
+        QVERIFY(!lDb->findItems(u"HANA HDB clt-hana-01"_s, Qt::MatchEndsWith).isEmpty());
+        QVERIFY(!lSap->findItems(u"SAP JVP Collector demo"_s, Qt::MatchEndsWith).isEmpty());
+        lDb->findItems(u"HANA HDB clt-hana-01"_s, Qt::MatchEndsWith).first()->setCheckState(Qt::Checked);
+        lSap->findItems(u"SAP JVP Collector demo"_s, Qt::MatchEndsWith).first()->setCheckState(Qt::Checked);
+        auto *lAccount = lWiz.findChild<QComboBox *>(u"SIDADM_DTB-7901"_s);
+        QVERIFY(lAccount);
+        QVERIFY(lAccount->findText(u"demoadm"_s) > 0);
+        QVERIFY(lWiz.findChild<QComboBox *>(u"ABAP_SAP-8901"_s)->findText(u"demoadm"_s) > 0);
+        QVERIFY(lWiz.findChild<QComboBox *>(u"JAVA_SAP-8901"_s)->findText(u"demoadm"_s) > 0);
     }
 };
 

@@ -57,19 +57,10 @@ inline QStringList MarkerRow(int pColumns)
     return r;
 }
 
-// The header of a service layout as the tests write it: the store column a
-// map reads from each sheet column ("c<n>" where it reads none), pCount columns.
+// The header of a service layout as the tests write it: the map's store columns.
 inline QStringList LayoutHeader(const QString &pImporter, int pCount)
 {
-    QStringList r;
-    for (int c = 0; c < pCount; ++c)
-        r << QStringLiteral("c%1").arg(c);
-    if (const tyXlsImporter *i = XlsImporterByName(pImporter))
-        for (const tyXlsColumn &m : i->Columns)
-            if (m.Sheet >= 0 && m.Sheet < pCount && r[m.Sheet].startsWith(u'c') &&
-                r[m.Sheet] == QStringLiteral("c%1").arg(m.Sheet))
-                r[m.Sheet] = QLatin1String(m.Store);
-    return r;
+    return XlsLayoutHeader(pImporter, pCount);
 }
 
 // Registers the fingerprint of sheet pName with header pHeader for pImporter in the layouts file.

@@ -515,6 +515,8 @@ def make_collector_hosts(world):
                     "status": {"id": 1, "reference": "Live"},  # what the wizard offers HANA on
                     "dnsName": dns, "username": "monitor", "connectionType": "SSH", "port": 22,
                     "connectionTimeout": 30, "useSsl": False, "specificProperties": []})
+        # Live: the collector-workbook wizard offers only databases on live servers.
+        srv["status"] = {"id": 109, "reference": "Live"}
         servers.append(srv)
 
     def hana(db_id, description, port, url):
@@ -535,7 +537,9 @@ def make_collector_hosts(world):
     sap = {"id": 8901, "uuid": "SAP-8901", "organization": org_ref(org), "environment": ENVIRONMENTS[0],
            "description": "SAP JVP Collector demo", "stackType": "DUAL", "systemId": "JVP",
            "infrastructureMode": "ON_PREMISE", "equipment": {"id": 1902, "name": "clt-sap-abap", "type": "SERVER"},
-           "serverName": "clt-sap-abap", "tags": [{"id": 903, "name": "sap"}], "dbHost": "clt-hana-01",
+           "serverName": "clt-sap-abap", "tags": [{"id": 903, "name": "sap"}],
+           "abapCentralService": {"id": 1902, "name": "clt-sap-abap", "type": "SERVER"},
+           "javaCentralService": {"id": 1903, "name": "clt-sap-java", "type": "SERVER"}, "dbHost": "clt-hana-01",
            "dbType": "HDB", "dbName": "JVP", "kind": "DUAL",
            "instances": [instance(8951, "00", 1902, "clt-sap-abap", "ABAP"),
                          instance(8952, "01", 1903, "clt-sap-java", "JAVA")],
@@ -548,11 +552,15 @@ def make_collector_hosts(world):
                  if o["type"] == "VAULT_TYPE" and o["organization"]["id"] == org["id"])
     user, secret = COLLECTOR_ACCOUNT
     secured = []
+    # Also linked to the hosts: the wizard offers the accounts of a database's server and of a
+    # SAP system's central-services servers.
+    hosts = {60901: [1901], 60902: [1902, 1903]}
     for entry_id, kind, target, label in ((60901, "DTB", 7901, "clt-hana-01"), (60902, "SAP", 8901, "JVP")):
         secured.append({"id": entry_id, "organization": org_ref(org), "vault": ref(vault["id"], vault["reference"]),
                         "type": {"id": 1, "reference": "Compte système"}, "description": "%s %s" % (user, label),
                         "username": user, "password": "********", "passphraseProtected": False,
-                        "links": [{"kind": kind, "id": target}, {"kind": "VLT", "id": vault["id"]}],
+                        "links": [{"kind": kind, "id": target}, {"kind": "VLT", "id": vault["id"]}]
+                        + [{"kind": "SRV", "id": h} for h in hosts[entry_id]],
                         "secret": secret, "passphrase": ""})
     return servers, databases, [sap], secured
 

@@ -1,0 +1,80 @@
+#pragma once
+// The maintenance-window tool's only main window: a start-up view (the memo
+// that logs the start, saved beside the program when the window closes) and
+// the list view of the windows.
+#include "core/uTypes.h"
+#include "core/uTypesInventory.h"
+#include "core/uTypesService.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+namespace Ui {
+class TfrmMainEMV;
+}
+
+// A key file that cannot be used: the message names the file and the line.
+#include "platform/Exceptions.h"
+ZDK_EXCEPTION(EKeyFileError, EFileError)
+
+// The key file: the first argument unchanged, else the program's path + ".key".
+QString EMV_KeyFile(const QStringList &pArguments, const QString &pProgram);
+// The log: "<program>.log" beside the program when that folder is writable,
+// else the same name in the per-user state folder.
+QString EMV_LogFile(const QString &pProgram);
+// Whether a key-file line has the stored-secret cipher's form (two Base64
+// layers around at least the 8-byte IV); an empty line is a blank value.
+bool EMV_CipherForm(const QByteArray &pLine);
+
+class TfrmMainEMV : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TfrmMainEMV(const QString &pKeyFile, const QString &pLogFile, QWidget *pParent = nullptr);
+    ~TfrmMainEMV() override;
+
+    // Reads and deciphers the key file into the fields and the memo; raises
+    // EKeyFileError (bad key) or EFileError (no passphrase, unreadable file).
+    void DecodeKeyFile();
+    // The start: the key file, then the rest of the initialisation.
+    void InitializeProgram();
+
+    // The program's exit code: 1 once the start ended on an error.
+    int ExitCode() const { return FExitCode; }
+    QStringList MemoLines() const;
+    const tyTessaroItsmInstance &Instance() const { return FInstance; }
+    const tyEndUser &EndUser() const { return FEndUser; }
+    const tyName &Vault() const { return FVault; }
+
+protected:
+    void showEvent(QShowEvent *pEvent) override;
+    void closeEvent(QCloseEvent *pEvent) override;
+
+private:
+    void AddLine(const QString &pLine);
+    QString Decrypt(const QString &pStored) const;
+    void tmrStartTimer();
+    // Shows why the start cannot go on, then closes the window (exit 1).
+    void EndOnError(const QString &pMessage);
+
+    std::unique_ptr<Ui::TfrmMainEMV> ui;
+    QTimer tmrStart;
+    QString FKeyFile;
+    QString FLogFile;
+    QByteArray FPassphrase;
+    int FExitCode = 0;
+    bool FStarted = false;
+
+    bool FInitialization = false;
+    tyTessaroItsmInstance FInstance;
+    tyEndUser FEndUser;
+    tyName FVault;
+};
+
+// The program's start: no key file gives the box "File “…” not found." and no
+// window (null); otherwise the window, shown, its start timer armed.
+std::unique_ptr<TfrmMainEMV> EMV_Start(const QStringList &pArguments, const QString &pProgram);
