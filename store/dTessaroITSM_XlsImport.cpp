@@ -6,6 +6,7 @@
 // grid: a 100 MB export imports in the memory of a few rows.
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "core/uSheetFingerprint.h"
 #include "core/uTools.h"
 #include "platform/Exceptions.h"
 #include "platform/KnownFolders.h"
@@ -13,7 +14,6 @@
 #include "store/dTessaroITSM_Tags.h"
 #include "store/dTessaroITSM_XlsLayouts.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -355,17 +355,7 @@ QString TTessaroITSM::Xls_LayoutsFile()
 QString TTessaroITSM::Xls_Fingerprint(const QString &pSheet, const QStringList &pRow0, const QStringList &pRow1,
                                       bool pMerged)
 {
-    QString lText = pSheet;
-    const auto lAdd = [&lText](const QStringList &pRow) {
-        for (const QString &c : pRow) {
-            const QString t = TrimCtl(c);
-            lText += t.isEmpty() ? QStringLiteral("\u00FA") : t;
-        }
-    };
-    lAdd(pRow0);
-    if (pMerged)
-        lAdd(pRow1);
-    return QString::fromLatin1(QCryptographicHash::hash(lText.toUtf8(), QCryptographicHash::Md5).toHex());
+    return SheetFingerprintOf(pSheet, pMerged ? pRow0 + pRow1 : pRow0);
 }
 
 QString TTessaroITSM::XLS_GetMD5CurrentSheet() const
