@@ -4,6 +4,7 @@
 // the list view of the windows.
 #include "core/uTypes.h"
 #include "core/uTypesInventory.h"
+#include "core/uTypesMonitoring.h"
 #include "core/uTypesService.h"
 
 #include <QByteArray>
@@ -50,6 +51,27 @@ public:
     const tyEndUser &EndUser() const { return FEndUser; }
     const tyName &Vault() const { return FVault; }
 
+    // --- Reload ([Rendal] of the instance settings file), uMain_EMV_Init.cpp.
+    void ReadConfig();
+    void SaveConfig();
+
+    // --- Login and the user's vault entry, uMain_EMV_Login.cpp.
+    // The password type and the vault of the tool's users (memo lines included).
+    void FindVaultAndPasswordType();
+    // The user's entry: a known user logs in, a new one sets a password.
+    // False ends the start (the memo says why).
+    bool LoginUser();
+    QString GetVaultPassphrase(const QString &pMail) const;
+
+    // --- List view, editing and exports, uMain_EMV_List.cpp.
+    void GetMaintenanceWindows();
+    void ShowMaintenanceWindows();
+    QString GetTimezoneFromOrganization(int pOrganizationId) const;
+    // Start-up panels away, list panels shown.
+    void ShowListView();
+    const tyOrganizations &Organizations() const { return FOrganizations; }
+    const tyExceptionalMaintenanceWindows &MaintenanceWindows() const { return FMaintenanceWindows; }
+
 protected:
     void showEvent(QShowEvent *pEvent) override;
     void closeEvent(QCloseEvent *pEvent) override;
@@ -73,6 +95,17 @@ private:
     tyTessaroItsmInstance FInstance;
     tyEndUser FEndUser;
     tyName FVault;
+
+    // Filled by the initialisation, read by the list view.
+    tyOrganizations FOrganizations;
+    tyNames FOrganizations_Names;
+    tyExceptionalMaintenanceWindows FMaintenanceWindows;
+
+    // --- Reload state (uMain_EMV_Init.cpp).
+
+    // --- Login state (uMain_EMV_Login.cpp).
+
+    // --- List view state (uMain_EMV_List.cpp).
 };
 
 // The program's start: no key file gives the box "File “…” not found." and no
