@@ -13,6 +13,10 @@
 #include <QTimer>
 #include <memory>
 
+class QMenu;
+class TGridSheet;
+class TGridWorkbook;
+
 namespace Ui {
 class TfrmMainEMV;
 }
@@ -119,8 +123,54 @@ private:
     QString FVaultTable;
 
     // --- List view state (uMain_EMV_List.cpp).
+public:
+    // The authorised organisations: FOrganizations, FOrganizations_Names and
+    // the selector, every name ticked, sorted ignoring case. The tests use it.
+    void SetOrganizations(const tyOrganizations &pOrganizations);
+    // Handlers of the list view.
+    void asgMWSelectCell(int pRow);
+    void bbtShowClick();
+    void bbtAddClick();
+    void bbtWizzardClick();
+    void bbtEditClick();
+    void bbtRefreshClick();
+    void cleOrganizationChange();
+    void cbMaintenancesChange();
+    void bbtDatabase_ExportClick();
+    void mnuExpClick(int pTag);
+    void bbtAboutClick();
+    void mnuLibrairiesClick();
+    void bbtConfigClick();
+
+private:
+    // Menus, hidden export targets and the list view's connections (from the constructor).
+    void CreateListView();
+    // The kept window of the grid's current row, nullptr when none.
+    const tyExceptionalMaintenanceWindow *SelectedWindow() const;
+    // A write for another organisation than an authorised one is never sent.
+    bool MayWrite(const tyExceptionalMaintenanceWindow &pWindow) const;
+    void RefreshList();
+
+    QMenu *pmExport = nullptr;
+    QMenu *pmAbout = nullptr;
+    TGridSheet *AdvStringGrid_TessaroITSM = nullptr;
+    TGridWorkbook *AdvGridWorkbook_TessaroITSM = nullptr;
 };
 
 // The program's start: no key file gives the box "File “…” not found." and no
 // window (null); otherwise the window, shown, its start timer armed.
+// The tool's exports folder: Documents/Zendrak/zdkTessaroITSM/, created when missing.
+QString EMV_ExportFolder();
+// Whether pOrganization is one of pAuthorised: same id, and the same name
+// ignoring case (a renamed organisation no longer matches).
+bool EMV_Authorised(const tyOrganizations &pAuthorised, const tyName &pOrganization);
+// The time zone of the last organisation of pOrganizations with id pId, empty when none (traced).
+QString EMV_TimezoneFromOrganization(const tyOrganizations &pOrganizations, int pId);
+// The listed windows the list keeps, in order: those of an authorised
+// organisation whose name is among pTicked (ignoring case), each id once (a
+// repeat traced and skipped); an empty zone becomes the organisation's zone
+// between parentheses.
+tyExceptionalMaintenanceWindows EMV_KeepWindows(const tyExceptionalMaintenanceWindows &pListed,
+                                                const tyOrganizations &pAuthorised, const QStringList &pTicked);
+
 std::unique_ptr<TfrmMainEMV> EMV_Start(const QStringList &pArguments, const QString &pProgram);
