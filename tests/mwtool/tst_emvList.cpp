@@ -27,6 +27,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -201,6 +202,32 @@ private slots:
             QVERIFY2(FForm->findChild<QWidget *>(n)->isHidden(), qPrintable(n));
         QCOMPARE(Items(Filter()), MaintenanceFilter_Captions());
         QCOMPARE(Filter()->currentIndex(), 0);
+    }
+
+    void buttons()
+    {
+        Load(json::array(), {Org(2, cBcl, u"Europe/Zurich"_s)});
+        const int lLists = Lists();
+        Child<QPushButton>(FForm.get(), "bbtRefresh")->click();
+        QCOMPARE(Lists(), lLists + 1);
+        QStringList lOpened;
+        const auto lNote = [&lOpened](QWidget *pDialog) {
+            lOpened << pDialog->objectName();
+            qobject_cast<QDialog *>(pDialog)->reject();
+        };
+        WhenModal(lNote);
+        Child<QPushButton>(FForm.get(), "bbtAbout")->click();
+        WhenModal(lNote);
+        Child<QMenu>(FForm.get(), "pmAbout")->findChild<QAction *>(u"mnuLibrairies"_s)->trigger();
+        QCOMPARE(lOpened, QStringList({u"frmAbout102"_s, u"frmLibrairies"_s}));
+        // The export menu: the entries the tool offers, the others shown disabled.
+        QStringList lEntries;
+        for (QAction *a : Child<QMenu>(FForm.get(), "pmExport")->findChildren<QAction *>())
+            if (a->data().toInt() > 0)
+                lEntries << u"%1%2"_s.arg(a->data().toInt()).arg(a->isEnabled() ? u""_s : u"-"_s);
+        lEntries.sort();
+        QCOMPARE(lEntries, QStringList({u"1"_s, u"11"_s, u"12"_s, u"21"_s, u"22-"_s, u"23-"_s, u"24"_s, u"25"_s,
+                                        u"26-"_s, u"27-"_s, u"28-"_s}));
     }
 
     void listFilter_data()
