@@ -560,8 +560,8 @@ private slots:
         AnswerSetPassword(u"N3w#passw"_s, &lShown, 20);
         const bool lFound = lWindow->FindVaultAndPasswordType();
         QCOMPARE(lFound, !atVault);
-        if (lFound)
-            QVERIFY(!lWindow->LoginUser());
+        // A caller that went on regardless is still stopped, without a second box.
+        QVERIFY(!lWindow->LoginUser());
         QTest::qWait(300);
         QCOMPARE(lShown, 0);
         QVERIFY2(lWindow->MemoLines().last().contains(message), qPrintable(lWindow->MemoLines().last()));
@@ -570,6 +570,8 @@ private slots:
         QVERIFY(lBoxes.first().contains(message));
         QCOMPARE(lWindow->ExitCode(), 1);
         QVERIFY(FFix.FSvc->requestsTo("/api/secured-data").isEmpty());
+        if (atVault)
+            QVERIFY(FFix.FSvc->requestsTo("/api/secured-data/list").isEmpty());
         // Without a table nothing is asked of the service.
         if (fault.endsWith(u"table"_s))
             QVERIFY(FFix.FSvc->requestsTo("/api/repository/objects").isEmpty());
