@@ -70,3 +70,30 @@ inline void RegisterLayout(const QString &pName, const QStringList &pHeader, con
     f.open(QIODevice::Append | QIODevice::Text);
     f.write((TTessaroITSM::Xls_Fingerprint(pName, pHeader, {}, false) + u'\t' + pImporter + u'\n').toUtf8());
 }
+
+// A row of the service's checks layout (31 columns): id, parent, status, organisation, subject.
+inline QStringList CheckRow(const QString &pId, const QString &pParent, const QString &pSubject)
+{
+    QStringList r(31, QString());
+    r[0] = pId;
+    r[1] = pParent;
+    r[3] = QStringLiteral("Active");
+    r[5] = QStringLiteral("Org");
+    r[11] = pSubject;
+    return r;
+}
+
+// A checks workbook of the service's layout, registered as such: a child before its
+// root, and a sheet no layout knows ("Notes").
+inline void WriteChecksFixture(const QString &pFile)
+{
+    const QString lImporter = QStringLiteral("XLS_Import_50_Checks_2025_9");
+    const QStringList lHeader = LayoutHeader(lImporter, 31);
+    RegisterLayout(QStringLiteral("Monitoring checks"), lHeader, lImporter);
+    const QList<QStringList> lRows = {lHeader,
+                                      CheckRow(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("child")),
+                                      CheckRow(QStringLiteral("1"), QString(), QStringLiteral("root"))};
+    if (!WriteFixture(pFile, {{QStringLiteral("Monitoring checks"), lRows, {}},
+                              {QStringLiteral("Notes"), {{QStringLiteral("free text")}}, {}}}))
+        qFatal("fixture not written");
+}
