@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <xlsxwriter.h>
 
 struct tyFixtureSheet
@@ -44,6 +45,33 @@ inline bool WriteFixture(const QString &pFile, const QList<tyFixtureSheet> &pShe
                                   lxw_col_t(m.right()), s.Rows.value(m.top()).value(m.left()).toUtf8().constData(),
                                   nullptr);
     }
+    return workbook_close(lBook) == LXW_NO_ERROR;
+}
+
+// A large sheet written row by row from pCell(row, column) (rows from 1 under the
+// header; a number where the text starts with "#"). In constant-memory mode the writer
+// keeps no row and the strings stand in the sheet itself; otherwise they go to the
+// shared-strings part, as the service's exports have them.
+inline bool WriteGeneratedFixture(const QString &pFile, const QString &pSheet, const QStringList &pHeader, int pRows,
+                                  const std::function<QString(int, int)> &pCell, bool pConstantMemory)
+{
+    lxw_workbook_options lOptions = {};
+    lOptions.constant_memory = pConstantMemory ? LXW_TRUE : LXW_FALSE;
+    lOptions.use_zip64 = LXW_TRUE;
+    lxw_workbook *lBook = workbook_new_opt(QFile::encodeName(pFile).constData(), &lOptions);
+    if (!lBook)
+        return false;
+    lxw_worksheet *lSheet = workbook_add_worksheet(lBook, pSheet.toUtf8().constData());
+    for (int c = 0; c < pHeader.size(); ++c)
+        worksheet_write_string(lSheet, 0, lxw_col_t(c), pHeader[c].toUtf8().constData(), nullptr);
+    for (int r = 1; r <= pRows; ++r)
+        for (int c = 0; c < pHeader.size(); ++c) {
+            const QString t = pCell(r, c);
+            if (t.startsWith(u'#'))
+                worksheet_write_number(lSheet, lxw_row_t(r), lxw_col_t(c), t.mid(1).toDouble(), nullptr);
+            else if (!t.isEmpty())
+                worksheet_write_string(lSheet, lxw_row_t(r), lxw_col_t(c), t.toUtf8().constData(), nullptr);
+        }
     return workbook_close(lBook) == LXW_NO_ERROR;
 }
 
