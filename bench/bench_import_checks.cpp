@@ -24,27 +24,10 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kCols = 31;
 
-// A cell of the workbook; numbers start with "#".
-QString Cell(int r, int c)
-{
-    switch (c) {
-    case 0:
-        return u'#' + QString::number(r);
-    case 1:
-        return r <= 100 ? QString() : u'#' + QString::number(1 + (r - 1) % 100);
-    case 3:
-        return QStringLiteral("Active");
-    case 4:
-        return u'#' + QString::number(r % 3);
-    default:
-        return QStringLiteral("text %1-%2").arg(r % 997).arg(c);
-    }
-}
-
 // The text the store gets for a cell.
 QString Stored(int r, int c)
 {
-    const QString t = Cell(r, c);
+    const QString t = GeneratedCheckCell(r, c);
     return t.startsWith(u'#') ? t.mid(1) : t;
 }
 
@@ -154,7 +137,7 @@ int main(int argc, char **argv)
     const QStringList lHeader = LayoutHeader(lImporter, kCols);
     RegisterLayout(QStringLiteral("Monitoring checks"), lHeader, lImporter);
     const QString lFile = lDir.filePath(QStringLiteral("checks_bench.xlsx"));
-    WriteGeneratedFixture(lFile, QStringLiteral("Monitoring checks"), lHeader, kRows, Cell, false);
+    WriteGeneratedFixture(lFile, QStringLiteral("Monitoring checks"), lHeader, kRows, GeneratedCheckCell, false);
 
     const double lParse = RawParse(lFile);
     const double lReader = ReaderAlone(lFile);

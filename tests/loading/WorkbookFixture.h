@@ -75,6 +75,24 @@ inline bool WriteGeneratedFixture(const QString &pFile, const QString &pSheet, c
     return workbook_close(lBook) == LXW_NO_ERROR;
 }
 
+// Cell (r, c) of a generated checks sheet (rows from 1): ids, the first hundred checks
+// the parents of the rest, and short texts; numbers start with "#".
+inline QString GeneratedCheckCell(int r, int c)
+{
+    switch (c) {
+    case 0:
+        return u'#' + QString::number(r);
+    case 1:
+        return r <= 100 ? QString() : u'#' + QString::number(1 + (r - 1) % 100);
+    case 3:
+        return QStringLiteral("Active");
+    case 4:
+        return u'#' + QString::number(r % 3);
+    default:
+        return QStringLiteral("text %1-%2").arg(r % 997).arg(c);
+    }
+}
+
 // A row of marker cells: each holds its own column number, so one stored row
 // shows where every column of a map came from.
 inline QStringList MarkerRow(int pColumns)

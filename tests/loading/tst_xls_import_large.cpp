@@ -39,18 +39,10 @@ const QString kDetails = u"Disk latency above the agreed figure on the data volu
 const QString kNotes =
     u"Escalate to the storage team after the second alert of the night. "_s.repeated(30) + u"Call the owner."_s;
 
-// A cell of row r (from 1), column c: numbers start with "#".
+// The generated checks with an organisation, a subject and long details and notes.
 QString Cell(int r, int c)
 {
     switch (c) {
-    case 0:
-        return u'#' + QString::number(r);
-    case 1:
-        return r <= 100 ? QString() : u'#' + QString::number(1 + (r - 1) % 100);
-    case 3:
-        return u"Active"_s;
-    case 4:
-        return u'#' + QString::number(r % 3);
     case 5:
         return u"Org"_s;
     case 11:
@@ -60,7 +52,7 @@ QString Cell(int r, int c)
     case 15:
         return kNotes;
     default:
-        return u"text %1-%2"_s.arg(r % 997).arg(c);
+        return GeneratedCheckCell(r, c);
     }
 }
 
