@@ -60,12 +60,20 @@ public:
     void SaveConfig();
 
     // --- Login and the user's vault entry, uMain_EMV_Login.cpp.
-    // The password type and the vault of the tool's users (memo lines included).
-    void FindVaultAndPasswordType();
+    // The vault table, then the password type and the vault of the tool's
+    // users (memo lines included). False ends the start: no vault table, or
+    // the key's vault not found (memo line, box, exit code 1); the caller
+    // closes the window.
+    bool FindVaultAndPasswordType();
     // The user's entry: a known user logs in, a new one sets a password.
-    // False ends the start (the memo says why).
+    // False ends the start (the memo says why; a failed listing of the vault
+    // also shows a box and sets exit code 1); the caller closes the window.
     bool LoginUser();
+    // Reads the installation's vault table; EFileError when it is missing or unusable.
+    void LoadVaultTable();
     QString GetVaultPassphrase(const QString &pMail) const;
+    const tyReference &PasswordType() const { return FPasswordType; }
+    const tyName &VaultOrganization() const { return FVaultOrganization; }
 
     // --- List view, editing and exports, uMain_EMV_List.cpp.
     void GetMaintenanceWindows();
@@ -108,6 +116,11 @@ private:
     // --- Reload state (uMain_EMV_Init.cpp).
 
     // --- Login state (uMain_EMV_Login.cpp).
+    // Ends the login block on an error the user cannot mend here.
+    bool LoginStops(const QString &pMessage);
+    tyReference FPasswordType;
+    tyName FVaultOrganization;
+    QString FVaultTable;
 
     // --- List view state (uMain_EMV_List.cpp).
 public:
