@@ -76,6 +76,9 @@ bool TfrmMainEMV::FindVaultAndPasswordType()
 
 bool TfrmMainEMV::LoginUser()
 {
+    // No table or no vault: FindVaultAndPasswordType has already ended the start and said why.
+    if (FVaultTable.isEmpty() || FVault.id == -1)
+        return false;
     AddLine(u"Retrieves the list of users of this program"_s);
     const tySecuredDatas lEntries = TessaroITSM->ListSecDataFromSomething(u"VLT"_s, FVault.id, QString(), 1);
     // A listing that failed is not an empty vault: nobody may pass as a new user.

@@ -51,8 +51,8 @@ void WriteFile(const QString &pPath, const QByteArray &pBytes)
 
 // Answers the login dialog: each text typed into the password box with OK
 // while the dialog stays; Cancel once the texts are used up. pShown counts
-// the clicks.
-void AnswerLogin(const QStringList &pTyped, int *pShown)
+// the clicks. Looks for the dialog pTries times, 10 ms apart.
+void AnswerLogin(const QStringList &pTyped, int *pShown, int pTries = 500)
 {
     WhenModal(
         [pTyped, pShown](QWidget *w) {
@@ -66,7 +66,7 @@ void AnswerLogin(const QStringList &pTyped, int *pShown)
             if (w->isVisible())
                 AnswerLogin(pTyped.mid(1), pShown);
         },
-        "TfrmLogin");
+        "TfrmLogin", pTries);
 }
 
 // Answers the set-password dialog once: the password and its confirmation with
@@ -427,9 +427,11 @@ private slots:
         const int lFrom = lWindow->MemoLines().size();
         TTraceRecorder lTrace;
         int lShown = 0;
-        if (answers)
-            AnswerLogin(typed, &lShown);
+        // Where no dialog may show, one that does is cancelled (and counted) before the next case.
+        AnswerLogin(typed, &lShown, answers ? 500 : 20);
         QCOMPARE(lWindow->LoginUser(), result);
+        if (!answers)
+            QTest::qWait(300);
         QCOMPARE(lShown, answers);
 
         QStringList lExpected{u"Retrieves the list of users of this program"_s,
@@ -558,8 +560,8 @@ private slots:
         AnswerSetPassword(u"N3w#passw"_s, &lShown, 20);
         const bool lFound = lWindow->FindVaultAndPasswordType();
         QCOMPARE(lFound, !atVault);
-        if (lFound)
-            QVERIFY(!lWindow->LoginUser());
+        // A caller that went on regardless is still stopped, without a second box.
+        QVERIFY(!lWindow->LoginUser());
         QTest::qWait(300);
         QCOMPARE(lShown, 0);
         QVERIFY2(lWindow->MemoLines().last().contains(message), qPrintable(lWindow->MemoLines().last()));
@@ -568,6 +570,8 @@ private slots:
         QVERIFY(lBoxes.first().contains(message));
         QCOMPARE(lWindow->ExitCode(), 1);
         QVERIFY(FFix.FSvc->requestsTo("/api/secured-data").isEmpty());
+        if (atVault)
+            QVERIFY(FFix.FSvc->requestsTo("/api/secured-data/list").isEmpty());
         // Without a table nothing is asked of the service.
         if (fault.endsWith(u"table"_s))
             QVERIFY(FFix.FSvc->requestsTo("/api/repository/objects").isEmpty());
