@@ -477,12 +477,48 @@ QVariant TDbStatement::Value(const TDbName &pColumn) const
     return Value(*lIt);
 }
 
-QVariant TDbStatement::Value(int pIndex) const
+TDbStatement::tyValueKind TDbStatement::ValueKind(int pIndex) const
+{
+    sqlite3_stmt *lStmt = ColumnStatement(pIndex);
+    switch (sqlite3_column_type(lStmt, pIndex)) {
+    case SQLITE_INTEGER:
+        return tyValueKind::Integer;
+    case SQLITE_FLOAT:
+        return tyValueKind::Float;
+    case SQLITE_TEXT:
+        return tyValueKind::Text;
+    case SQLITE_BLOB:
+        return tyValueKind::Blob;
+    default:
+        return tyValueKind::Null;
+    }
+}
+
+qint64 TDbStatement::ValueInteger(int pIndex) const
+{
+    return sqlite3_column_int64(ColumnStatement(pIndex), pIndex);
+}
+
+QByteArray TDbStatement::ValueBytes(int pIndex) const
+{
+    sqlite3_stmt *lStmt = ColumnStatement(pIndex);
+    const auto *lData = static_cast<const char *>(sqlite3_column_blob(lStmt, pIndex));
+    const int lBytes = sqlite3_column_bytes(lStmt, pIndex);
+    return lData ? QByteArray(lData, lBytes) : QByteArray("");
+}
+
+sqlite3_stmt *TDbStatement::ColumnStatement(int pIndex) const
 {
     RequireRow();
     sqlite3_stmt *lStmt = FStmts.back();
     if (pIndex < 0 || pIndex >= sqlite3_column_count(lStmt))
         throw EDatabaseError(QStringLiteral("Column %1 not found\n%2").arg(pIndex).arg(FSQL));
+    return lStmt;
+}
+
+QVariant TDbStatement::Value(int pIndex) const
+{
+    sqlite3_stmt *lStmt = ColumnStatement(pIndex);
     switch (sqlite3_column_type(lStmt, pIndex)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(lStmt, pIndex)));

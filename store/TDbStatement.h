@@ -97,6 +97,12 @@ public:
     // compared without regard to case; an unknown name or index raises.
     QVariant Value(const TDbName &pColumn) const;
     QVariant Value(int pIndex) const;
+    // The same value without a QVariant, for reads of many rows: its kind,
+    // its integer, and a text (or blob) as the bytes the engine holds.
+    enum class tyValueKind { Null, Integer, Float, Text, Blob };
+    tyValueKind ValueKind(int pIndex) const;
+    qint64 ValueInteger(int pIndex) const;
+    QByteArray ValueBytes(int pIndex) const;
     // Ends the result set (Open again runs the statement again). Safe when closed.
     void Close();
 
@@ -127,6 +133,8 @@ private:
     void StepToEnd(sqlite3_stmt *pStmt);
     [[noreturn]] void Fail(const QString &pWhat, int pCode) const;
     void RequireRow() const;
+    // The statement of the result set, on a row, with pIndex among its columns.
+    sqlite3_stmt *ColumnStatement(int pIndex) const;
     void RequireStore() const;
 
     TDbStore *FStore;

@@ -118,6 +118,22 @@ qint64 PragmaValue(sqlite3 *pDb, const char *pSQL)
 }
 } // namespace
 
+TDbCacheScope::TDbCacheScope(TDbStore &pStore, int pKiB) : FStore(pStore)
+{
+    FOld = PragmaValue(FStore.Handle(), "PRAGMA cache_size");
+    FStore.ExecDirect(QStringLiteral("PRAGMA cache_size = -%1").arg(pKiB));
+}
+
+TDbCacheScope::~TDbCacheScope()
+{
+    try {
+        if (FStore.IsOpen())
+            FStore.ExecDirect(QStringLiteral("PRAGMA cache_size = %1").arg(FOld));
+    } catch (...) {
+        // The smaller cache only saves memory: never let it end the program.
+    }
+}
+
 TDbStore::tyStamp TDbStore::Stamp() const
 {
     if (!FHandle)

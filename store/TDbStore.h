@@ -64,6 +64,22 @@ private:
     QSet<TDbStatement *> FLive;
 };
 
+// A larger page cache while the scope lives: a transaction that rewrites a
+// whole large table keeps its pages in memory instead of spilling them mid-way.
+// The size the store had comes back at the end.
+class TDbCacheScope
+{
+public:
+    TDbCacheScope(TDbStore &pStore, int pKiB);
+    ~TDbCacheScope();
+    TDbCacheScope(const TDbCacheScope &) = delete;
+    TDbCacheScope &operator=(const TDbCacheScope &) = delete;
+
+private:
+    TDbStore &FStore;
+    qint64 FOld = 0;
+};
+
 // One transaction around a save. Begins only when none is running, so a
 // routine called inside another's transaction joins it. Leaving the scope
 // commits, also when an exception leaves it: what was written stays, as each

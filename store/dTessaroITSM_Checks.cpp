@@ -235,12 +235,12 @@ struct tyTextKey
 {
     bool Null = true;
     QByteArray Bytes;
-    static tyTextKey From(const QVariant &pValue)
+    static tyTextKey From(const TDbStatement &pQuery, int pColumn)
     {
         tyTextKey k;
-        if (!pValue.isNull()) {
+        if (pQuery.ValueKind(pColumn) != TDbStatement::tyValueKind::Null) {
             k.Null = false;
-            k.Bytes = pValue.toString().toUtf8();
+            k.Bytes = pQuery.ValueBytes(pColumn);
         }
         return k;
     }
@@ -261,6 +261,9 @@ struct tySortRow
     bool ParentInt = false; // a parent that can equal a check id
     qint64 ParentId = 0;
     tyTextKey Org, Node, Type, Subject;
+    // Places of Org and Node among the table's distinct values (-1 NULL), so
+    // the node order compares numbers.
+    int OrgRank = -1, NodeRank = -1;
     bool EnvNull = true; // no Environment row of that name
     qint64 EnvId = 0;
     // Read, then computed.
@@ -278,11 +281,40 @@ int CompareEnv(const tySortRow &a, const tySortRow &b)
 // Organisation, environment order, node name (the node list and the flat order).
 int CompareNode(const tySortRow &a, const tySortRow &b)
 {
-    if (int c = a.Org.Compare(b.Org))
-        return c;
+    if (a.OrgRank != b.OrgRank)
+        return a.OrgRank < b.OrgRank ? -1 : 1;
     if (int c = CompareEnv(a, b))
         return c;
-    return a.Node.Compare(b.Node);
+    return a.NodeRank < b.NodeRank ? -1 : (a.NodeRank > b.NodeRank ? 1 : 0);
+}
+
+// Gives each row the place of its pKey among the distinct values (NULL -1).
+template <typename K, typename R> int RankRows(std::vector<tySortRow> &pRows, K pKey, R pRank)
+{
+    QHash<QByteArray, int> lIndex;
+    std::vector<const QByteArray *> lValues;
+    for (tySortRow &r : pRows) {
+        const tyTextKey &k = pKey(r);
+        if (k.Null)
+            continue;
+        auto it = lIndex.constFind(k.Bytes);
+        if (it == lIndex.cend()) {
+            it = lIndex.insert(k.Bytes, int(lValues.size()));
+            lValues.push_back(&k.Bytes);
+        }
+        pRank(r) = *it;
+    }
+    std::vector<int> lOrder(lValues.size());
+    for (size_t i = 0; i < lOrder.size(); ++i)
+        lOrder[i] = int(i);
+    std::sort(lOrder.begin(), lOrder.end(), [&](int a, int b) { return *lValues[a] < *lValues[b]; });
+    std::vector<int> lRank(lValues.size());
+    for (size_t i = 0; i < lOrder.size(); ++i)
+        lRank[lOrder[i]] = int(i);
+    for (tySortRow &r : pRows)
+        if (pRank(r) >= 0)
+            pRank(r) = lRank[pRank(r)];
+    return int(lValues.size());
 }
 
 // Siblings: check type, subject, then check id.
@@ -309,11 +341,13 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     const QString lMethod = QStringLiteral("TTessaroITSM.Db_SortChecks");
     SendMethodEnter(lMethod);
     const QString lTable = ChecksTable(pAPI);
+    // 100,000 checks rewritten in one transaction are some 20 MB of pages.
+    TDbCacheScope lCache(FStore, 64 * 1024);
+    TDbTransaction lTransaction(FStore);
     Db_CleanTableChecks(pAPI);
     if (!pAPI)
         DB_AddDocumentsIds();
 
-    TDbTransaction lTransaction(FStore);
     // ---- one read ----
     QHash<QByteArray, qint64> lEnvIds; // environment name -> the smallest Id of that name
     {
@@ -334,26 +368,26 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
                                       "Indentation, HasChildren FROM %1")
                            .arg(SqlName(lTable)));
         lQuery->Open();
+        using tyKind = TDbStatement::tyValueKind;
         while (lQuery->Next()) {
             tySortRow r;
-            r.CheckId = lQuery->Value(0).toLongLong();
+            r.CheckId = lQuery->ValueInteger(0);
             r.RowID = lQuery->Value(1);
-            const QVariant lParent = lQuery->Value(2);
-            r.ParentNull = lParent.isNull();
-            r.ParentInt = lParent.typeId() == QMetaType::LongLong;
-            r.ParentId = r.ParentInt ? lParent.toLongLong() : 0;
-            r.Org = tyTextKey::From(lQuery->Value(3));
-            const QVariant lEnv = lQuery->Value(4);
-            if (!lEnv.isNull()) {
-                auto it = lEnvIds.constFind(lEnv.toString().toUtf8());
+            const tyKind lParent = lQuery->ValueKind(2);
+            r.ParentNull = lParent == tyKind::Null;
+            r.ParentInt = lParent == tyKind::Integer;
+            r.ParentId = r.ParentInt ? lQuery->ValueInteger(2) : 0;
+            r.Org = tyTextKey::From(*lQuery, 3);
+            if (lQuery->ValueKind(4) != tyKind::Null) {
+                auto it = lEnvIds.constFind(lQuery->ValueBytes(4));
                 if (it != lEnvIds.cend()) {
                     r.EnvNull = false;
                     r.EnvId = *it;
                 }
             }
-            r.Node = tyTextKey::From(lQuery->Value(5));
-            r.Type = tyTextKey::From(lQuery->Value(6));
-            r.Subject = tyTextKey::From(lQuery->Value(7));
+            r.Node = tyTextKey::From(*lQuery, 5);
+            r.Type = tyTextKey::From(*lQuery, 6);
+            r.Subject = tyTextKey::From(*lQuery, 7);
             r.Schedule = r.OldSchedule = lQuery->Value(8);
             r.OldNewRowID = lQuery->Value(9);
             r.Indentation = r.OldIndentation = lQuery->Value(10);
@@ -363,38 +397,38 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     }
 
     // ---- the walk in memory ----
+    RankRows(
+        lRows, [](tySortRow &r) -> const tyTextKey & { return r.Org; },
+        [](tySortRow &r) -> int & { return r.OrgRank; });
+    const int lNodeCount = RankRows(
+        lRows, [](tySortRow &r) -> const tyTextKey & { return r.Node; },
+        [](tySortRow &r) -> int & { return r.NodeRank; });
     const size_t n = lRows.size();
     std::vector<size_t> lByNode(n);
     for (size_t i = 0; i < n; ++i)
         lByNode[i] = i;
     std::stable_sort(lByNode.begin(), lByNode.end(),
                      [&](size_t a, size_t b) { return CompareNode(lRows[a], lRows[b]) < 0; });
-    // The node list: each name at the place of its first row in that order.
-    std::vector<tyTextKey> lNodes;
+    // The node list: each name (as its rank, NULL -1) at the place of its first row in that order.
+    std::vector<int> lNodes;
     {
-        QSet<QByteArray> lSeen;
-        bool lNullSeen = false;
+        std::vector<bool> lSeen(size_t(lNodeCount) + 1); // NULL last
         for (size_t i : lByNode) {
-            const tyTextKey &k = lRows[i].Node;
-            if (k.Null) {
-                if (lNullSeen)
-                    continue;
-                lNullSeen = true;
-            } else {
-                if (lSeen.contains(k.Bytes))
-                    continue;
-                lSeen.insert(k.Bytes);
-            }
+            const int k = lRows[i].NodeRank;
+            const size_t lSlot = k < 0 ? size_t(lNodeCount) : size_t(k);
+            if (lSeen[lSlot])
+                continue;
+            lSeen[lSlot] = true;
             lNodes.push_back(k);
         }
     }
-    QHash<QByteArray, std::vector<size_t>> lRoots; // node name -> roots by ascending check id
-    QHash<qint64, std::vector<size_t>> lChildren;  // parent id -> children in sibling order
+    auto lRoots = std::vector<std::vector<size_t>>(size_t(lNodeCount)); // node rank -> roots by ascending check id
+    QHash<qint64, std::vector<size_t>> lChildren;                       // parent id -> children in sibling order
     for (size_t i = 0; i < n; ++i) {
         const tySortRow &r = lRows[i];
         if (r.ParentNull) {
-            if (!r.Node.Null) // a NULL node name matches no row
-                lRoots[r.Node.Bytes].push_back(i);
+            if (r.NodeRank >= 0) // a NULL node name matches no row
+                lRoots[size_t(r.NodeRank)].push_back(i);
         } else if (r.ParentInt) {
             lChildren[r.ParentId].push_back(i);
         }
@@ -443,12 +477,9 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     for (size_t lNode = 0; lNode < lNodes.size(); ++lNode) {
         if (pProgressBar)
             pProgressBar->setPosition(int(lNode));
-        if (lNodes[lNode].Null)
+        if (lNodes[lNode] < 0)
             continue;
-        auto it = lRoots.constFind(lNodes[lNode].Bytes);
-        if (it == lRoots.cend())
-            continue;
-        for (size_t lRoot : *it) {
+        for (size_t lRoot : lRoots[size_t(lNodes[lNode])]) {
             place(lRoot, 0);
             while (!lStack.empty()) {
                 tyFrame &f = lStack.back();

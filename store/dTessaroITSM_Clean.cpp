@@ -194,26 +194,33 @@ const QStringList &NodeDataColumns()
 // environment '' counts as none; the description and id are replaced anyway.
 void FillNodeData(TTessaroITSM &pDm, const QString &pTable, const QString &pRows)
 {
-    const auto key = [](const QVariant &a, const QVariant &b, const QVariant &c) {
-        return a.toString() + QChar(0) + b.toString() + QChar(0) + c.toString();
+    // Keys from the engine's bytes: equal texts are equal bytes.
+    using tyKind = TDbStatement::tyValueKind;
+    const auto key = [](const TDbStatement &q, int a, int b, int c) {
+        QByteArray k = q.ValueBytes(a);
+        k += '\0';
+        k += q.ValueBytes(b);
+        k += '\0';
+        if (c >= 0)
+            k += q.ValueBytes(c);
+        return k;
     };
-    QHash<QString, QVariant> lEnv;                   // organisation, name -> environment
-    QHash<QString, QPair<QVariant, QVariant>> lNode; // organisation, type, name -> description, id
+    QHash<QByteArray, QVariant> lEnv;                   // organisation, name -> environment
+    QHash<QByteArray, QPair<QVariant, QVariant>> lNode; // organisation, type, name -> description, id
     {
         auto q = pDm.DB_CreateQuery();
         q->SetSQL(QStringLiteral("SELECT organization_name, name, type_reference, environment_name, description, id "
                                  "FROM Equipment ORDER BY rowid"));
         q->Open();
         while (q->Next()) {
-            const QVariant o = q->Value(0), n = q->Value(1), t = q->Value(2);
-            if (o.isNull() || n.isNull())
+            if (q->ValueKind(0) == tyKind::Null || q->ValueKind(1) == tyKind::Null)
                 continue; // NULL equals nothing
-            const QString k = key(o, n, QVariant());
+            const QByteArray k = key(*q, 0, 1, -1);
             if (!lEnv.contains(k))
                 lEnv.insert(k, q->Value(3));
-            if (t.isNull())
+            if (q->ValueKind(2) == tyKind::Null)
                 continue;
-            const QString kt = key(o, t, n);
+            const QByteArray kt = key(*q, 0, 2, 1);
             if (!lNode.contains(kt))
                 lNode.insert(kt, {q->Value(4), q->Value(5)});
         }
@@ -238,22 +245,23 @@ void FillNodeData(TTessaroITSM &pDm, const QString &pTable, const QString &pRows
     };
     std::vector<tyChange> lChanges;
     while (q->Next()) {
-        const QVariant o = q->Value(1), n = q->Value(2), t = q->Value(3);
-        QVariant lEnvNew = q->Value(4);
+        const bool lOrgAndNode = q->ValueKind(1) != tyKind::Null && q->ValueKind(2) != tyKind::Null;
+        const QVariant lEnvOld = q->Value(4);
+        QVariant lEnvNew = lEnvOld;
         if (lEnvNew.typeId() == QMetaType::QString && lEnvNew.toString().isEmpty())
             lEnvNew = QVariant();
-        if (lEnvNew.isNull() && !o.isNull() && !n.isNull())
-            lEnvNew = lEnv.value(key(o, n, QVariant()));
+        if (lEnvNew.isNull() && lOrgAndNode)
+            lEnvNew = lEnv.value(key(*q, 1, 2, -1));
         QVariant lDesc, lId;
-        if (!o.isNull() && !n.isNull() && !t.isNull()) {
-            const auto it = lNode.constFind(key(o, t, n));
+        if (lOrgAndNode && q->ValueKind(3) != tyKind::Null) {
+            const auto it = lNode.constFind(key(*q, 1, 3, 2));
             if (it != lNode.cend()) {
                 lDesc = it->first;
                 lId = it->second;
             }
         }
-        if (!same(lEnvNew, q->Value(4)) || !same(lDesc, q->Value(5)) || !same(lId, q->Value(6)))
-            lChanges.push_back({q->Value(0).toLongLong(), lEnvNew, lDesc, lId});
+        if (!same(lEnvNew, lEnvOld) || !same(lDesc, q->Value(5)) || !same(lId, q->Value(6)))
+            lChanges.push_back({q->ValueInteger(0), lEnvNew, lDesc, lId});
     }
     q->Close();
     for (const tyChange &c : lChanges) {
