@@ -41,6 +41,8 @@ QChar EntityAt(QStringView pText, qsizetype pAt, qsizetype &pNext)
 
 QString DecodeEntities(QStringView pText)
 {
+    if (!pText.contains(u'&'))
+        return pText.toString();
     QString lOut;
     for (qsizetype i = 0; i < pText.size();) {
         qsizetype lNext = 0;
@@ -80,7 +82,27 @@ QString RawAttributeValue(QStringView pTag, QStringView pName)
     return pTag.mid(i, lEnd - i).toString();
 }
 
-QString AttributeValue(QStringView pTag, QStringView pName) { return DecodeEntities(RawAttributeValue(pTag, pName)); }
+QString AttributeValue(QStringView pTag, QStringView pName)
+{
+    return DecodeEntities(RawAttributeValue(pTag, pName));
+}
+
+// A tag's name in lower case; short ASCII names, all the markup uses, without building a lower-case copy first.
+QString TagName(QStringView pName)
+{
+    if (pName.size() <= 4) {
+        char16_t lLower[4];
+        bool lAscii = true;
+        for (qsizetype k = 0; k < pName.size() && lAscii; ++k) {
+            const char16_t c = pName[k].unicode();
+            lAscii = c < 0x80;
+            lLower[k] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        }
+        if (lAscii)
+            return QString(reinterpret_cast<const QChar *>(lLower), pName.size());
+    }
+    return pName.toString().toLower();
+}
 
 TGridColor HtmlColor(const QString &pText)
 {
@@ -92,7 +114,6 @@ TGridColor HtmlColor(const QString &pText)
         return GridNoColor;
     return TGridColor(((lRgb & 0xFF) << 16) | (lRgb & 0xFF00) | ((lRgb >> 16) & 0xFF));
 }
-
 
 } // namespace
 
@@ -134,7 +155,7 @@ TGridMarkup TGridMarkup::Parse(const QString &pMarkup)
             qsizetype lNameEnd = 0;
             while (lNameEnd < lBody.size() && lBody[lNameEnd].isLetter())
                 ++lNameEnd;
-            const QString lName = lBody.left(lNameEnd).toString().toLower();
+            const QString lName = TagName(lBody.left(lNameEnd));
             const int lStep = lClosing ? -1 : 1;
             if (lName == u"br") {
                 lOut.Plain.append(u'\n');
@@ -170,8 +191,12 @@ TGridMarkup TGridMarkup::Parse(const QString &pMarkup)
                 continue;
             }
         }
-        lOut.Plain.append(c);
-        ++i;
+        // Plain text up to the next tag or entity, in one piece.
+        qsizetype j = i + 1;
+        while (j < lSrc.size() && lSrc[j] != u'<' && lSrc[j] != u'&')
+            ++j;
+        lOut.Plain.append(lSrc.mid(i, j - i));
+        i = j;
     }
     lFlush();
     return lOut;
@@ -179,6 +204,10 @@ TGridMarkup TGridMarkup::Parse(const QString &pMarkup)
 
 QString GridMarkupEscape(const QString &pText)
 {
+    // Most values hold none of the four: they are shared, not copied.
+    const auto lSpecial = [](QChar c) { return c == u'<' || c == u'>' || c == u'&' || c == u'"'; };
+    if (std::none_of(pText.cbegin(), pText.cend(), lSpecial))
+        return pText;
     QString lOut;
     lOut.reserve(pText.size() + 8);
     for (const QChar c : pText) {
@@ -213,6 +242,29 @@ TGridTextWidth &TextWidthSeam()
 qint64 CellKey(int pCol, int pRow)
 {
     return (qint64(pRow) << 32) | quint32(pCol);
+}
+// The length of QString::number(pValue), without building it.
+int NumberLength(qint64 pValue)
+{
+    quint64 u = pValue < 0 ? 0 - quint64(pValue) : quint64(pValue);
+    int n = pValue < 0 ? 2 : 1;
+    while (u >= 10) {
+        u /= 10;
+        ++n;
+    }
+    return n;
+}
+// The length of the longest line of pText.
+int LongestLine(QStringView pText)
+{
+    qsizetype lLongest = 0, lStart = 0;
+    for (;;) {
+        const qsizetype lEnd = pText.indexOf(u'\n', lStart);
+        lLongest = std::max(lLongest, (lEnd < 0 ? pText.size() : lEnd) - lStart);
+        if (lEnd < 0)
+            return int(lLongest);
+        lStart = lEnd + 1;
+    }
 }
 } // namespace
 
@@ -647,12 +699,9 @@ void TGridSheet::autoSizeColumns(int pMargin)
             else if (lCell.Kind == tyGridKind::DateTime)
                 lLen = 19;
             else
-                lLen = lCell.Kind == tyGridKind::Integer ? int(QString::number(lCell.Int).size()) : 12;
-            if (lCell.Markup) {
-                const QString &lPlain = FParsed[size_t(lCell.Parsed)].Plain;
-                for (const QStringView lLine : QStringView(lPlain).split(u'\n'))
-                    lLen = std::max(lLen, int(lLine.size()));
-            }
+                lLen = lCell.Kind == tyGridKind::Integer ? NumberLength(lCell.Int) : 12;
+            if (lCell.Markup)
+                lLen = std::max(lLen, LongestLine(FParsed[size_t(lCell.Parsed)].Plain));
             if (int(lTop.size()) < Candidates || lLen > lMinLen) {
                 lTop.push_back({lLen, r});
                 if (int(lTop.size()) > Candidates) {

@@ -5,6 +5,7 @@
 #include "platform/GridFill.h"
 
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -77,14 +78,21 @@ QString TTessaroITSM::Grid_LinkAddress(const QString &pTemplate, const QString &
     QString lUrl = pTemplate;
     lUrl.replace(QStringLiteral("%INSTANCE%"), GetTessaroItsmUrl());
     // An id is data: encoded, it cannot leave its place in the address.
-    return lUrl.replace(QStringLiteral("%ID%"), QString::fromLatin1(QUrl::toPercentEncoding(pId)));
+    // Most ids are numbers, which encoding leaves as they are.
+    const bool lPlain = std::all_of(pId.cbegin(), pId.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' ||
+               c == u'.' || c == u'_' || c == u'~';
+    });
+    return lUrl.replace(QStringLiteral("%ID%"), lPlain ? pId : QString::fromLatin1(QUrl::toPercentEncoding(pId)));
 }
 
 void TTessaroITSM::Grid_SetLink(TGridSheet *pGrid, int pCol, int pRow, const QString &pUrl, const QString &pText)
 {
-    pGrid->setMarkup(pCol, pRow,
-                     QStringLiteral("<a href=\"") + GridMarkupEscape(pUrl) + QStringLiteral("\">") +
-                         GridMarkupEscape(pText) + QStringLiteral("</a>"));
+    const QString lUrl = GridMarkupEscape(pUrl), lText = GridMarkupEscape(pText);
+    QString lMarkup;
+    lMarkup.reserve(lUrl.size() + lText.size() + 15);
+    lMarkup.append(u"<a href=\"").append(lUrl).append(u"\">").append(lText).append(u"</a>");
+    pGrid->setMarkup(pCol, pRow, lMarkup);
     // The system highlight colour, underlined.
     pGrid->setFontColor(pCol, pRow, ColorToRGB(TColor(0xFF00000D)));
     pGrid->setFontStyle(pCol, pRow, false, false, true, false);
