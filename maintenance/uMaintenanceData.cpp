@@ -474,13 +474,16 @@ void TCheckCatalogue::Load(const QString &pOrganization)
         c.Schedule = lQuery->Value(12).toString();
         c.CheckType = lQuery->Value(13).toString();
         c.RawSubject = lQuery->Value(14).toString();
-        c.Subject = QString(c.RawSubject)
-                        .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
-                        .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+        // Most subjects hold neither: they share the stored text.
+        c.Subject = c.RawSubject.contains(QLatin1Char('<')) || c.RawSubject.contains(QLatin1Char('>'))
+                        ? QString(c.RawSubject)
+                              .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
+                              .replace(QLatin1Char('>'), QStringLiteral("&gt;"))
+                        : c.RawSubject;
         c.Severity = lQuery->Value(15).toString();
         c.HasChildren = lQuery->Value(16).toInt() != 0;
         FById.insert(c.CheckID, int(FAll.size()));
-        FAll << c;
+        FAll.append(std::move(c));
     }
     for (int i = 0; i < FAll.size(); ++i)
         if (FAll.at(i).HasParent)
@@ -494,11 +497,16 @@ void TCheckCatalogue::Load(const QString &pOrganization)
                 return x.CheckType < y.CheckType;
             return x.RawSubject < y.RawSubject;
         });
-    for (const tyPickerCheck &c : std::as_const(FAll))
-        if (c.Organization == pOrganization)
-            FChecks << c;
-    std::stable_sort(FChecks.begin(), FChecks.end(),
-                     [](const tyPickerCheck &a, const tyPickerCheck &b) { return a.NewRowID < b.NewRowID; });
+    // Sorted as indexes, so no check is moved more than once.
+    QVector<int> lMine;
+    for (int i = 0; i < FAll.size(); ++i)
+        if (FAll.at(i).Organization == pOrganization)
+            lMine << i;
+    std::stable_sort(lMine.begin(), lMine.end(),
+                     [this](int a, int b) { return FAll.at(a).NewRowID < FAll.at(b).NewRowID; });
+    FChecks.reserve(lMine.size());
+    for (int i : std::as_const(lMine))
+        FChecks << FAll.at(i);
 }
 
 const tyPickerCheck *TCheckCatalogue::Row(int pCheckId) const
