@@ -59,38 +59,41 @@ private:
     QString FKey;
     std::unique_ptr<TTessaroITSM> FDm;
 
-    // One start of the program: a fresh data module, the window, the start timer.
-    std::unique_ptr<TfrmMainEMV> Start()
+    // Types the password into pBoxes of the login dialog's pPanel and presses OK; the dialog is
+    // cancelled instead when another panel shows or OK was refused, so a fault ends the start
+    // rather than leaving the test waiting.
+    static bool Answer(QWidget *pDialog, const char *pPanel, const QList<const char *> &pBoxes)
     {
+        auto *lDialog = qobject_cast<QDialog *>(pDialog);
+        if (Child<QWidget>(pDialog, pPanel)->isVisibleTo(pDialog)) {
+            for (const char *lBox : pBoxes)
+                Child<QLineEdit>(pDialog, lBox)->setText(cPassword);
+            Child<QPushButton>(pDialog, "bbtOk")->click();
+            if (!lDialog->isVisible())
+                return true;
+        }
+        lDialog->reject();
+        return false;
+    }
+    // One start of the program as main() makes it (a fresh data module), its login dialog
+    // answered once through pPanel; the window once it shows the list, else null.
+    std::unique_ptr<TfrmMainEMV> StartToList(const char *pPanel, const QList<const char *> &pBoxes)
+    {
+        auto lAnswered = std::make_shared<int>(0);
+        WhenModal([=](QWidget *pDialog) { *lAnswered += Answer(pDialog, pPanel, pBoxes); }, "TfrmLogin");
         FDm = std::make_unique<TTessaroITSM>();
         TessaroITSM = FDm.get();
         std::unique_ptr<TfrmMainEMV> lWindow = EMV_Start({FKey}, FDir.filePath(u"zdkTessaroITSM_EMV"_s));
+        if (!lWindow)
+            return nullptr;
+        QTest::qWaitFor([&] { return Child<QWidget>(lWindow.get(), "pnlTop")->isVisible() || !lWindow->isVisible(); },
+                        120000);
+        if (!lWindow->isVisible() || Child<QWidget>(lWindow.get(), "pnlClient_Init")->isVisible() || *lAnswered != 1) {
+            qWarning("%d dialog(s) answered; start-up memo:\n%s", *lAnswered,
+                     qPrintable(lWindow->MemoLines().join(u'\n')));
+            return nullptr;
+        }
         return lWindow;
-    }
-    // Types the password into pBoxes of the login dialog's pPanel and presses OK; the dialog is
-    // cancelled instead when another panel shows or OK was refused, so a fault ends the start
-    // rather than leaving the test waiting. pDialogs counts the dialogs that were answered.
-    static void Answer(QWidget *pDialog, const char *pPanel, std::initializer_list<const char *> pBoxes, int &pDialogs)
-    {
-        auto *lDialog = qobject_cast<QDialog *>(pDialog);
-        if (!Child<QWidget>(pDialog, pPanel)->isVisibleTo(pDialog)) {
-            lDialog->reject();
-            return;
-        }
-        for (const char *lBox : pBoxes)
-            Child<QLineEdit>(pDialog, lBox)->setText(cPassword);
-        Child<QPushButton>(pDialog, "bbtOk")->click();
-        if (lDialog->isVisible()) {
-            lDialog->reject();
-            return;
-        }
-        ++pDialogs;
-    }
-    static void WaitForList(TfrmMainEMV &pWindow)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(Child<QWidget>(&pWindow, "pnlTop")->isVisible() || !pWindow.isVisible(), 120000);
-        QVERIFY2(pWindow.isVisible(), qPrintable(pWindow.MemoLines().join(u'\n')));
-        QVERIFY(!Child<QWidget>(&pWindow, "pnlClient_Init")->isVisible());
     }
 
 private slots:
@@ -125,18 +128,8 @@ private slots:
     // list holds only her organisations' windows.
     void firstStartSetsPassword()
     {
-        int lDialogs = 0;
-        WhenModal(
-            [&](QWidget *pDialog) {
-                Answer(pDialog, "pnlSetPassword_2", {"bePassword_2", "beConfirm_2"}, lDialogs);
-            },
-            "TfrmLogin");
-        std::unique_ptr<TfrmMainEMV> lWindow = Start();
+        std::unique_ptr<TfrmMainEMV> lWindow = StartToList("pnlSetPassword_2", {"bePassword_2", "beConfirm_2"});
         QVERIFY(lWindow);
-        WaitForList(*lWindow);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(lDialogs, 1);
         const QStringList lMemo = lWindow->MemoLines();
         QVERIFY(lMemo.contains(u"-> This is a new user who must set their password."_s));
         QVERIFY(lMemo.contains(u"-> The user's password has been saved."_s));
@@ -182,15 +175,8 @@ private slots:
     void nextStartLogsIn()
     {
         FDemo->service().clearRequests();
-        int lDialogs = 0;
-        WhenModal([&](QWidget *pDialog) { Answer(pDialog, "pnlUserPassword_1", {"bePassword_1"}, lDialogs); },
-                  "TfrmLogin");
-        std::unique_ptr<TfrmMainEMV> lWindow = Start();
+        std::unique_ptr<TfrmMainEMV> lWindow = StartToList("pnlUserPassword_1", {"bePassword_1"});
         QVERIFY(lWindow);
-        WaitForList(*lWindow);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(lDialogs, 1);
         const QStringList lMemo = lWindow->MemoLines();
         QVERIFY(lMemo.contains(u"-> It is a known user who must authenticate."_s));
         QVERIFY(!lMemo.contains(u"-> This is a new user who must set their password."_s));
