@@ -4,6 +4,7 @@
 #include "app/ZdkSlot.h"
 #include "app/uAbout102.h"
 #include "app/uConfig.h"
+#include "app/uExportEntries.h"
 #include "app/uMessages.h"
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
@@ -33,28 +34,12 @@ static void InitMainResources()
 namespace {
 TfrmMain::tyMailTicketsAuto gMailTicketsAuto;
 
-QAction *AddEntry(QMenu *pMenu, const QString &pName, const QString &pText, int pTag = 0)
-{
-    QAction *a = pMenu->addAction(pText);
-    a->setObjectName(pName);
-    a->setData(pTag);
-    return a;
-}
-
 int IndexOfGuid(const tyTessaroItsmInstances &pList, const QString &pGuid)
 {
     for (int i = 0; i < pList.size(); ++i)
         if (pList.at(i).Guid == pGuid)
             return i;
     return -1;
-}
-
-QMenu *AddSubmenu(QMenu *pMenu, const QString &pName, const QString &pText)
-{
-    QMenu *m = pMenu->addMenu(pText);
-    m->setObjectName(pName);
-    m->menuAction()->setObjectName(pName + QStringLiteral("Action"));
-    return m;
 }
 } // namespace
 

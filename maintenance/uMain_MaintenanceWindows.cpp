@@ -11,6 +11,7 @@
 #include "core/uTools.h"
 #include "maintenance/uExceptionalMaintenanceWindows.h"
 #include "maintenance/uGathered.h"
+#include "maintenance/uMaintenanceWindowsCreate.h"
 #include "maintenance/uMaintenanceWindowsFilter.h"
 #include "maintenance/uMaintenanceWindows_EndUser.h"
 #include "maintenance/uWizMaintenanceWindows.h"
@@ -258,36 +259,7 @@ void TMaintenanceWindowsTab::MaintenanceWindowsShow()
             lCards->setCurrentWidget(lGridCard);
     }
     TGridSheet *lGrid = asgMain->Sheet();
-    {
-        const TGridUpdate lUpdate(lGrid);
-        lGrid->clear();
-        lGrid->setColCount(7);
-        lGrid->setRowCount(1);
-        const QStringList lHeaders = {QStringLiteral("Id"),        QStringLiteral("Organization"),
-                                      QStringLiteral("Type"),      QStringLiteral("Description"),
-                                      QStringLiteral("Time zone"), QStringLiteral("Start (UTC)"),
-                                      QStringLiteral("End (UTC)")};
-        for (int c = 0; c < lHeaders.size(); ++c)
-            lGrid->setText(c, 0, lHeaders.at(c));
-        const int lFilter = cbMaintenances->currentIndex();
-        for (const tyExceptionalMaintenanceWindow &lWindow : std::as_const(FMaintenanceWindows)) {
-            if (MaintenanceFilter_Shown(lWindow, lFilter, NowUTC())) {
-                const int r = lGrid->rowCount();
-                lGrid->addRow();
-                lGrid->setInteger(0, r, lWindow.id);
-                lGrid->setText(1, r, lWindow.organization.name);
-                lGrid->setText(2, r, lWindow.disengagementMode);
-                lGrid->setText(3, r, lWindow.description);
-                lGrid->setText(4, r, lWindow.timeZone);
-                lGrid->setDateTime(5, r, lWindow.startDateDt);
-                lGrid->setDateTime(6, r, lWindow.endDateDt);
-            }
-            PumpEvents();
-        }
-        if (lGrid->rowCount() > 1)
-            lGrid->setFixedRows(1);
-        lGrid->autoSizeColumns(5);
-    }
+    MaintenanceFilter_FillGrid(lGrid, FMaintenanceWindows, cbMaintenances->currentIndex(), NowUTC());
     bbtShow->setEnabled(lGrid->rowCount() > 1);
     bbtEdit->setEnabled(bbtShow->isEnabled());
 }
@@ -297,14 +269,7 @@ const tyExceptionalMaintenanceWindow *TMaintenanceWindowsTab::CurrentWindow() co
     const TGridSheet *lGrid = asgMain->Sheet();
     const int lRow = asgMain->currentIndex().isValid() ? asgMain->currentIndex().row() : -1;
     // The shared grid may show another view: only a window row of this list counts.
-    if (lRow < 1 || lRow >= lGrid->rowCount() || lGrid->colCount() != 7 ||
-        lGrid->cell(0, lRow).Kind != tyGridKind::Integer)
-        return nullptr;
-    const qint64 lId = lGrid->cell(0, lRow).Int;
-    for (const tyExceptionalMaintenanceWindow &lWindow : FMaintenanceWindows)
-        if (lWindow.id == lId)
-            return &lWindow;
-    return nullptr;
+    return MaintenanceFilter_WindowAt(lGrid, lRow, FMaintenanceWindows);
 }
 
 void TMaintenanceWindowsTab::mnuMWClick(int pMode)
@@ -385,22 +350,7 @@ void TMaintenanceWindowsTab::bbtAddClick()
     tyExceptionalMaintenanceWindows lWindows;
     if (!WizMaintenanceWindows(lFavourites, lWindows, FMain))
         return;
-    const int lCount = int(lWindows.size());
-    for (int k = 1; k <= lCount; ++k) {
-        // Posted once: a create that failed or timed out may still have been made.
-        bool lCreated = false;
-        try {
-            lCreated = TessaroITSM->CreateExceptionalMaintenanceWindow(lWindows[k - 1]);
-        } catch (const EZdkError &pError) {
-            SendDebugError(pError.message());
-        }
-        if (lCreated)
-            MessageDlg(QStringLiteral("Maintenance window %1/%2 successfully created").arg(k).arg(lCount),
-                       mtInformation, QMessageBox::Ok, FMain);
-        else
-            MessageDlg(QStringLiteral("Error creating the Maintenance Window %1/%2").arg(k).arg(lCount), mtError,
-                       QMessageBox::Ok, FMain);
-    }
+    MaintenanceWindows_CreateAll(lWindows, FMain);
     MaintenanceWindowsGet();
     MaintenanceWindowsShow();
 }

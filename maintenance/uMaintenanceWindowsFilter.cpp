@@ -1,5 +1,8 @@
 #include "maintenance/uMaintenanceWindowsFilter.h"
 
+#include "platform/GridSheet.h"
+#include "platform/Progress.h"
+
 #include <cmath>
 
 namespace {
@@ -44,4 +47,50 @@ tyExceptionalMaintenanceWindows MaintenanceFilter_Apply(const tyExceptionalMaint
         if (MaintenanceFilter_Shown(lWindow, pFilter, pNow))
             lShown << lWindow;
     return lShown;
+}
+
+int MaintenanceFilter_FillGrid(TGridSheet *pGrid, const tyExceptionalMaintenanceWindows &pWindows, int pFilter,
+                               TDateTime pNow)
+{
+    static const QStringList cHeaders = {QStringLiteral("Id"),        QStringLiteral("Organization"),
+                                         QStringLiteral("Type"),      QStringLiteral("Description"),
+                                         QStringLiteral("Time zone"), QStringLiteral("Start (UTC)"),
+                                         QStringLiteral("End (UTC)")};
+    const TGridUpdate lUpdate(pGrid);
+    pGrid->clear();
+    pGrid->setColCount(int(cHeaders.size()));
+    pGrid->setRowCount(1);
+    for (int c = 0; c < cHeaders.size(); ++c)
+        pGrid->setText(c, 0, cHeaders.at(c));
+    for (const tyExceptionalMaintenanceWindow &lWindow : pWindows) {
+        if (MaintenanceFilter_Shown(lWindow, pFilter, pNow)) {
+            const int r = pGrid->rowCount();
+            pGrid->addRow();
+            pGrid->setInteger(0, r, lWindow.id);
+            pGrid->setText(1, r, lWindow.organization.name);
+            pGrid->setText(2, r, lWindow.disengagementMode);
+            pGrid->setText(3, r, lWindow.description);
+            pGrid->setText(4, r, lWindow.timeZone);
+            pGrid->setDateTime(5, r, lWindow.startDateDt);
+            pGrid->setDateTime(6, r, lWindow.endDateDt);
+        }
+        PumpEvents();
+    }
+    if (pGrid->rowCount() > 1)
+        pGrid->setFixedRows(1);
+    pGrid->autoSizeColumns(5);
+    return pGrid->rowCount() - 1;
+}
+
+const tyExceptionalMaintenanceWindow *MaintenanceFilter_WindowAt(const TGridSheet *pGrid, int pRow,
+                                                                 const tyExceptionalMaintenanceWindows &pWindows)
+{
+    if (pRow < 1 || pRow >= pGrid->rowCount() || pGrid->colCount() != 7 ||
+        pGrid->cell(0, pRow).Kind != tyGridKind::Integer)
+        return nullptr;
+    const qint64 lId = pGrid->cell(0, pRow).Int;
+    for (const tyExceptionalMaintenanceWindow &lWindow : pWindows)
+        if (lWindow.id == lId)
+            return &lWindow;
+    return nullptr;
 }

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+class TGridSheet;
+
 // The entries of the box, in order.
 QStringList MaintenanceFilter_Captions();
 // How long after its end a window stays listed under entry pFilter, in minutes;
@@ -19,3 +21,14 @@ bool MaintenanceFilter_Shown(const tyExceptionalMaintenanceWindow &pWindow, int 
 // The windows of pWindows shown at pNow, in order.
 tyExceptionalMaintenanceWindows MaintenanceFilter_Apply(const tyExceptionalMaintenanceWindows &pWindows, int pFilter,
                                                         TDateTime pNow);
+
+// The list grid: the header row ("Id", "Organization", "Type", "Description",
+// "Time zone", "Start (UTC)", "End (UTC)") and one row per window shown at
+// pNow, in order; the header fixed when there are rows; columns sized to
+// their content. The number of window rows.
+int MaintenanceFilter_FillGrid(TGridSheet *pGrid, const tyExceptionalMaintenanceWindows &pWindows, int pFilter,
+                               TDateTime pNow);
+// The window of pWindows whose id is in column 0 of grid row pRow, nullptr
+// when the row is no window row of that list (header, another view, unknown id).
+const tyExceptionalMaintenanceWindow *MaintenanceFilter_WindowAt(const TGridSheet *pGrid, int pRow,
+                                                                 const tyExceptionalMaintenanceWindows &pWindows);

@@ -78,6 +78,7 @@ TfrmMainEMV::TfrmMainEMV(const QString &pKeyFile, const QString &pLogFile, QWidg
     tmrStart.setInterval(100);
     ZdkConnect(&tmrStart, &QTimer::timeout, this, &TfrmMainEMV::tmrStartTimer);
     ZdkConnect(ui->btnClose_Init, &QPushButton::clicked, this, [this] { close(); });
+    CreateListView();
 }
 
 TfrmMainEMV::~TfrmMainEMV() = default;

@@ -14,6 +14,10 @@
 #include <QTimer>
 #include <memory>
 
+class QMenu;
+class TGridSheet;
+class TGridWorkbook;
+
 namespace Ui {
 class TfrmMainEMV;
 }
@@ -57,12 +61,20 @@ public:
     void SaveConfig();
 
     // --- Login and the user's vault entry, uMain_EMV_Login.cpp.
-    // The password type and the vault of the tool's users (memo lines included).
-    void FindVaultAndPasswordType();
+    // The vault table, then the password type and the vault of the tool's
+    // users (memo lines included). False ends the start: no vault table, or
+    // the key's vault not found (memo line, box, exit code 1); the caller
+    // closes the window.
+    bool FindVaultAndPasswordType();
     // The user's entry: a known user logs in, a new one sets a password.
-    // False ends the start (the memo says why).
+    // False ends the start (the memo says why; a failed listing of the vault
+    // also shows a box and sets exit code 1); the caller closes the window.
     bool LoginUser();
+    // Reads the installation's vault table; EFileError when it is missing or unusable.
+    void LoadVaultTable();
     QString GetVaultPassphrase(const QString &pMail) const;
+    const tyReference &PasswordType() const { return FPasswordType; }
+    const tyName &VaultOrganization() const { return FVaultOrganization; }
 
     // --- List view, editing and exports, uMain_EMV_List.cpp.
     void GetMaintenanceWindows();
@@ -132,10 +144,61 @@ private:
     int FDaysLoadChecks = 1;
 
     // --- Login state (uMain_EMV_Login.cpp).
+    // Ends the login block on an error the user cannot mend here.
+    bool LoginStops(const QString &pMessage);
+    tyReference FPasswordType;
+    tyName FVaultOrganization;
+    QString FVaultTable;
 
     // --- List view state (uMain_EMV_List.cpp).
+public:
+    // The authorised organisations: FOrganizations, FOrganizations_Names and
+    // the selector, every name ticked, sorted ignoring case. The tests use it.
+    void SetOrganizations(const tyOrganizations &pOrganizations);
+    // Handlers of the list view.
+    void asgMWSelectCell(int pRow);
+    void bbtShowClick();
+    void bbtAddClick();
+    void bbtWizzardClick();
+    void bbtEditClick();
+    void bbtRefreshClick();
+    void cleOrganizationChange();
+    void cbMaintenancesChange();
+    void bbtDatabase_ExportClick();
+    void mnuExpClick(int pTag);
+    void bbtAboutClick();
+    void mnuLibrairiesClick();
+    void bbtConfigClick();
+
+private:
+    // Menus, hidden export targets and the list view's connections (from the constructor).
+    void CreateListView();
+    // The kept window of the grid's current row, nullptr when none.
+    const tyExceptionalMaintenanceWindow *SelectedWindow() const;
+    // A write for another organisation than an authorised one is never sent.
+    bool MayWrite(const tyExceptionalMaintenanceWindow &pWindow) const;
+    void RefreshList();
+
+    QMenu *pmExport = nullptr;
+    QMenu *pmAbout = nullptr;
+    TGridSheet *AdvStringGrid_TessaroITSM = nullptr;
+    TGridWorkbook *AdvGridWorkbook_TessaroITSM = nullptr;
 };
 
 // The program's start: no key file gives the box "File “…” not found." and no
 // window (null); otherwise the window, shown, its start timer armed.
+// The tool's exports folder: Documents/Zendrak/zdkTessaroITSM/, created when missing.
+QString EMV_ExportFolder();
+// Whether pOrganization is one of pAuthorised: same id, and the same name
+// ignoring case (a renamed organisation no longer matches).
+bool EMV_Authorised(const tyOrganizations &pAuthorised, const tyName &pOrganization);
+// The time zone of the last organisation of pOrganizations with id pId, empty when none (traced).
+QString EMV_TimezoneFromOrganization(const tyOrganizations &pOrganizations, int pId);
+// The listed windows the list keeps, in order: those of an authorised
+// organisation whose name is among pTicked (ignoring case), each id once (a
+// repeat traced and skipped); an empty zone becomes the organisation's zone
+// between parentheses.
+tyExceptionalMaintenanceWindows EMV_KeepWindows(const tyExceptionalMaintenanceWindows &pListed,
+                                                const tyOrganizations &pAuthorised, const QStringList &pTicked);
+
 std::unique_ptr<TfrmMainEMV> EMV_Start(const QStringList &pArguments, const QString &pProgram);

@@ -1,6 +1,5 @@
 // The tool's initialisation: key, access, export check, login, authorised
 // organisations, reloads, then the list view.
-#include "app/TCheckListEdit.h"
 #include "app/uLoading.h"
 #include "app/uMessages.h"
 #include "core/DbugIntf.h"
@@ -186,16 +185,16 @@ void TfrmMainEMV::InitializeProgram()
     AddLine(u"-> Ok"_s);
 
     // 7. vault and login
-    FindVaultAndPasswordType();
-    if (FClosed)
+    if (!FindVaultAndPasswordType()) {
+        StopStart();
         return;
+    }
     AddLine(u"Retrieves the list of organizations defined in Tessaro ITSM"_s);
     const tyOrganizations lOrganizations = TessaroITSM->ListOrganizations();
     AddLine(u"Retrieves the list of end users defined in the Tessaro ITSM"_s);
     const tyEndUsers lEndUsers = TessaroITSM->ListEndUsers(1);
     if (!LoginUser()) {
-        if (!FClosed)
-            StopStart();
+        StopStart();
         return;
     }
 
@@ -207,9 +206,7 @@ void TfrmMainEMV::InitializeProgram()
 
     // 10. reload per organisation, each kind decided once
     TLoadingBar lBar(ui->ProgressBar);
-    auto *cleOrganization = findChild<TCheckListEdit *>(u"cleOrganization"_s);
-    if (cleOrganization)
-        cleOrganization->clearItems();
+    ui->cleOrganization->clearItems();
     FServers.clear();
     FDatabases.clear();
     FSAPSystems.clear();
@@ -221,12 +218,9 @@ void TfrmMainEMV::InitializeProgram()
     tyGathered<tyDatabases> lDatabases;
     tyGathered<tySAPSystems> lSapSystems;
     bool lChecksOk = true;
-    QStringList lNames;
     for (tyOrganization &lOrganization : FOrganizations) {
         AddLine(u"Get details for organization \"%1\""_s.arg(lOrganization.name));
-        lNames << lOrganization.name;
-        if (cleOrganization)
-            cleOrganization->addCheckItem(lOrganization.name, true);
+        ui->cleOrganization->addCheckItem(lOrganization.name, true);
         // A failed fetch keeps the record found before.
         const tyOrganization lFresh = TessaroITSM->GetOrganizationByName(lOrganization.name);
         if (lFresh.id >= 0)
@@ -261,13 +255,7 @@ void TfrmMainEMV::InitializeProgram()
     FSAPSystems = lSapSystems.Items;
 
     // 11. the selector in alphabetical order, all ticked
-    if (cleOrganization) {
-        std::sort(lNames.begin(), lNames.end(),
-                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        cleOrganization->clearItems();
-        for (const QString &lName : lNames)
-            cleOrganization->addCheckItem(lName, true);
-    }
+    SetOrganizations(FOrganizations);
 
     // 12. saves: a kind with a failed request keeps what is stored and its time
     if (lInfraDue || lChecksDue) {

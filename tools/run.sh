@@ -268,10 +268,26 @@ if [ "$emv" = 1 ]; then
         printf '%s\r\n' "$([ -z "$value" ] || encipher "$value")"
     done >"$work/claire.key"
     chmod 600 "$work/claire.key"
-    set +e
-    "$build/mwtool/zdkTessaroITSM_EMV" "$work/claire.key" "$@"
-    rc=$?
-    set -e
+    # The installation's vault table (10,198 Latin-1 bytes, CR LF counted), from which the tool
+    # makes each user's vault passphrase: a throwaway one, where the tool looks by default.
+    python3 - "$settings/TessaroITSM.vaulttable" <<'PY'
+import os, secrets, sys
+alphabet = bytes(range(0x21, 0x7F)) + bytes(range(0xA1, 0x100))
+table = bytes(b"\r\n"[i % 100 - 98] if i % 100 >= 98 else secrets.choice(alphabet) for i in range(10198))
+fd = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+os.write(fd, table)
+os.close(fd)
+PY
+    # The demo service keeps the password set at the first start: a later start asks for it.
+    while :; do
+        set +e
+        "$build/mwtool/zdkTessaroITSM_EMV" "$work/claire.key" "$@"
+        rc=$?
+        set -e
+        [ -t 0 ] || break
+        read -r -p "Start the tool again, on the same demo service? [y/N] " again || break
+        case "$again" in y | Y | yes) ;; *) break ;; esac
+    done
     exit "$rc"
 fi
 

@@ -4,6 +4,7 @@
 #include "FakeService.h"
 #include "FakeWindows.h"
 #include "MaintenanceFixture.h"
+#include "MaintenanceGuiTools.h"
 #include "ServiceTestKit.h"
 #include "TestCa.h"
 
@@ -78,37 +79,12 @@ void FixClock(int pDay, int pHour, int pMinute, int pSecond = 0, int pMs = 0)
     SetNowUTCClock([lNow] { return lNow; });
 }
 
-QList<int> GridIds(const TGridView *pGrid)
-{
-    QList<int> lIds;
-    for (int r = 1; r < pGrid->Sheet()->rowCount(); ++r)
-        lIds << pGrid->Sheet()->displayText(0, r).toInt();
-    return lIds;
-}
-
 QTreeWidgetItem *FindLeaf(QTreeWidget *pTree, int pColumn, const QString &pText)
 {
     const QList<QTreeWidgetItem *> lFound = pTree->findItems(pText, Qt::MatchExactly | Qt::MatchRecursive, pColumn);
     return lFound.isEmpty() ? nullptr : lFound.first();
 }
 
-// WhenModal, and the dialog closed when the answer stopped early on a failed check.
-void Answer(std::function<void(QWidget *)> pAct)
-{
-    WhenModal([pAct](QWidget *pDialog) {
-        pAct(pDialog);
-        if (auto *lDialog = qobject_cast<QDialog *>(pDialog); lDialog && lDialog->isVisible())
-            lDialog->reject();
-    });
-}
-
-void Click(QWidget *pDialog, const char *pButton)
-{
-    auto *lButton = Child<QAbstractButton>(pDialog, pButton);
-    QVERIFY2(lButton, pButton);
-    QVERIFY2(lButton->isEnabled(), pButton);
-    lButton->click();
-}
 } // namespace
 
 class TestMaintenanceGui : public QObject
@@ -164,12 +140,7 @@ private slots:
     void initTestCase()
     {
         TTestCa::shared();
-        // The progress window raises itself; the offscreen platform says it cannot, every time.
-        static QtMessageHandler sPrevious =
-            qInstallMessageHandler([](QtMsgType pType, const QMessageLogContext &pContext, const QString &pText) {
-                if (!pText.contains(QLatin1String("does not support raise()")))
-                    sPrevious(pType, pContext, pText);
-            });
+        SilenceRaiseWarnings();
     }
     void init()
     {

@@ -2,7 +2,9 @@
 // reload decisions and their settings, the export check, the authorised
 // organisations of both roads, the refused exports and the store narrowed to
 // the authorised organisations.
+#include "AppTestTools.h"
 #include "FakeService.h"
+#include "FakeVault.h"
 #include "FakeWindows.h"
 #include "ServiceTestKit.h"
 #include "TestCa.h"
@@ -12,11 +14,14 @@
 #include "core/uTools.h"
 #include "maintenance/uEndUserKey.h"
 #include "mwtool/uMain_EMV.h"
+#include "mwtool/uVaultTable.h"
 #include "platform/Cipher.h"
 #include "platform/IniFile.h"
 #include "platform/KnownFolders.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +32,7 @@ namespace {
 
 const QByteArray cPass = QByteArrayLiteral("a passphrase for the tool tests only");
 const QString cUser = u"anne.bell@example.com"_s;
+const QString cPassword = u"Pa55#word"_s;
 const QString cGuid = u"Emv-Init-Test"_s;
 // The clock of every run: 10 March 2026, 12:00 UTC.
 const TDateTime cNow = EncodeDateTime(2026, 3, 10, 12, 0, 0, 0);
@@ -52,6 +58,17 @@ json Org(int pId, const QString &pName, bool pEnabled = true, bool pTicketing = 
             {"teams", pTeams}};
 }
 
+// The user types her password when the login dialog shows.
+void AnswerLogin()
+{
+    WhenModal(
+        [](QWidget *w) {
+            Child<QLineEdit>(w, "bePassword_1")->setText(cPassword);
+            Child<QPushButton>(w, "bbtOk")->click();
+        },
+        "TfrmLogin");
+}
+
 // The local text a time is kept as in the settings file.
 QString TimeText(TDateTime pTime)
 {
@@ -64,6 +81,7 @@ struct TWorld
 {
     TFakeService Svc;
     TFakeWindows Windows;
+    TFakeVault Vault;
     std::map<QString, json> Organizations; // by name, full records
     json EndUsers = json::array();
     json Operators = json::array();
@@ -108,6 +126,14 @@ struct TWorld
             return TFakeService::jsonValue(TFakeService::pageAnswer(Operators, r.Body));
         });
         Windows.install(Svc);
+        // The vault of the tool's users, with the user's entry.
+        Vault.install(Svc);
+        Vault.add(42, cUser, cPassword, VaultTable_Passphrase(QString::fromLatin1(VaultTable()), cUser));
+        Svc.addRoute("GET", "/api/repository/objects?module=PASSWORDS&types=PASSWORD_TYPE",
+                     TFakeService::json(R"([{"id":7,"module":"PASSWORDS","reference":"Email Account"}])"));
+        Svc.addRoute("GET", "/api/repository/objects?module=PASSWORDS&types=VAULT_TYPE",
+                     TFakeService::json(R"([{"id":42,"organization":{"id":5,"name":"Vault owner"},)"
+                                        R"("reference":"Tool users"}])"));
         SetNodes(1, u"Acme"_s, u"srv-a"_s);
     }
 
@@ -150,6 +176,16 @@ struct TWorld
         return {{"id", 4}, {"name", "Checks"}, {"timedOut", false}, {"rows", json::array({lRow})}};
     }
 
+    // Letters and digits in CR LF lines.
+    static QByteArray VaultTable()
+    {
+        static const char cChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        QByteArray lTable;
+        for (int i = 0; lTable.size() < cVaultTableLength; ++i)
+            lTable += lTable.size() % 100 == 98 ? '\r' : lTable.size() % 100 == 99 ? '\n' : cChars[(i * 7) % 62];
+        return lTable;
+    }
+
     QByteArray Key() const
     {
         QStringList lLines;
@@ -174,11 +210,14 @@ private:
 
     QString IniFile_Instance() const { return TTessaroITSM::InstanceIniFileFor(TTessaroITSM::DatabaseFileFor(cGuid)); }
 
-    // One start of the tool on the world, run to its end.
-    std::unique_ptr<TfrmMainEMV> Run()
+    // One start of the tool on the world, run to its end; the user types her
+    // password when the login asks for it.
+    std::unique_ptr<TfrmMainEMV> Run(bool pLogin = true)
     {
         const QString lKey = WriteFile(FDir.filePath(u"anne.key"_s), FWorld->Key());
         auto lWindow = std::make_unique<TfrmMainEMV>(lKey, FDir.filePath(u"anne.log"_s));
+        if (pLogin)
+            AnswerLogin();
         lWindow->show();
         lWindow->InitializeProgram();
         return lWindow;
@@ -211,8 +250,19 @@ private:
                 u"-> Instance GUID = \"%1\""_s.arg(cGuid),
                 u"Check if export \"Checks\" is accessible"_s,
                 u"-> Ok"_s,
+                u"Retrieves the password types defined in Tessaro ITSM"_s,
+                u"Retrieves the list of vaults defined in Tessaro ITSM"_s,
+                QString(),
+                u"Vault used for storing users of this program:"_s,
+                u"-> Organization   = 5 / Vault owner"_s,
+                u"-> Vault          = 42 / Tool users"_s,
                 u"Retrieves the list of organizations defined in Tessaro ITSM"_s,
                 u"Retrieves the list of end users defined in the Tessaro ITSM"_s,
+                u"Retrieves the list of users of this program"_s,
+                u"Known user who needs to log in or new user?"_s,
+                u"-> It is a known user who must authenticate."_s,
+                QString(),
+                u"-> Authentication"_s,
                 QString(),
                 u"Retrieves the list of authorized organizations"_s};
     }
@@ -229,6 +279,7 @@ private slots:
         TTestCa::shared();
         KnownFolders::settingsFolder();
         WriteFile(Cipher::defaultPassphraseFile(), cPass);
+        VaultTable_Write(VaultTable_DefaultFile(), TWorld::VaultTable());
         SetNowUTCClock([] { return cNow; });
         SetRandomSource([](int) { return 0; });
         SetSleepHook([this](int) { ++FSleeps; });
@@ -379,10 +430,10 @@ private slots:
         }
         if (!box.isEmpty())
             MessageDlgSetNextAnswer(QMessageBox::Ok);
-        const auto lWindow = Run();
+        const bool lEnded = lastLine != u"Initialization complete"_s;
+        const auto lWindow = Run(!lEnded);
         QCOMPARE(lWindow->MemoLines().last(), lastLine);
         QCOMPARE(MessageDlgTakeTexts(), box.isEmpty() ? QStringList() : QStringList{box});
-        const bool lEnded = lastLine != u"Initialization complete"_s;
         QCOMPARE(lWindow->isVisible(), !lEnded);
         QCOMPARE(lWindow->ExitCode(), lEnded ? 1 : 0);
         QCOMPARE(FWorld->Svc.requestsTo("/api/export/by-name/Checks").size(), lEnded ? 0 : 1);
@@ -499,9 +550,9 @@ private slots:
         QCOMPARE(lStored, selector);
         QCOMPARE(Column(u"SELECT id FROM Operators"_s), QStringList());
         QCOMPARE(Column(u"SELECT Operator_id FROM Operators_Teams"_s), QStringList());
-        if (auto *lSelector = lWindow->findChild<TCheckListEdit *>(u"cleOrganization"_s)) {
-            QCOMPARE(lSelector->checkedText(), u"["_s + selector.join(u","_s) + u"]"_s);
-        }
+        auto *lSelector = lWindow->findChild<TCheckListEdit *>(u"cleOrganization"_s);
+        QVERIFY(lSelector);
+        QCOMPARE(lSelector->checkedText(), u"["_s + selector.join(u","_s) + u"]"_s);
     }
 
     // Refused exports: a pause of 750 + random ms each, drawn 1 ms at a time;
@@ -540,6 +591,7 @@ private slots:
         const QString lKey = WriteFile(FDir.filePath(u"anne.key"_s), FWorld->Key());
         TfrmMainEMV lWindow(lKey, FDir.filePath(u"anne.log"_s));
         lClosing = &lWindow;
+        AnswerLogin();
         lWindow.show();
         lWindow.InitializeProgram();
         SetRandomSource([](int) { return 0; });

@@ -475,7 +475,9 @@ def make_secured_data(world):
     for user in read("end-users.json"):
         org_id = departments.get(user["department"]["id"])
         vault = vaults.get(org_id)
-        if not vault:
+        secret = "Emv-%04d!" % r.randrange(10000)
+        # The maintenance-window tool's demo user sets her password at her first start.
+        if not vault or user["email"] == EMV_USER:
             continue
         items.append({
             "id": next_id,
@@ -487,7 +489,7 @@ def make_secured_data(world):
             "password": "********",
             "passphraseProtected": False,
             "links": [{"kind": "VLT", "id": vault["id"]}],
-            "secret": "Emv-%04d!" % r.randrange(10000),
+            "secret": secret,
             "passphrase": "",
         })
         next_id += 1
@@ -933,6 +935,76 @@ def make_pending_tasks(world):
     return out
 
 
+# ---- the maintenance-window tool ----------------------------------------------------------
+
+# The end user of tools/run.sh --emv: ACTIVE in two organisations with ticketing and monitoring.
+EMV_USER = "claire.dubois@client-demo.example"
+
+
+def make_emv_end_users(world):
+    """The served end users: the hand-written ones, then the tool's user's other entries."""
+    users = read("end-users.json")
+    claire = next(u for u in users if u["email"] == EMV_USER)
+    departments = {d["organization"]["id"]: d for d in read("departments.json")}
+
+    def entry(user_id, org_id, status, login):
+        d = departments[org_id]
+        return dict(claire, id=user_id, department=ref(d["id"], d["name"]), status=status, login=login)
+    # A second organisation of hers, and an entry that is not ACTIVE (it gives her nothing).
+    return users + [entry(65, 2, "ACTIVE", "claire.dubois.bcl"), entry(66, 3, "INACTIVE", "claire.dubois.am")]
+
+
+def make_emv_windows(world):
+    """Windows the tool's list filters: hers in progress, ending or ended within hours, one not
+    begun; others of an organisation she may not see, and of one named as hers in capitals."""
+    r = rng("emv_windows")
+    orgs = {o["id"]: o for o in world["organizations"]}
+    checks_by_org = {}
+    for row in world["checks"]:
+        checks_by_org.setdefault(row["org"]["id"], []).append(int(row["values"][0]))
+    # (organisation, hours from now to start and end, description, mode, empty time zone)
+    plan = [
+        (orgs[1], (-2, 0.5), "Mise à jour noyau, fin dans 30 minutes", "NODES", False),
+        (orgs[1], (-6, -2), "Redémarrage stockage, terminée il y a 2 heures", "NODES", False),
+        (orgs[1], (-14, -10), "Migration base de données, terminée il y a 10 heures", "CHECKS", False),
+        (orgs[1], (2, 5), "Changement de pare-feu, pas encore commencée", "NODES", False),
+        (orgs[2], (-1, 3), "Correctifs mensuels, en cours", "CHECKS", True),
+        (orgs[2], (-30, -20), "Remplacement de disques, terminée il y a 20 heures", "NODES", False),
+        (orgs[4], (-1, 4), "Wartung Umspannwerk, in Arbeit", "NODES", False),
+        (dict(orgs[1], id=6, name=orgs[1]["name"].upper()), (-1, 2), "Fenêtre d'une autre organisation",
+         "NODES", False),
+    ]
+    out = []
+    for n, (org, (start, end), text, mode, no_zone) in enumerate(plan):
+        owner = org["id"] if org["id"] in orgs else 4  # the homonym's nodes are Nordwind's
+        w = {
+            "id": 801 + n,
+            "organization": org_ref(org),
+            "description": text,
+            "notes": "Fenêtre de démonstration de l'outil des fenêtres de maintenance",
+            "disengagementMode": mode,
+            "creationUser": "admin",
+            "creationTimestamp": stamp(2026, 12, 1 + n),
+            "lastUpdateUser": "admin",
+            "lastUpdateTimestamp": stamp(2026, 12, 1 + n, 9),
+            "timeZone": "" if no_zone else org["timeZone"],
+            "startDate": now(minutes=int(start * 60)),
+            "endDate": now(minutes=int(end * 60)),
+            "serverIds": [],
+            "hciIds": [],
+            "networkIds": [],
+            "storageIds": [],
+            "specificNodeIds": [],
+            "checkIds": [],
+        }
+        if mode == "CHECKS":
+            w["checkIds"] = sorted(r.sample(checks_by_org[owner], 3))
+        else:
+            w["serverIds"] = sorted(s["id"] for s in r.sample(servers_of(world, owner), 2))
+        out.append(w)
+    return out
+
+
 # ---- routes --------------------------------------------------------------------------------
 
 def route(method, path, **kw):
@@ -951,7 +1023,7 @@ ROUTES = [
     route("GET", "/api/teams/{id}", file="teams.json", select="byId"),
     route("GET", "/api/department/list", file="departments.json"),
     route("POST", "/api/operators/list", file="operators.json", paged=True),
-    route("POST", "/api/end-users/list", file="end-users.json", paged=True),
+    route("POST", "/api/end-users/list", file="end-users-served.json", paged=True),
     # Inventory
     route("POST", "/api/infrastructure/server/list", file="servers.json", filter="organizationIdQuery", paged=True),
     route("GET", "/api/infrastructure/equipment/1/{id}", file="servers.json", select="byId"),
@@ -973,7 +1045,7 @@ ROUTES = [
     route("GET", "/api/secured-data/{id}", file="secured-data.json", select="byId",
           omit=["links", "secret", "passphrase", "passphraseProtected"]),
     route("POST", "/api/secured-data/{id}/decrypt", file="secured-data.json", action="decrypt"),
-    route("POST", "/api/secured-data", file="secured-data.json", action="create", status=200),
+    route("POST", "/api/secured-data", file="secured-data.json", action="createSecured", status=200),
     # Monitoring
     route("GET", "/api/export/list", file="exports.json", omit=["author", "parameters", "parameterColumns",
                                                                  "columns", "rows"]),
@@ -1023,7 +1095,7 @@ def build():
     make_checks(world)
     write("exports.json", make_checks_export(world))
     write("checks.json", make_check_details(world))
-    write("maintenance-windows.json", make_windows(world))
+    write("maintenance-windows.json", make_windows(world) + make_emv_windows(world))
     write("tickets.json", make_tickets(world))
     write("pending-tasks.json", make_pending_tasks(world))
     # Added last, so that no other section sees them: their data stays as it was.
@@ -1032,6 +1104,7 @@ def build():
     write("databases.json", world["databases"] + databases)
     write("sap-systems.json", world["sap"] + sap)
     write("secured-data.json", make_secured_data(world) + secured)
+    write("end-users-served.json", make_emv_end_users(world))
     files["routes.json"] = json.dumps({"routes": ROUTES}, ensure_ascii=False, indent=1) + "\n"
     return files
 

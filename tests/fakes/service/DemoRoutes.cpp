@@ -299,6 +299,22 @@ tyFakeAnswer Act(const tyRoute &pRoute, TCollection &pData, const tyFakeRequest 
         pData.Items.push_back(lItem);
         return TFakeService::jsonValue(TJson{{"id", lItem["id"]}}, pRoute.Status ? pRoute.Status : 201);
     }
+    if (pRoute.Action == QLatin1String("createSecured")) {
+        // As the service keeps it: the password enciphered (here: moved to "secret"), the
+        // passphrase kept for the decipher check, the entry found through its vault.
+        TJson lItem = lBody;
+        lItem["id"] = pData.NextId++;
+        lItem["secret"] = lBody.value("password", std::string());
+        lItem["password"] = "********";
+        lItem["passphrase"] = lBody.value("passphrase", std::string());
+        lItem["passphraseProtected"] = !lItem["passphrase"].get<std::string>().empty();
+        TJson lLinks = TJson::array();
+        if (lBody.contains("vault") && lBody.at("vault").is_object())
+            lLinks.push_back(TJson{{"kind", "VLT"}, {"id", lBody.at("vault").value("id", -1)}});
+        lItem["links"] = std::move(lLinks);
+        pData.Items.push_back(lItem);
+        return TFakeService::jsonValue(TJson{{"id", lItem["id"]}}, pRoute.Status ? pRoute.Status : 201);
+    }
     if (pRoute.Action == QLatin1String("update")) {
         for (auto &lItem : pData.Items) {
             if (lItem.value("id", TJson()) == lBody.value("id", TJson()) && lBody.contains("id")) {

@@ -13,6 +13,9 @@
 //            (no such value in the request: every item)
 //   action   "create"   a JSON object body becomes a new item with the next free "id";
 //                       answers "status" (default 201) with {"id":N}
+//            "createSecured"  a secured-data create: as "create", with the body's "password"
+//                       kept as "secret" (answered "********"), its "passphrase" kept for
+//                       "decrypt", and a "VLT" link to its "vault"
 //            "update"   the body's members replace those of the item with its "id"; 404 if none
 //            "decrypt"  the "{id}" item's "secret" as text/plain; when its "passphrase" is not
 //                       empty the body must be that passphrase (403 otherwise)

@@ -39,6 +39,7 @@ const char *cRoutes = R"({"routes":[
  {"method":"POST","path":"/item","file":"items.json","action":"create"},
  {"method":"PUT","path":"/item","file":"items.json","action":"update"},
  {"method":"POST","path":"/item/{id}/decrypt","file":"items.json","action":"decrypt"},
+ {"method":"POST","path":"/secret","file":"items.json","action":"createSecured","status":200},
  {"method":"POST","path":"/secured","file":"items.json","filter":"securedDataLinks","omit":["links"]},
  {"method":"POST","path":"/export/{id}","file":"exports.json","action":"export"}
 ]})";
@@ -185,6 +186,46 @@ private slots:
         QCOMPARE(nlohmann::json::parse(r.Body.toStdString()).at("totalNumberOfElements").get<int>(), 2);
         QCOMPARE(send("PUT", QStringLiteral("/item"), R"({"id":99,"name":"x"})").Status, 404);
         QCOMPARE(send("PUT", QStringLiteral("/item"), "[1]").Status, 400);
+    }
+
+    // A secured-data create keeps the password for the decipher, only with the passphrase it was
+    // created with; the entry is found through its vault and never shows its password.
+    void createSecured_data()
+    {
+        QTest::addColumn<QByteArray>("passphrase");
+        QTest::addColumn<QByteArray>("decryptBody");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("protectedEntry");
+        QTest::newRow("its passphrase") << QByteArray("Vt-7q") << QByteArray("Vt-7q") << 200 << true;
+        QTest::newRow("another passphrase") << QByteArray("Vt-7q") << QByteArray("Vt-7Q") << 403 << true;
+        QTest::newRow("none given") << QByteArray("Vt-7q") << QByteArray() << 403 << true;
+        QTest::newRow("created without one") << QByteArray() << QByteArray("anything") << 200 << false;
+    }
+    void createSecured()
+    {
+        QFETCH(QByteArray, passphrase);
+        QFETCH(QByteArray, decryptBody);
+        QFETCH(int, status);
+        QFETCH(bool, protectedEntry);
+        nlohmann::json lBody = {{"organization", {{"id", 1}, {"name", "A"}}},
+                                {"vault", {{"id", 124}, {"name", "V"}}},
+                                {"username", "u@x.example"},
+                                {"password", "Pw-1234!"}};
+        if (!passphrase.isEmpty())
+            lBody["passphrase"] = passphrase.toStdString();
+        tyHttpResponse r = send("POST", QStringLiteral("/secret"), QByteArray::fromStdString(lBody.dump()));
+        QCOMPARE(r.Status, 200);
+        compareBody(r.Body, R"({"id":4})");
+        r = send("POST", QStringLiteral("/item/4/decrypt"), decryptBody);
+        QCOMPARE(r.Status, status);
+        if (status == 200)
+            QCOMPARE(r.Body, QByteArray("Pw-1234!"));
+        r = send("POST", QStringLiteral("/secured"), R"({"vaultId":124})");
+        const auto lList = nlohmann::json::parse(r.Body.toStdString());
+        QCOMPARE(lList.size(), size_t(1));
+        QCOMPARE(lList[0].at("password").get<std::string>(), std::string("********"));
+        QCOMPARE(lList[0].at("passphraseProtected").get<bool>(), protectedEntry);
+        QVERIFY(!lList[0].contains("links"));
     }
 
     void expandsTimePlaceholders_data()
