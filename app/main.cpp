@@ -22,7 +22,8 @@ int main(int argc, char **argv)
     TTessaroITSM dataModule;
     TessaroITSM = &dataModule;
     // The store shows its long tools through the shared progress window.
-    dataModule.SetLoadingWindow([](int pAnimation) { LoadingShow(pAnimation); }, [] { LoadingHide(); });
+    dataModule.SetLoadingWindow([](int pAnimation) { LoadingShow(pAnimation); }, [] { LoadingHide(); },
+                                [] { return frmLoading ? frmLoading->ProgressBar() : nullptr; });
     dataModule.SetLoadingTitle([](const QString &pTitle) { LoadingSetTitle(pTitle); });
     RegisterLoadingWindows(mainWindow);
     RegisterTicketWindows(mainWindow);

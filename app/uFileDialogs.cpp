@@ -36,7 +36,8 @@ QString QtFilter(const QString &pFilter)
     const QStringList lParts = pFilter.split(u'|');
     QStringList lOut;
     for (int i = 0; i + 1 < lParts.size(); i += 2)
-        lOut << (lParts[i].contains(u'(') ? lParts[i] : lParts[i] + QStringLiteral(" (") + lParts[i + 1] + u')');
+        lOut << (lParts[i].contains(u'(') ? lParts[i]
+                                          : lParts[i].trimmed() + QStringLiteral(" (") + lParts[i + 1] + u')');
     return lOut.join(QStringLiteral(";;"));
 }
 } // namespace

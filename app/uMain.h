@@ -79,6 +79,9 @@ public:
     tyChecks FChecks;
     // After an attempt to open a checks workbook: "Save" follows pEnabled.
     void SetButonsStatus(bool pEnabled);
+    // Imports pFiles in order through the hidden workbook, then names the sheets no
+    // layout recognised; a file that fails stops the ones after it.
+    void ImportWorkbooks(const QStringList &pFiles);
 
     // The hidden grid and workbook the menu exports fill and write.
     TGridSheet *AdvStringGrid_TessaroITSM = nullptr;

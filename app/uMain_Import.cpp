@@ -143,10 +143,14 @@ void TfrmMain::mnuImportClick()
     const QStringList lFiles = OpenFilesDialogExecute(this, FConfig.DocsPath, kImportFilter, true);
     if (lFiles.isEmpty())
         return;
+    ImportWorkbooks(lFiles);
+}
+
+void TfrmMain::ImportWorkbooks(const QStringList &pFiles)
+{
     Dm().Xls_SetWorkBook(AdvGridWorkbook_TessaroITSM);
     QStringList lReport;
-    // In the dialog's order; a file that fails stops the ones after it.
-    for (const QString &f : lFiles)
+    for (const QString &f : pFiles)
         for (const QString &s : Dm().Xls_ImportWorkbook(f))
             lReport << QFileInfo(f).fileName() + u" - "_s + s;
     ReportUnknownSheets(lReport);

@@ -8,6 +8,7 @@
 #include "core/dTessaroITSM.h"
 #include "platform/XlsxReader.h"
 #include "store/dTessaroITSM_XlsLayouts.h"
+#include "tests/loading/WorkbookFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,7 +17,6 @@
 #include <QXmlStreamReader>
 #include <cstdio>
 #include <sqlite3.h>
-#include <xlsxwriter.h>
 #include <zip.h>
 
 namespace {
@@ -24,37 +24,11 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kCols = 31;
 
-QString Cell(int r, int c)
+// The text the store gets for a cell.
+QString Stored(int r, int c)
 {
-    switch (c) {
-    case 0:
-        return QString::number(r);
-    case 1:
-        return r <= 100 ? QString() : QString::number(1 + (r - 1) % 100);
-    case 3:
-        return QStringLiteral("Active");
-    case 4:
-        return QString::number(r % 3);
-    default:
-        return QStringLiteral("text %1-%2").arg(r % 997).arg(c);
-    }
-}
-
-void WriteWorkbook(const QString &pFile, const QStringList &pHeader)
-{
-    lxw_workbook *wb = workbook_new(pFile.toUtf8().constData());
-    lxw_worksheet *ws = workbook_add_worksheet(wb, "Monitoring checks");
-    for (int c = 0; c < kCols; ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), pHeader[c].toUtf8().constData(), nullptr);
-    for (int r = 1; r <= kRows; ++r)
-        for (int c = 0; c < kCols; ++c) {
-            const QString t = Cell(r, c);
-            if (c == 0 || c == 4 || (c == 1 && !t.isEmpty()))
-                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), t.toDouble(), nullptr);
-            else if (!t.isEmpty())
-                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), t.toUtf8().constData(), nullptr);
-        }
-    workbook_close(wb);
+    const QString t = GeneratedCheckCell(r, c);
+    return t.startsWith(u'#') ? t.mid(1) : t;
 }
 
 double Seconds(QElapsedTimer &t)
@@ -118,7 +92,7 @@ double RawInsert(const QString &pDb, const QStringList &pColumns)
     QVector<QByteArray> lTexts(kRows * kCols);
     for (int r = 1; r <= kRows; ++r)
         for (int c = 0; c < kCols; ++c)
-            lTexts[(r - 1) * kCols + c] = Cell(r, c).toUtf8();
+            lTexts[(r - 1) * kCols + c] = Stored(r, c).toUtf8();
     QElapsedTimer t;
     t.start();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -159,15 +133,11 @@ int main(int argc, char **argv)
     // The layouts file of this run lives in its own settings folder.
     qputenv("XDG_CONFIG_HOME", lDir.filePath(QStringLiteral("config")).toUtf8());
     QCoreApplication app(argc, argv);
-    const QStringList lHeader = XlsLayoutHeader(QStringLiteral("XLS_Import_50_Checks_2025_9"), kCols);
-    QFile lLayouts(TTessaroITSM::Xls_LayoutsFile());
-    lLayouts.open(QIODevice::WriteOnly);
-    lLayouts.write((TTessaroITSM::Xls_Fingerprint(QStringLiteral("Monitoring checks"), lHeader, {}, false) +
-                    QStringLiteral("\tXLS_Import_50_Checks_2025_9\n"))
-                       .toUtf8());
-    lLayouts.close();
+    const QString lImporter = QStringLiteral("XLS_Import_50_Checks_2025_9");
+    const QStringList lHeader = LayoutHeader(lImporter, kCols);
+    RegisterLayout(QStringLiteral("Monitoring checks"), lHeader, lImporter);
     const QString lFile = lDir.filePath(QStringLiteral("checks_bench.xlsx"));
-    WriteWorkbook(lFile, lHeader);
+    WriteGeneratedFixture(lFile, QStringLiteral("Monitoring checks"), lHeader, kRows, GeneratedCheckCell, false);
 
     const double lParse = RawParse(lFile);
     const double lReader = ReaderAlone(lFile);

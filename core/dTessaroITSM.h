@@ -350,12 +350,31 @@ public:
     // Where the table fingerprints go (the workbook fingerprints share the file).
     static QString Md5FileName();
     // The progress window and the program that opens a file, as the workbench
-    // binds them; unbound, nothing is shown and nothing is started.
-    void SetLoadingWindow(std::function<void(int)> pShow, std::function<void()> pHide);
+    // binds them; unbound, nothing is shown and nothing is started. pBar gives
+    // the shown window's bar (nullptr while none is shown).
+    void SetLoadingWindow(std::function<void(int)> pShow, std::function<void()> pHide,
+                          std::function<IProgressBar *()> pBar = {});
     static void SetFileOpener(std::function<void(const QString &)> pOpener);
     static void OpenFile(const QString &pFile);
 
 protected:
+    // The progress window shown with animation pAnimation until the returned scope
+    // ends, however it ends: a failure never leaves a window nobody can close.
+    class TLoadingShown
+    {
+    public:
+        explicit TLoadingShown(const TTessaroITSM &pDm) : FDm(pDm) {}
+        ~TLoadingShown();
+        TLoadingShown(const TLoadingShown &) = delete;
+        TLoadingShown &operator=(const TLoadingShown &) = delete;
+
+    private:
+        const TTessaroITSM &FDm;
+    };
+    [[nodiscard]] TLoadingShown LoadingShown(int pAnimation);
+    // The shown progress window's bar, nullptr when there is none.
+    IProgressBar *LoadingBar() const { return FLoadingBar ? FLoadingBar() : nullptr; }
+
     void DataModuleCreate();
     void DataModuleDestroy();
 
@@ -377,6 +396,7 @@ protected:
     int FNewRowID = 0;
     std::function<void(int)> FLoadingShow;
     std::function<void()> FLoadingHide;
+    std::function<IProgressBar *()> FLoadingBar;
     std::function<void(const QString &)> FLoadingTitle;
     TXlsxLimits FXlsxLimits;
     // The wait between two runs of the "Checks" export refused as too many (ms).

@@ -2,6 +2,7 @@
 
 #include "app/TGridView.h"
 #include "app/ZdkSlot.h"
+#include "app/uFileDialogs.h"
 #include "app/uLoading.h"
 #include "app/uMessages.h"
 #include "core/dTessaroITSM.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -647,10 +647,9 @@ void TfrmFullTestAPI::bbtXLS_Import_50Click()
 {
     if (!gWorkbookImport)
         return;
-    const QString lFile =
-        QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Checks (checks*.xlsx)"));
-    if (!lFile.isEmpty())
-        gWorkbookImport(lFile);
+    const QStringList lFiles = OpenFilesDialogExecute(this, QString(), QStringLiteral("Checks |checks*.xlsx"), false);
+    if (!lFiles.isEmpty())
+        gWorkbookImport(lFiles.first());
 }
 
 void TfrmFullTestAPI::bbtGetCheckClick()

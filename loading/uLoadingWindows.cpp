@@ -18,6 +18,9 @@ void RegisterLoadingWindows(TfrmMain &pMain)
         ZdkConnect(a, &QAction::triggered, &pMain, [] { ImportAPI(); });
     if (QAction *a = pMain.pmImport->findChild<QAction *>(QStringLiteral("mnuFullTestApi")))
         ZdkConnect(a, &QAction::triggered, &pMain, [] { FullTestAPI(); });
+    // The harness imports through the window's hidden workbook; none once the window is gone.
+    TfrmFullTestAPI::SetWorkbookImport([&pMain](const QString &pFile) { pMain.ImportWorkbooks({pFile}); });
+    QObject::connect(&pMain, &QObject::destroyed, [] { TfrmFullTestAPI::SetWorkbookImport({}); });
 
     // "Get more informations": the collector-workbook wizard.
     pMain.SetTagHandler(35, [&pMain](QWidget *) {

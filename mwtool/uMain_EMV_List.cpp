@@ -170,7 +170,6 @@ void TfrmMainEMV::GetMaintenanceWindows()
     for (int i = 0; i < ui->cleOrganization->itemCount(); ++i)
         if (ui->cleOrganization->isChecked(i))
             lTicked << ui->cleOrganization->itemText(i);
-    FMaintenanceWindows.clear();
     FMaintenanceWindows = EMV_KeepWindows(TessaroITSM->ListExceptionalMaintenanceWindow(1), FOrganizations, lTicked);
     for (tyExceptionalMaintenanceWindow &lWindow : FMaintenanceWindows)
         if (lWindow.disengagementMode == "CHECKS"_L1)

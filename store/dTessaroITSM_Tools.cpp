@@ -83,10 +83,25 @@ void TTessaroITSM::OpenFile(const QString &pFile)
         FileOpener()(pFile);
 }
 
-void TTessaroITSM::SetLoadingWindow(std::function<void(int)> pShow, std::function<void()> pHide)
+void TTessaroITSM::SetLoadingWindow(std::function<void(int)> pShow, std::function<void()> pHide,
+                                    std::function<IProgressBar *()> pBar)
 {
     FLoadingShow = std::move(pShow);
     FLoadingHide = std::move(pHide);
+    FLoadingBar = std::move(pBar);
+}
+
+TTessaroITSM::TLoadingShown TTessaroITSM::LoadingShown(int pAnimation)
+{
+    if (FLoadingShow)
+        FLoadingShow(pAnimation);
+    return TLoadingShown(*this);
+}
+
+TTessaroITSM::TLoadingShown::~TLoadingShown()
+{
+    if (FDm.FLoadingHide)
+        FDm.FLoadingHide();
 }
 
 QString TTessaroITSM::Md5FileName()
@@ -224,17 +239,7 @@ void TTessaroITSM::Md5FileWrite(const QStringList &pLines)
 void TTessaroITSM::Db_GetMD5Tables()
 {
     TDebugMethod lTrace(QStringLiteral("TTessaroITSM.Db_GetMD5Tables"));
-    struct tyHideLoading
-    {
-        TTessaroITSM &Dm;
-        ~tyHideLoading()
-        {
-            if (Dm.FLoadingHide)
-                Dm.FLoadingHide();
-        }
-    } lHide{*this};
-    if (FLoadingShow)
-        FLoadingShow(4);
+    const TLoadingShown lLoading = LoadingShown(4);
     QStringList lLines = Md5FileLines();
     lLines << QStringLiteral("TABLES");
     PumpEvents();

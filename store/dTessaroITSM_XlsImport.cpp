@@ -23,22 +23,41 @@
 
 namespace {
 
-// Lets the window repaint now and then: pumping after every row would cost
-// more than the rows themselves.
+// Lets the window repaint now and then, the bar showing how far the sheet
+// has come: pumping after every row would cost more than the rows themselves.
 class TPump
 {
 public:
-    TPump() { FTimer.start(); }
-    void operator()()
+    explicit TPump(IProgressBar *pBar) : FBar(pBar) { FTimer.start(); }
+    // A sheet of pRows rows starts: the bar runs over its rows.
+    void Sheet(int pRows)
+    {
+        FLast = std::max(0, pRows - 1);
+        if (FBar) {
+            FBar->setRange(0, FLast);
+            FBar->setPosition(0);
+        }
+    }
+    void SheetDone()
+    {
+        if (FBar)
+            FBar->setPosition(FLast);
+    }
+    // Row pRow is done.
+    void operator()(int pRow)
     {
         if (FTimer.elapsed() >= 50) {
+            if (FBar)
+                FBar->setPosition(pRow);
             PumpEvents();
             FTimer.restart();
         }
     }
 
 private:
+    IProgressBar *FBar;
     QElapsedTimer FTimer;
+    int FLast = 0;
 };
 
 // Where in the file a failure happened, for the error text.
@@ -101,7 +120,7 @@ void WalkSheet(TXlsxReader &pReader, int pSheet, const TXlsxReader::tyExtent &pE
 class TSheetRunner
 {
 public:
-    TSheetRunner(TTessaroITSM &pDm, const tyXlsImporter &pImp, TPump &pPump) : FDm(pDm), FImp(pImp), FPump(pPump)
+    TSheetRunner(TTessaroITSM &pDm, const tyXlsImporter &pImp) : FDm(pDm), FImp(pImp)
     {
         if (FImp.Table.isEmpty())
             return;
@@ -199,7 +218,6 @@ public:
         }
         if (FTags)
             FTags->Save(lRow.Cell(0), TTessaroITSM::String2Tags(lRow.Cell(FImp.TagsColumn)), true);
-        FPump();
     }
 
     void End()
@@ -279,7 +297,6 @@ private:
 
     TTessaroITSM &FDm;
     const tyXlsImporter &FImp;
-    TPump &FPump;
     std::unique_ptr<TDbStatement> FInsert, FUpdate, FAfter, FDelete;
     std::unique_ptr<TTagWriter> FTags;
     QSet<QString> FDeleted;
@@ -379,24 +396,14 @@ QStringList TTessaroITSM::Xls_ImportWorkbook(const QString &pFile)
 {
     TDebugMethod lTrace(QStringLiteral("TTessaroITSM.Xls_ImportWorkbook"));
     SendDebug(QStringLiteral("pFile = ") + pFile);
-    struct tyHideLoading
-    {
-        TTessaroITSM &Dm;
-        ~tyHideLoading()
-        {
-            if (Dm.FLoadingHide)
-                Dm.FLoadingHide();
-        }
-    } lHide{*this};
-    if (FLoadingShow)
-        FLoadingShow(1);
+    const TLoadingShown lLoading = LoadingShown(1);
     PumpEvents();
     // A lookup must not answer from another file's rows, nor from rows rolled back.
     Db_ClearLookupCaches();
     const QHash<QString, const tyXlsImporter *> lLayouts = Layouts();
     TXlsxReader lReader(pFile, FXlsxLimits);
     QStringList lUnknown;
-    TPump lPump;
+    TPump lPump(LoadingBar());
     TDbTransaction lTransaction(FStore, TDbTransaction::tyOnException::Rollback);
     try {
         for (int s = 0; s < lReader.sheetCount(); ++s) {
@@ -406,6 +413,7 @@ QStringList TTessaroITSM::Xls_ImportWorkbook(const QString &pFile)
             QString lMethod;
             try {
                 const TXlsxReader::tyExtent lExtent = lReader.extent(s);
+                lPump.Sheet(lExtent.Rows);
                 tySheetHead lHead = SheetHead(lExtent);
                 bool lDecided = false;
                 const auto lDecide = [&] {
@@ -422,7 +430,7 @@ QStringList TTessaroITSM::Xls_ImportWorkbook(const QString &pFile)
                     SendMethodEnter(lMethod);
                     if (!lImp->Title.isEmpty() && FLoadingTitle)
                         FLoadingTitle(lImp->Title);
-                    lRunner = std::make_unique<TSheetRunner>(*this, *lImp, lPump);
+                    lRunner = std::make_unique<TSheetRunner>(*this, *lImp);
                 };
                 WalkSheet(lReader, s, lExtent, [&](int pRow, const QVector<QString> &pCells) {
                     lRowAt = pRow;
@@ -436,6 +444,7 @@ QStringList TTessaroITSM::Xls_ImportWorkbook(const QString &pFile)
                         lDecide();
                     if (lRunner)
                         lRunner->Row(pRow, pCells);
+                    lPump(pRow);
                 });
                 if (!lDecided)
                     lDecide();
@@ -444,6 +453,7 @@ QStringList TTessaroITSM::Xls_ImportWorkbook(const QString &pFile)
                     lRunner->End();
                     SendMethodExit(lMethod);
                 }
+                lPump.SheetDone();
             } catch (const EZdkError &) {
                 if (lRowAt < 0)
                     Rethrow(QStringLiteral("file \"%1\", sheet \"%2\"").arg(QFileInfo(pFile).fileName(), lName));
@@ -467,31 +477,25 @@ void TTessaroITSM::Xls_GetMD5(const QString &pFile)
 {
     TDebugMethod lTrace(QStringLiteral("TTessaroITSM.Xls_GetMD5"));
     SendDebug(QStringLiteral("pFile = ") + pFile);
-    struct tyHideLoading
-    {
-        TTessaroITSM &Dm;
-        ~tyHideLoading()
-        {
-            if (Dm.FLoadingHide)
-                Dm.FLoadingHide();
-        }
-    } lHide{*this};
-    if (FLoadingShow)
-        FLoadingShow(4);
+    const TLoadingShown lLoading = LoadingShown(4);
     QStringList lLines = Md5FileLines();
     PumpEvents();
     TXlsxReader lReader(pFile, FXlsxLimits);
     lLines << QFileInfo(pFile).fileName();
+    TPump lPump(LoadingBar());
     for (int s = 0; s < lReader.sheetCount(); ++s) {
         const QString lName = lReader.sheetNames().at(s);
         const TXlsxReader::tyExtent lExtent = lReader.extent(s);
+        lPump.Sheet(lExtent.Rows);
         tySheetHead lHead = SheetHead(lExtent);
         WalkSheet(lReader, s, lExtent, [&](int pRow, const QVector<QString> &pCells) {
             if (pRow == 0)
                 lHead.Row0 = QStringList(pCells.begin(), pCells.end());
             else if (pRow == 1)
                 lHead.Row1 = QStringList(pCells.begin(), pCells.end());
+            lPump(pRow);
         });
+        lPump.SheetDone();
         const QString lMd5 = Xls_Fingerprint(lName, lHead.Row0, lHead.Row1, lHead.Merged);
         SendDebugInformation(lName + QStringLiteral(" => ") + lMd5);
         lLines << lName + u'\t' + lMd5;

@@ -1,8 +1,12 @@
 // The API test harness offscreen against the fake service: export-id parsing,
 // the messages of its buttons, the check id rule, favourites by name and id.
 #include "LoadApiTestKit.h"
+#include "WorkbookFixture.h"
+#include "app/uFileDialogs.h"
+#include "app/uMain.h"
 #include "app/uMessages.h"
 #include "loading/uFullTestAPI.h"
+#include "loading/uLoadingWindows.h"
 #include "tests/app/AppTestTools.h"
 
 #include <QComboBox>
@@ -222,6 +226,36 @@ private slots:
             if (lOrgs->item(i)->checkState() == Qt::Checked)
                 lTicked << lOrgs->item(i)->text();
         QCOMPARE(lTicked, QStringList{u"Delta / 1"_s});
+    }
+
+    // The checks import runs through the main window while it exists: the chosen file fills
+    // the workbook table and its unknown sheet is named; without the window the button is off.
+    void workbookImportThroughTheMainWindow()
+    {
+        const char *const kImport = "bbtXLS_Import_50_Checks_2025_9";
+        QVERIFY(!Button(FForm.get(), 11, kImport)->isEnabled());
+        const QString lFile = FM->Dir.filePath(u"checks_q3.xlsx"_s);
+        WriteChecksFixture(lFile);
+        {
+            TfrmMain lMain;
+            RegisterLoadingWindows(lMain);
+            TfrmFullTestAPI lForm;
+            QPushButton *lButton = Button(&lForm, 11, kImport);
+            QVERIFY(lButton->isEnabled());
+            OpenFilesDialogTakeFilters();
+            OpenFilesDialogSetNextAnswer({lFile});
+            QCOMPARE(ClickAnswered(lButton),
+                     QStringList{u"These sheets have a layout the import does not know and were not imported:\n"
+                                 u"checks_q3.xlsx - Notes"_s});
+            QCOMPARE(OpenFilesDialogTakeFilters(), QStringList{u"Checks |checks*.xlsx"_s});
+            QCOMPARE(FM->Rows(u"Checks"_s), 2);
+
+            // Cancelling the dialog imports nothing.
+            OpenFilesDialogSetNextAnswer({});
+            QCOMPARE(ClickAnswered(lButton, 0), QStringList());
+        }
+        TfrmFullTestAPI lAfter;
+        QVERIFY(!Button(&lAfter, 11, kImport)->isEnabled());
     }
 };
 

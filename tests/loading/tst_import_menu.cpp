@@ -27,17 +27,6 @@ void BoxHook(const QString &pMessage)
 {
     gBoxes << pMessage;
 }
-
-QStringList CheckRow(const QString &pId, const QString &pParent, const QString &pSubject)
-{
-    QStringList r(31, QString());
-    r[0] = pId;
-    r[1] = pParent;
-    r[3] = u"Active"_s;
-    r[5] = u"Org"_s;
-    r[11] = pSubject;
-    return r;
-}
 } // namespace
 
 class TestImportMenu : public QObject
@@ -50,17 +39,10 @@ class TestImportMenu : public QObject
 
     QString Path(const QString &pName) const { return FDir.filePath(pName); }
 
-    // A checks workbook of the service's layout, registered as such.
     QString ChecksFile(const QString &pName)
     {
-        const QStringList lHeader = LayoutHeader(u"XLS_Import_50_Checks_2025_9"_s, 31);
-        RegisterLayout(u"Monitoring checks"_s, lHeader, u"XLS_Import_50_Checks_2025_9"_s);
         const QString f = Path(pName);
-        if (!WriteFixture(f, {{u"Monitoring checks"_s,
-                               {lHeader, CheckRow(u"2"_s, u"1"_s, u"child"_s), CheckRow(u"1"_s, u""_s, u"root"_s)},
-                               {}},
-                              {u"Notes"_s, {{u"free text"_s}}, {}}}))
-            qFatal("fixture not written");
+        WriteChecksFixture(f);
         return f;
     }
 

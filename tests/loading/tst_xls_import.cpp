@@ -527,6 +527,66 @@ private slots:
         QVERIFY(!FDm->Db_Store().InTransaction());
     }
 
+    // The progress window: the bar runs over each sheet's rows up to its last, and the
+    // window is taken down also when a row fails.
+    void progressRunsOverEachSheetAndTheWindowCloses_data()
+    {
+        QTest::addColumn<bool>("bad");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("imported") << false << QStringList{u"show 1"_s,  u"bar 0-3"_s, u"full"_s,
+                                                          u"bar 0-1"_s, u"full"_s,    u"hide"_s};
+        QTest::newRow("failing last row") << true << QStringList{u"show 1"_s, u"bar 0-3"_s, u"hide"_s};
+    }
+    void progressRunsOverEachSheetAndTheWindowCloses()
+    {
+        QFETCH(bool, bad);
+        QFETCH(QStringList, events);
+        struct TBar : IProgressBar
+        {
+            QStringList &Events;
+            int Max = 0;
+            explicit TBar(QStringList &pEvents) : Events(pEvents) {}
+            void setRange(int pMin, int pMax) override
+            {
+                Max = pMax;
+                Events << u"bar %1-%2"_s.arg(pMin).arg(pMax);
+            }
+            void setPosition(int pPos) override
+            {
+                if (pPos == Max && Events.last() != u"full"_s)
+                    Events << u"full"_s;
+            }
+            int minimum() const override { return 0; }
+            void setVisible(bool) override {}
+        };
+        QStringList lEvents;
+        TBar lBar(lEvents);
+        bool lShown = false;
+        FDm->SetLoadingWindow(
+            [&](int a) {
+                lShown = true;
+                lEvents << u"show %1"_s.arg(a);
+            },
+            [&] {
+                lShown = false;
+                lEvents << u"hide"_s;
+            },
+            [&]() -> IProgressBar * { return lShown ? &lBar : nullptr; });
+        QList<QStringList> lRows(3, QStringList(31, QString()));
+        for (int r = 0; r < 3; ++r)
+            lRows[r][0] = QString::number(r + 1);
+        if (bad)
+            lRows[2][4] = u"many"_s;
+        try {
+            Import(u"progress.xlsx"_s, {Service(u"Checks"_s, u"XLS_Import_50_Checks_2025_9"_s, 31, lRows),
+                                        {u"Notes"_s, {{u"a"_s}, {u"b"_s}}, {}}});
+            QVERIFY(!bad);
+        } catch (const EConvertError &) {
+            QVERIFY(bad);
+        }
+        QCOMPARE(lEvents, events);
+    }
+
     // ---- collector results ------------------------------------------------------
 
     void collectorResultsReplaceTheRowsOfTheObjectsTheyCover()

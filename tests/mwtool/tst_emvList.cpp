@@ -283,10 +283,11 @@ private slots:
     void zonesAndRepeats()
     {
         TTraceRecorder lTrace;
-        Load(json::array({Window(501, 2, cBcl, "2025-03-30T12:00:00.000Z", "2025-03-30T13:00:00.000Z"),
-                          Window(502, 3, cBeta, "2025-03-30T12:00:00.000Z", "2025-03-30T13:00:00.000Z"),
-                          Window(503, 2, cBcl, "2025-03-30T12:00:00.000Z", "2025-03-30T13:00:00.000Z", "Asia/Tokyo"),
-                          Window(501, 2, cBcl, "2025-03-30T12:00:00.000Z", "2025-03-30T13:00:00.000Z")}),
+        Load(json::array(
+                 {Window(501, 2, cBcl, "2025-03-30T12:00:00.000Z", "2025-03-30T13:00:00.000Z"),
+                  Window(502, 3, cBeta, "2025-03-30T12:00:00.000Z", "2025-03-30T13:00:00.000Z"),
+                  Window(503, 2, cBcl, "2025-03-30T12:00:00.000Z", "2025-03-30T13:00:00.000Z", "Asia/Tokyo", "CHECKS"),
+                  Window(501, 2, cBcl, "2025-03-30T12:00:00.000Z", "2025-03-30T13:00:00.000Z")}),
              {Org(2, cBcl, u"Europe/Zurich"_s), Org(3, cBeta, QString())});
         QCOMPARE(GridIds(Grid()), QList<int>({501, 502, 503}));
         QCOMPARE(Grid()->Sheet()->displayText(4, 1), u"(Europe/Zurich)"_s);
@@ -301,6 +302,9 @@ private slots:
         // An organisation that is not authorised has no zone.
         QCOMPARE(FForm->GetTimezoneFromOrganization(99), QString());
         QVERIFY(lTrace.has(u"GetTimezoneFromOrganization(99) = "_s.trimmed()));
+        // A window on checks carries their rows from the store; one on nodes none.
+        QCOMPARE(FForm->MaintenanceWindows().at(2).Checks.size(), 1);
+        QCOMPARE(FForm->MaintenanceWindows().at(0).Checks.size(), 0);
         // The store holds that load, each window once.
         QCOMPARE(Ids(FDm->Db_ListExceptionalMaintenanceWindow()), QList<int>({501, 502, 503}));
     }
