@@ -322,6 +322,8 @@ private slots:
         auto *lPassword = Child<QLineEdit>(&lForm, mode == 1 ? "bePassword_1" : "bePassword_2");
         auto *lConfirm = Child<QLineEdit>(&lForm, "beConfirm_2");
         auto *lError = Child<QLabel>(&lForm, "lblError");
+        QCOMPARE(lPassword->echoMode(), QLineEdit::Password);
+        QCOMPARE(lConfirm->echoMode(), QLineEdit::Password);
         lPassword->setText(typed);
         if (mode == 2)
             lConfirm->setText(confirm);
