@@ -394,6 +394,10 @@ protected:
     bool FFDSQLiteValidate_Ended = false;
     QStringList FFDSQLiteValidate_Strings;
     int FNewRowID = 0;
+    // The store as Checks_API was left cleaned and filled: while it stays so,
+    // a save cleans only the rows it adds (RowIDs pFromRowID..pToRowID; all when pTo < pFrom).
+    TDbStore::tyStamp FChecksApiClean;
+    void CleanChecks(bool pAPI, qint64 pFromRowID, qint64 pToRowID);
     std::function<void(int)> FLoadingShow;
     std::function<void()> FLoadingHide;
     std::function<IProgressBar *()> FLoadingBar;

@@ -106,6 +106,30 @@ bool TDbStore::InTransaction() const
     return FHandle && sqlite3_get_autocommit(FHandle) == 0;
 }
 
+namespace {
+qint64 PragmaValue(sqlite3 *pDb, const char *pSQL)
+{
+    sqlite3_stmt *lStmt = nullptr;
+    qint64 lValue = -1;
+    if (sqlite3_prepare_v2(pDb, pSQL, -1, &lStmt, nullptr) == SQLITE_OK && sqlite3_step(lStmt) == SQLITE_ROW)
+        lValue = sqlite3_column_int64(lStmt, 0);
+    sqlite3_finalize(lStmt);
+    return lValue;
+}
+} // namespace
+
+TDbStore::tyStamp TDbStore::Stamp() const
+{
+    if (!FHandle)
+        return {};
+    tyStamp lStamp;
+    lStamp.Connection = FConnection;
+    lStamp.Changes = sqlite3_total_changes64(FHandle);
+    lStamp.DataVersion = PragmaValue(FHandle, "PRAGMA data_version");
+    lStamp.SchemaVersion = PragmaValue(FHandle, "PRAGMA schema_version");
+    return lStamp;
+}
+
 TDbTransaction::TDbTransaction(TDbStore &pStore, tyOnException pOnException)
     : FStore(pStore), FOnException(pOnException), FExceptions(std::uncaught_exceptions())
 {

@@ -35,6 +35,18 @@ public:
     void ExecDirect(const QString &pSQL);
     bool InTransaction() const;
 
+    // What the file holds, as a stamp that differs once any row or the schema
+    // changed, here or from another connection (rolled-back changes count too).
+    // The empty stamp when closed.
+    struct tyStamp
+    {
+        quint64 Connection = 0;
+        qint64 Changes = 0, DataVersion = 0, SchemaVersion = 0;
+        bool IsEmpty() const { return Connection == 0; }
+        bool operator==(const tyStamp &) const = default;
+    };
+    tyStamp Stamp() const;
+
     void Register(TDbStatement *pStatement) { FLive.insert(pStatement); }
     void Unregister(TDbStatement *pStatement) { FLive.remove(pStatement); }
 

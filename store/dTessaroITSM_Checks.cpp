@@ -143,9 +143,19 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
 {
     const QString lMethod = QStringLiteral("TTessaroITSM.Db_SaveChecks");
     SendMethodEnter(lMethod);
+    // Nothing changed since the table was last cleaned and filled but this
+    // save's own rows: the rows already there would come out of the clean as
+    // they are, so only the new ones go through it. Saving the export's sheets
+    // one after another then costs each sheet's rows, not the whole table each time.
+    const TDbStore::tyStamp lStart = FStore.Stamp();
+    qint64 lOwnChanges = 0;
     TDbTransaction lTransaction(FStore);
-    if (pTruncate)
-        DB_ExecuteSQL(QStringLiteral("DELETE FROM Checks_API"));
+    if (pTruncate) {
+        auto lDelete = DB_CreateCommand();
+        lDelete->SetSQL(QStringLiteral("DELETE FROM Checks_API"));
+        lDelete->Execute();
+        lOwnChanges += lDelete->RowsAffected();
+    }
     int lRowID = 0;
     {
         auto lQuery = DB_CreateQuery();
@@ -154,6 +164,7 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         if (lQuery->Next() && !lQuery->Value(0).isNull())
             lRowID = lQuery->Value(0).toInt();
     }
+    const int lFirstRowID = lRowID + 1;
     auto lCmd = DB_CreateCommand();
     lCmd->SetSQL(QStringLiteral(
         "INSERT OR REPLACE INTO Checks_API (RowID, CheckID, parentId, dependencyType, status, organization_name, "
@@ -198,13 +209,20 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
             }
         }
         lCmd->Execute(); // forgets the values: a column missing from the next row is NULL
+        lOwnChanges += lCmd->RowsAffected();
         PumpEvents();
     }
     if (pProgressBar)
         pProgressBar->setPosition(lMax);
     PumpEvents();
-    Db_CleanTableChecks(true);
+    TDbStore::tyStamp lExpected = lStart;
+    lExpected.Changes += lOwnChanges;
+    if (!FChecksApiClean.IsEmpty() && lStart == FChecksApiClean && FStore.Stamp() == lExpected)
+        CleanChecks(true, lFirstRowID, lRowID);
+    else
+        Db_CleanTableChecks(true);
     lTransaction.Commit();
+    FChecksApiClean = FStore.InTransaction() ? TDbStore::tyStamp() : FStore.Stamp();
     if (pProgressBar)
         pProgressBar->setVisible(false);
     SendMethodExit(lMethod);

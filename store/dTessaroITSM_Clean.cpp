@@ -88,7 +88,10 @@ using tyColumnCleans = QHash<QString, QVector<QPair<QString, QString>>>; // colu
 // Generic: '' of a TEXT column and negatives of an INTEGER column become NULL
 // (not the single INTEGER row key, which cannot hold NULL). The extra
 // replacements never meet '' or a negative value, so the order is kept.
-void CleanTable(TTessaroITSM &pDm, const QString &pTable, const tyColumnCleans &pExtra)
+// Columns in pLeave are not touched: their caller sets them right after.
+// pRows, when given, is an SQL condition that limits the rows cleaned.
+void CleanTable(TTessaroITSM &pDm, const QString &pTable, const tyColumnCleans &pExtra, const QStringList &pLeave = {},
+                const QString &pRows = {})
 {
     struct tyColumn
     {
@@ -111,6 +114,8 @@ void CleanTable(TTessaroITSM &pDm, const QString &pTable, const tyColumnCleans &
     QStringList lSets;
     QStringList lWhere;
     for (const tyColumn &c : std::as_const(lColumns)) {
+        if (pLeave.contains(c.Name))
+            continue;
         const QString n = SqlName(c.Name);
         QStringList lWhen;
         QStringList lMatch;
@@ -138,8 +143,11 @@ void CleanTable(TTessaroITSM &pDm, const QString &pTable, const tyColumnCleans &
     }
     if (lSets.isEmpty())
         return;
-    pDm.DB_ExecuteSQL(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                          .arg(SqlName(pTable), lSets.join(QStringLiteral(", ")), lWhere.join(QStringLiteral(" OR "))));
+    QString lCondition = lWhere.join(QStringLiteral(" OR "));
+    if (!pRows.isEmpty())
+        lCondition = QStringLiteral("(%1) AND (%2)").arg(pRows, lCondition);
+    pDm.DB_ExecuteSQL(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(SqlName(pTable), lSets.join(QStringLiteral(", ")), lCondition));
 }
 
 template <size_t N> tyColumnCleans Cleans(const tyClean (&pCleans)[N])
@@ -170,10 +178,21 @@ const tyColumnCleans &CheckCleans()
     return cCleans;
 }
 
+// The columns FillNodeData sets, which the generic clean of a check table
+// leaves to it: cleaned first, a node's '' would flip to NULL and back on every
+// save, rewriting every row of the table each time.
+const QStringList &NodeDataColumns()
+{
+    static const QStringList cColumns = {QStringLiteral("environment_reference"), QStringLiteral("NodeDescription"),
+                                         QStringLiteral("equipment_id")};
+    return cColumns;
+}
+
 // Node data of a check table from Equipment: one read of each table, and an
 // update of the rows whose data change. A lookup that several equipment rows
-// answer takes the first stored.
-void FillNodeData(TTessaroITSM &pDm, const QString &pTable)
+// answer takes the first stored. The stored values are not cleaned yet: an
+// environment '' counts as none; the description and id are replaced anyway.
+void FillNodeData(TTessaroITSM &pDm, const QString &pTable, const QString &pRows)
 {
     const auto key = [](const QVariant &a, const QVariant &b, const QVariant &c) {
         return a.toString() + QChar(0) + b.toString() + QChar(0) + c.toString();
@@ -206,8 +225,8 @@ void FillNodeData(TTessaroITSM &pDm, const QString &pTable)
     auto q = pDm.DB_CreateQuery();
     q->SetSQL(
         QStringLiteral("SELECT checkId, organization_name, equipment_name, equipment_type, environment_reference, "
-                       "NodeDescription, equipment_id FROM %1")
-            .arg(SqlName(pTable)));
+                       "NodeDescription, equipment_id FROM %1%2")
+            .arg(SqlName(pTable), pRows.isEmpty() ? QString() : QStringLiteral(" WHERE ") + pRows));
     q->Open();
     const auto same = [](const QVariant &a, const QVariant &b) {
         return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a.typeId() == b.typeId() && a == b;
@@ -221,6 +240,8 @@ void FillNodeData(TTessaroITSM &pDm, const QString &pTable)
     while (q->Next()) {
         const QVariant o = q->Value(1), n = q->Value(2), t = q->Value(3);
         QVariant lEnvNew = q->Value(4);
+        if (lEnvNew.typeId() == QMetaType::QString && lEnvNew.toString().isEmpty())
+            lEnvNew = QVariant();
         if (lEnvNew.isNull() && !o.isNull() && !n.isNull())
             lEnvNew = lEnv.value(key(o, n, QVariant()));
         QVariant lDesc, lId;
@@ -253,18 +274,29 @@ void TTessaroITSM::Db_CleanTable(const QString &pTable)
 
 void TTessaroITSM::Db_CleanTableChecks(bool pAPI)
 {
+    CleanChecks(pAPI, 0, -1);
+}
+
+void TTessaroITSM::CleanChecks(bool pAPI, qint64 pFromRowID, qint64 pToRowID)
+{
     const QString lMethod = QStringLiteral("TTessaroITSM.Db_CleanTableChecks");
     SendMethodEnter(lMethod);
     const QString lTable = ChecksTable(pAPI);
+    const QString lRows = pToRowID < pFromRowID
+                              ? QString()
+                              : QStringLiteral("\"RowID\" >= %1 AND \"RowID\" <= %2").arg(pFromRowID).arg(pToRowID);
     TDbTransaction lTransaction(FStore);
     // The generic clean, the labels, a parent 0 and the inherited schedule in one pass.
-    CleanTable(*this, lTable, CheckCleans());
-    FillNodeData(*this, lTable);
+    CleanTable(*this, lTable, CheckCleans(), NodeDataColumns(), lRows);
+    FillNodeData(*this, lTable, lRows);
     DB_ExecuteSQL(QStringLiteral("UPDATE Equipment SET NbChecks = (SELECT COUNT(*) FROM %1 c WHERE "
                                  "c.organization_name = Equipment.organization_name AND c.equipment_name = "
                                  "Equipment.name)")
                       .arg(SqlName(lTable)));
     lTransaction.Commit();
+    // Inside another's transaction the rows may still be rolled back.
+    if (pAPI)
+        FChecksApiClean = FStore.InTransaction() ? TDbStore::tyStamp() : FStore.Stamp();
     SendMethodExit(lMethod);
 }
 

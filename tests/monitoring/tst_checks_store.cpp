@@ -524,6 +524,72 @@ private slots:
                  I(1));
     }
 
+    // A save cleans only its own rows while nothing else touched the store since
+    // the last clean; whatever changed in between, the next save leaves the table
+    // as a clean of every row would.
+    void saveAfterAChangeCleansTheOldRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("check"); // a value of check 1 after the second save
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("nothing") << QString() << QStringLiteral("NodeDescription") << S("Main");
+        QTest::newRow("node description") << QStringLiteral("UPDATE Equipment SET description = 'New'")
+                                          << QStringLiteral("NodeDescription") << S("New");
+        QTest::newRow("node environment") << QStringLiteral("UPDATE Equipment SET environment_name = 'PRD'")
+                                          << QStringLiteral("environment_reference") << S("PRD");
+        QTest::newRow("row written directly")
+            << QStringLiteral("UPDATE Checks_API SET status = 'Inactif' WHERE checkId = 1") << QStringLiteral("status")
+            << S("INACTIVE");
+        QTest::newRow("schedule handed down by the sort")
+            << QStringLiteral("sort") << QStringLiteral("schedule_description") << N();
+        QTest::newRow("another connection")
+            << QStringLiteral("other:UPDATE Checks_API SET status = '' WHERE checkId = 1") << QStringLiteral("status")
+            << N();
+    }
+    void saveAfterAChangeCleansTheOldRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, check);
+        QFETCH(QVariant, expected);
+        Insert(*FDm, QStringLiteral("Equipment"),
+               {QStringLiteral("uuid"), QStringLiteral("id"), QStringLiteral("organization_name"),
+                QStringLiteral("name"), QStringLiteral("type_reference"), QStringLiteral("description"),
+                QStringLiteral("environment_name")},
+               {S("SRV-5"), I(5), S("Acme"), S("srv"), S("Server"), S("Main"), S("")});
+        const auto row = [](const char *pId, const char *pParent) {
+            tyRow r;
+            const QStringList lCells = {
+                QStringLiteral("Check ID"), QString::fromUtf8(pId),         QStringLiteral("Parent ID"),
+                QString::fromUtf8(pParent), QStringLiteral("Organization"), QStringLiteral("Acme"),
+                QStringLiteral("Node"),     QStringLiteral("srv"),          QStringLiteral("Node type"),
+                QStringLiteral("Serveur"),  QStringLiteral("Status"),       QStringLiteral("Actif")};
+            for (int i = 0; i < lCells.size(); i += 2)
+                r.Cells.append({QStringLiteral("STRING"), lCells[i], lCells[i + 1]});
+            return r;
+        };
+        FDm->Db_SaveChecks({row("2", ""), row("1", "2")}, nullptr, true);
+        FDm->Db_SaveChecks({row("3", "")}, nullptr, false); // the store is clean: this one cleans its own row
+        if (change == u"sort") {
+            FDm->Db_SortChecks(true);
+            QCOMPARE(One(*FDm, QStringLiteral("SELECT schedule_description FROM Checks_API WHERE checkId = 1")), S(""));
+        } else if (change.startsWith(u"other:")) {
+            TTessaroITSM lOther;
+            lOther.Db_Open(FDm->Db_Store().FileName());
+            lOther.DB_ExecuteSQL(change.mid(6));
+        } else if (!change.isEmpty()) {
+            FDm->DB_ExecuteSQL(change);
+        }
+        FDm->Db_SaveChecks({row("4", "")}, nullptr, false);
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT %1 FROM Checks_API WHERE checkId = 1").arg(SqlName(check))),
+                 expected);
+        const QString lAll = QStringLiteral("SELECT * FROM Checks_API ORDER BY checkId");
+        const QList<QVariantList> lSaved = Rows(*FDm, lAll);
+        QCOMPARE(lSaved.size(), 4);
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT equipment_id FROM Checks_API WHERE checkId = 4")), I(5));
+        FDm->Db_CleanTableChecks(true);
+        QCOMPARE(Rows(*FDm, lAll), lSaved);
+    }
+
     void emptySaveGivesAnEmptyRange()
     {
         TRecordingProgressBar lBar;
