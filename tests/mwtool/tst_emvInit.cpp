@@ -176,13 +176,10 @@ struct TWorld
         return {{"id", 4}, {"name", "Checks"}, {"timedOut", false}, {"rows", json::array({lRow})}};
     }
 
-    // Letters and digits in CR LF lines.
+    // One table for the whole run: the entry's passphrase is cut from it.
     static QByteArray VaultTable()
     {
-        static const char cChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        QByteArray lTable;
-        for (int i = 0; lTable.size() < cVaultTableLength; ++i)
-            lTable += lTable.size() % 100 == 98 ? '\r' : lTable.size() % 100 == 99 ? '\n' : cChars[(i * 7) % 62];
+        static const QByteArray lTable = VaultTable_Random();
         return lTable;
     }
 
