@@ -333,6 +333,10 @@ public:
     int Db_GetChecksMaxIndentation(bool pAPI);
     void Db_UpdateGroupCheck();
     void Db_SaveExceptionalMaintenanceWindows(const tyExceptionalMaintenanceWindows &pMW);
+    // Removes from the node, SAP, database, service-check and window tables every
+    // row of an organisation not in pOrganizations (one transaction). The checks
+    // of the export name their organisation only: they are kept by exact name.
+    void Db_KeepOrganizations(const tyNames &pOrganizations);
     tyExceptionalMaintenanceWindows Db_ListExceptionalMaintenanceWindow();
     void DB_SaveTickets(const tyTickets &pTickets, IProgressBar *pProgressBar, bool pTruncate);
 

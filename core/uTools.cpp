@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -533,6 +534,7 @@ TDateTime LocalToUTC(TDateTime pDateTime)
 namespace {
 std::function<TDateTime()> gNowUTCClock;
 std::function<int(int)> gRandomSource;
+std::function<void(int)> gSleepHook;
 } // namespace
 
 TDateTime NowUTC()
@@ -559,6 +561,19 @@ int RandomInt(int pBound)
 void SetRandomSource(std::function<int(int)> pSource)
 {
     gRandomSource = std::move(pSource);
+}
+
+void SleepMs(int pMs)
+{
+    if (gSleepHook)
+        gSleepHook(pMs);
+    else if (pMs > 0)
+        QThread::msleep(ulong(pMs));
+}
+
+void SetSleepHook(std::function<void(int)> pHook)
+{
+    gSleepHook = std::move(pHook);
 }
 
 int IniReadCount(const IniFile &pIni, const QString &pSection, const QString &pKey, int pLimit)

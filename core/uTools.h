@@ -96,3 +96,9 @@ void SetNowUTCClock(std::function<TDateTime()> pClock);
 int RandomInt(int pBound);
 // Tests: the source RandomInt draws from (empty: the system's generator again).
 void SetRandomSource(std::function<int(int pBound)> pSource);
+
+// ---- pauses ----------------------------------------------------------------
+// Blocks the calling thread pMs milliseconds.
+void SleepMs(int pMs);
+// Tests: what SleepMs does instead of sleeping (empty: the real sleep again).
+void SetSleepHook(std::function<void(int pMs)> pHook);

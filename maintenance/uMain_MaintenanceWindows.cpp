@@ -10,6 +10,7 @@
 #include "core/dTessaroITSM.h"
 #include "core/uTools.h"
 #include "maintenance/uExceptionalMaintenanceWindows.h"
+#include "maintenance/uGathered.h"
 #include "maintenance/uMaintenanceWindowsCreate.h"
 #include "maintenance/uMaintenanceWindowsFilter.h"
 #include "maintenance/uMaintenanceWindows_EndUser.h"
@@ -32,32 +33,6 @@ template <class T> T *Control(QObject *pParent, const char *pName)
         throw EZdkError(QStringLiteral("The main window has no control \"%1\".").arg(QLatin1String(pName)));
     return lControl;
 }
-
-// Everything the refresh gathers before it saves: a kind is saved only when
-// every request for it ended well, so a failed answer never replaces what is stored.
-template <class C> struct tyGathered
-{
-    C Items;
-    bool Ok = true;
-    void Take(const C &pItems)
-    {
-        if (!TessaroITSM->LastCallOk())
-            Ok = false;
-        Items += pItems;
-    }
-    // A list whose records are each replaced by the full record of one more request.
-    template <class G> void TakeDetailed(C pItems, G pGet)
-    {
-        bool lOk = TessaroITSM->LastCallOk();
-        for (auto &lItem : pItems) {
-            lItem = pGet(lItem.id);
-            lOk = lOk && TessaroITSM->LastCallOk();
-            PumpEvents();
-        }
-        Ok = Ok && lOk;
-        Items += pItems;
-    }
-};
 
 void KindNotSaved(const QString &pKind)
 {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QSaveFile>
+#include <QTextCursor>
 
 using namespace Qt::StringLiterals;
 
@@ -97,15 +98,6 @@ void TfrmMainEMV::tmrStartTimer()
     InitializeProgram();
 }
 
-void TfrmMainEMV::InitializeProgram()
-{
-    try {
-        DecodeKeyFile();
-    } catch (const EFileError &e) {
-        EndOnError(e.message());
-    }
-}
-
 void TfrmMainEMV::EndOnError(const QString &pMessage)
 {
     AddLine(pMessage);
@@ -116,15 +108,22 @@ void TfrmMainEMV::EndOnError(const QString &pMessage)
 
 void TfrmMainEMV::AddLine(const QString &pLine)
 {
-    ui->memInit->appendPlainText(pLine);
+    // Counted, not read from the document: a first line that is empty would
+    // otherwise vanish into the document's own empty block.
+    QTextCursor lCursor(ui->memInit->document());
+    lCursor.movePosition(QTextCursor::End);
+    if (FMemoLines++ > 0)
+        lCursor.insertBlock();
+    lCursor.insertText(pLine);
+    ui->memInit->setTextCursor(lCursor);
+    ui->memInit->ensureCursorVisible();
 }
 
 QStringList TfrmMainEMV::MemoLines() const
 {
-    const QString lText = ui->memInit->toPlainText();
-    if (lText.isEmpty() && ui->memInit->document()->blockCount() <= 1)
+    if (FMemoLines == 0)
         return {};
-    return lText.split(u'\n');
+    return ui->memInit->toPlainText().split(u'\n');
 }
 
 QString TfrmMainEMV::Decrypt(const QString &pStored) const
@@ -193,6 +192,7 @@ void TfrmMainEMV::DecodeKeyFile()
 
 void TfrmMainEMV::closeEvent(QCloseEvent *pEvent)
 {
+    FClosed = true;
     SendDebug(u"Save log"_s);
     QSaveFile lLog(FLogFile);
     if (lLog.open(QIODevice::WriteOnly)) {

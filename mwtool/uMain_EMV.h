@@ -2,6 +2,7 @@
 // The maintenance-window tool's only main window: a start-up view (the memo
 // that logs the start, saved beside the program when the window closes) and
 // the list view of the windows.
+#include "core/uTools.h"
 #include "core/uTypes.h"
 #include "core/uTypesInventory.h"
 #include "core/uTypesMonitoring.h"
@@ -101,6 +102,7 @@ private:
     QString FLogFile;
     QByteArray FPassphrase;
     int FExitCode = 0;
+    int FMemoLines = 0;
     bool FStarted = false;
 
     bool FInitialization = false;
@@ -114,6 +116,32 @@ private:
     tyExceptionalMaintenanceWindows FMaintenanceWindows;
 
     // --- Reload state (uMain_EMV_Init.cpp).
+    // The memo's last line, read and replaced (the operator road's id list grows on it).
+    QString LastLine() const;
+    void SetLastLine(const QString &pLine);
+    // Ends the start on a failure: the window closes (log written), exit code 1.
+    void StopStart();
+    // The local time now, from the clock the tests can set.
+    static TDateTime LocalNow();
+    // The authorised organisations, end-user road then operator road; false
+    // when the start must end (the window is then closed).
+    bool FindOrganizations(const tyEndUsers &pEndUsers, const tyOrganizations &pOrganizations);
+    bool FindOrganizationsAsOperator(tyOrganizations pOrganizations);
+    void AddOrganization(const tyOrganization &pOrganization);
+    // One organisation's "Checks" export, asked again after a pause while the
+    // service answers that there are too many export requests; false when the
+    // answer is not to be used (a failure, too many refusals, the window closed).
+    bool RunChecksExport(const tyName &pExport, const QString &pOrganization, tyRows &pRows);
+    // Set once the window has closed: the start stops where it stands.
+    bool FClosed = false;
+    tyServers FServers;
+    tyDatabases FDatabases;
+    tySAPSystems FSAPSystems;
+    tyRows FChecks;
+    TDateTime FLastLoadInfra = 0;
+    int FDaysLoadInfra = 7;
+    TDateTime FLastLoadChecks = 0;
+    int FDaysLoadChecks = 1;
 
     // --- Login state (uMain_EMV_Login.cpp).
     // Ends the login block on an error the user cannot mend here.

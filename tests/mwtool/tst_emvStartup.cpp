@@ -1,12 +1,16 @@
 // The tool's start: which key file, the missing-file box, the key read into the
 // memo line by line, bad keys ending the start, and the log written at close.
+#include "FakeService.h"
+#include "TestCa.h"
 #include "app/uMessages.h"
+#include "core/dTessaroITSM.h"
 #include "maintenance/uEndUserKey.h"
 #include "mwtool/uMain_EMV.h"
 #include "platform/Cipher.h"
 #include "platform/KnownFolders.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,6 +66,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FDir.isValid());
+        TTestCa::shared();
         WritePassphrase();
     }
 
@@ -121,20 +126,43 @@ private slots:
         QCOMPARE(EMV_CipherForm(line), expected);
     }
 
-    // Started as the program starts: the timer after show reads the key.
+    // Started as the program starts: the timer after show reads the key; a
+    // service that refuses the token ends the start with its box.
     void transcript()
     {
-        const QString lKey = WriteFile(FDir.filePath(u"anne.key"_s),
-                                       KeyBytes(Clear(u"-1"_s, u"0000000000000042"_s, u"   Anne.Bell@Example.COM"_s)));
+        TFakeService lSvc;
+        tyFakeTokenConfig lRefuse;
+        lRefuse.PasswordGrant = false;
+        lRefuse.ClientCredentialsGrant = false;
+        lSvc.enableTokenEndpoint(lRefuse);
+        lSvc.setRequiredBearer("no token given");
+        TTessaroITSM lDm;
+        TessaroITSM = &lDm;
+        const auto lReset = qScopeGuard([] { TessaroITSM = nullptr; });
+        const QString lInstance = u"127.0.0.1:%1"_s.arg(lSvc.port());
+        QStringList lClear = Clear(u"0"_s, u"0000000000000042"_s, u"   Anne.Bell@Example.COM"_s);
+        lClear[1] = lInstance;
+        const QString lKey = WriteFile(FDir.filePath(u"anne.key"_s), KeyBytes(lClear));
+        // Closing replaces an older log.
+        const QString lLog = FDir.filePath(u"tool.log"_s);
+        WriteFile(lLog, "an older log, longer than the new one would be if appended\r\n");
+        MessageDlgTakeTexts();
+        MessageDlgSetNextAnswer(QMessageBox::Ok);
+
         std::unique_ptr<TfrmMainEMV> lWindow = EMV_Start({lKey}, FDir.filePath(u"tool"_s));
         QVERIFY(lWindow);
-        QTRY_VERIFY(!lWindow->windowTitle().endsWith(u"windows"_s));
+        QTRY_VERIFY(!lWindow->isVisible());
         const QStringList lExpected{
+            QString(),
+            u"********************"_s,
+            u"*  INITIALIZATION  *"_s,
+            u"********************"_s,
+            QString(),
             u"Read file \"%1\""_s.arg(lKey),
             QString(),
             u"Tessaro ITSM:"_s,
-            u"- SaaS"_s,
-            u"- Instance ....... : acme"_s,
+            u"- On Premise"_s,
+            u"- Instance ....... : "_s + lInstance,
             u"- ClientID ....... : client-7"_s,
             u"- Client Secret .. : ********************"_s,
             u"- API Username ... : api.user"_s,
@@ -142,21 +170,22 @@ private slots:
             QString(),
             u"Vault for passwords: 42"_s,
             u"User: anne.bell@example.com"_s,
+            QString(),
+            u"Initialize access to Tessaro ITSM"_s,
+            u"-> Instance GUID = \"\""_s,
         };
         QCOMPARE(lWindow->MemoLines(), lExpected);
+        QCOMPARE(MessageDlgTakeTexts(), QStringList{u"Unable to establish connection with Tessaro ITSM."_s});
         QCOMPARE(lWindow->windowTitle(), u"Exceptional maintenance windows - anne.bell@example.com"_s);
         QCOMPARE(lWindow->Instance().ClientSecret, u"s3cr3t"_s);
         QCOMPARE(lWindow->Instance().Password, u"pw"_s);
+        QCOMPARE(lWindow->ExitCode(), 1);
 
-        // Closing writes the memo, owner-only, replacing an older log.
-        const QString lLog = FDir.filePath(u"tool.log"_s);
-        WriteFile(lLog, "an older log, longer than the new one would be if appended\r\n");
-        lWindow->close();
+        // The log: the memo, owner-only, no secret.
         QCOMPARE(QString::fromUtf8(ReadFile(lLog)), lExpected.join(u"\r\n"_s) + u"\r\n"_s);
         QCOMPARE(QFile::permissions(lLog),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
         QVERIFY(!ReadFile(lLog).contains("s3cr3t"));
-        QCOMPARE(lWindow->ExitCode(), 0);
     }
 
     void keyValues_data()
@@ -242,7 +271,7 @@ private slots:
         QCOMPARE(lWindow.MemoLines().last(), lBoxes.first());
         QCOMPARE(lWindow.ExitCode(), 1);
         QVERIFY(!lWindow.isVisible());
-        QVERIFY(ReadFile(lLog).startsWith("Read file \""));
+        QVERIFY(ReadFile(lLog).contains("\r\nRead file \""));
     }
 
     void noPassphrase()
