@@ -5,8 +5,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <cstring>
 #include <zip.h>
 
 namespace {
@@ -84,18 +86,15 @@ public:
         throw EFileError(QStringLiteral("The workbook \"%1\" cannot be read (%2: %3)").arg(FFile, FPart, pWhy));
     }
 
-private:
-    void Feed()
+    // The next inflated bytes of the part, counted against the limits; empty at its end.
+    QByteArray Inflate()
     {
         QByteArray lBuf(ChunkSize, Qt::Uninitialized);
         const zip_int64_t n = zip_fread(FZf, lBuf.data(), zip_uint64_t(lBuf.size()));
         if (n < 0)
             Fail(QString::fromUtf8(zip_error_strerror(zip_file_get_error(FZf))));
-        if (n == 0) {
-            FEof = true;
-            FXml.addData(QByteArray()); // lets the reader report a truncated document
-            return;
-        }
+        if (n == 0)
+            return QByteArray();
         FRead += n;
         FTotal += n;
         if (FRead > FLimits.MaxEntryBytes)
@@ -103,6 +102,24 @@ private:
         if (FTotal > FLimits.MaxTotalBytes)
             Fail(QStringLiteral("the workbook inflates beyond %1 bytes").arg(FLimits.MaxTotalBytes));
         lBuf.truncate(qsizetype(n));
+        return lBuf;
+    }
+    // Takes back what this stream counted, for a part read again from the start.
+    void Forget()
+    {
+        FTotal -= FRead;
+        FRead = 0;
+    }
+
+private:
+    void Feed()
+    {
+        const QByteArray lBuf = Inflate();
+        if (lBuf.isEmpty()) {
+            FEof = true;
+            FXml.addData(QByteArray()); // lets the reader report a truncated document
+            return;
+        }
         FXml.addData(lBuf);
     }
 
@@ -200,6 +217,54 @@ QString ResolvePart(const QString &pBase, const QString &pTarget)
             lParts.append(p);
     }
     return lParts.join(u'/');
+}
+
+// Where the cells of a sheet fall, from its row and cell tags alone: one set of
+// rules for the quick scan of the extent and the full read.
+struct TSheetPlace
+{
+    int Row = -1;
+    int Col = -1;
+    bool InRow = false;
+
+    template <typename FailFn> void RowStart(QStringView pR, FailFn pFail)
+    {
+        bool lOk = false;
+        const int lR = pR.isEmpty() ? Row + 2 : pR.toInt(&lOk);
+        if (!pR.isEmpty() && (!lOk || lR < 1 || lR > 1048576))
+            pFail(QStringLiteral("row number \"%1\"").arg(pR.toString()));
+        Row = lR - 1;
+        Col = -1;
+        InRow = true;
+    }
+    template <typename FailFn> void CellStart(QStringView pR, FailFn pFail)
+    {
+        if (!pR.isEmpty()) {
+            int c = 0, rr = 0;
+            if (!XlsxParseRef(pR, c, rr))
+                pFail(QStringLiteral("cell reference \"%1\"").arg(pR.toString()));
+            Col = c;
+            if (!InRow)
+                Row = rr;
+        } else {
+            ++Col;
+            if (Col >= 16384)
+                pFail(QStringLiteral("more than 16384 columns in row %1").arg(Row + 1));
+        }
+        if (Row < 0)
+            Row = 0;
+    }
+};
+
+// A mergeCell's range as (column, row, width, height); false when it is none.
+bool MergeRange(QStringView pRef, QRect &pRange)
+{
+    const qsizetype lColon = pRef.indexOf(u':');
+    int c1, r1, c2, r2;
+    if (lColon <= 0 || !XlsxParseRef(pRef.left(lColon), c1, r1) || !XlsxParseRef(pRef.mid(lColon + 1), c2, r2))
+        return false;
+    pRange = QRect(QPoint(std::min(c1, c2), std::min(r1, r2)), QPoint(std::max(c1, c2), std::max(r1, r2)));
+    return true;
 }
 
 } // namespace
@@ -476,48 +541,28 @@ struct TXlsxReader::tyImpl
             throw ERangeError(QStringLiteral("Sheet %1 does not exist in \"%2\"").arg(pSheet).arg(File));
         auto s = Open(SheetParts[pSheet], true);
         auto &x = s->Xml();
-        int lRow = -1, lCol = -1;
-        bool lInRow = false;
+        TSheetPlace lAt;
+        const auto lFail = [&s](const QString &pWhy) { s->Fail(pWhy); };
         while (!s->AtEnd()) {
             const auto t = s->Next();
             if (t == QXmlStreamReader::EndDocument)
                 break;
-            if (t == QXmlStreamReader::EndElement && x.name() == u"row" && lInRow) {
-                lInRow = false;
-                pRowEnd(lRow);
+            if (t == QXmlStreamReader::EndElement && x.name() == u"row" && lAt.InRow) {
+                lAt.InRow = false;
+                pRowEnd(lAt.Row);
                 continue;
             }
             if (t != QXmlStreamReader::StartElement)
                 continue;
             const auto n = x.name();
             if (n == u"row") {
-                const auto r = x.attributes().value(QLatin1StringView("r"));
-                bool lOk = false;
-                const int lR = r.isEmpty() ? lRow + 2 : r.toInt(&lOk);
-                if (!r.isEmpty() && (!lOk || lR < 1 || lR > 1048576))
-                    s->Fail(QStringLiteral("row number \"%1\"").arg(r.toString()));
-                lRow = lR - 1;
-                lCol = -1;
-                lInRow = true;
+                lAt.RowStart(x.attributes().value(QLatin1StringView("r")), lFail);
             } else if (n == u"c") {
                 const auto a = x.attributes();
-                const auto r = a.value(QLatin1StringView("r"));
-                if (!r.isEmpty()) {
-                    int c = 0, rr = 0;
-                    if (!XlsxParseRef(r, c, rr))
-                        s->Fail(QStringLiteral("cell reference \"%1\"").arg(r.toString()));
-                    lCol = c;
-                    if (!lInRow)
-                        lRow = rr;
-                } else {
-                    ++lCol;
-                    if (lCol >= 16384)
-                        s->Fail(QStringLiteral("more than 16384 columns in row %1").arg(lRow + 1));
-                }
-                if (lRow < 0)
-                    lRow = 0;
+                lAt.CellStart(a.value(QLatin1StringView("r")), lFail);
+                const int lRow = lAt.Row;
                 TXlsxCell lCell;
-                lCell.Col = lCol;
+                lCell.Col = lAt.Col;
                 if (!pValues) {
                     s->Skip();
                     pCell(lRow, lCell);
@@ -550,14 +595,218 @@ struct TXlsxReader::tyImpl
                     Convert(*s, lType, lV, lCell);
                 pCell(lRow, lCell);
             } else if (n == u"mergeCell") {
-                const QString lRef = x.attributes().value(QLatin1StringView("ref")).toString();
-                const qsizetype lColon = lRef.indexOf(u':');
-                int c1, r1, c2, r2;
-                if (lColon > 0 && XlsxParseRef(QStringView(lRef).left(lColon), c1, r1) &&
-                    XlsxParseRef(QStringView(lRef).mid(lColon + 1), c2, r2))
-                    pMerge(
-                        QRect(QPoint(std::min(c1, c2), std::min(r1, r2)), QPoint(std::max(c1, c2), std::max(r1, r2))));
+                QRect lRange;
+                if (MergeRange(x.attributes().value(QLatin1StringView("ref")), lRange))
+                    pMerge(lRange);
             }
+        }
+    }
+
+    // The extent's cells and merges from the sheet's tags alone, without the
+    // XML reader: a cell's content is stepped over byte-wise, which makes the
+    // first pass a fraction of the second. False when the part holds what only
+    // the reader takes right (a document type, an entity or unusual byte in a
+    // reference, another encoding, a document cut short or not well formed
+    // where it shows); the caller then walks the part with the reader.
+    template <typename OnCell, typename OnMerge> bool Scan(int pSheet, OnCell pCell, OnMerge pMerge)
+    {
+        if (pSheet < 0 || pSheet >= SheetParts.size())
+            return false;
+        auto s = Open(SheetParts[pSheet], true);
+        const auto lFail = [&s](const QString &pWhy) { s->Fail(pWhy); };
+        const auto lGiveUp = [&s] {
+            s->Forget();
+            return false;
+        };
+        QByteArray lBuf = s->Inflate();
+        if (lBuf.startsWith("\xEF\xBB\xBF"))
+            lBuf.remove(0, 3);
+        // A zero byte: not an encoding that keeps ASCII in single bytes.
+        const auto lHasZero = [](const QByteArray &pBytes) { return pBytes.contains('\0'); };
+        if (lHasZero(lBuf))
+            return lGiveUp();
+        qsizetype p = 0;
+        TSheetPlace lAt;
+        int lDepth = 0;
+        int lSkip = 0; // depth inside a cell's content
+        bool lRoot = false;
+        QVarLengthArray<char16_t, 32> lWide;
+        // A reference as the reader would give it, or false when it might differ.
+        const auto lView = [&lWide](const char *pFrom, qsizetype pSize, QStringView &pOut) {
+            lWide.resize(pSize);
+            for (qsizetype k = 0; k < pSize; ++k) {
+                const auto c = static_cast<unsigned char>(pFrom[k]);
+                if (c < 0x20 || c > 0x7E || c == '&' || c == '<')
+                    return false;
+                lWide[k] = char16_t(c);
+            }
+            pOut = QStringView(lWide.data(), pSize);
+            return true;
+        };
+        const auto lSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        for (;;) {
+            const char *b = lBuf.constData();
+            const qsizetype n = lBuf.size();
+            const char *lLt = static_cast<const char *>(std::memchr(b + p, '<', size_t(n - p)));
+            const qsizetype i = lLt ? lLt - b : n;
+            if (lDepth == 0)
+                for (qsizetype k = p; k < i; ++k)
+                    if (!lSpace(b[k]))
+                        return lGiveUp(); // text outside the root
+            // A construct is taken whole; one cut by the chunk's end waits for the next chunk.
+            bool lCut = false;
+            qsizetype q = i;
+            if (lLt) {
+                const auto lFind = [&](const char *pWhat, qsizetype pFrom) {
+                    const QByteArrayView lRest(b + std::min(pFrom, n), n - std::min(pFrom, n));
+                    const qsizetype k = lRest.indexOf(QByteArrayView(pWhat));
+                    return k < 0 ? qsizetype(-1) : std::min(pFrom, n) + k + qsizetype(std::strlen(pWhat));
+                };
+                if (n - i < 2) {
+                    lCut = true;
+                } else if (b[i + 1] == '?') {
+                    q = lFind("?>", i + 2);
+                    lCut = q < 0;
+                    if (!lCut && QByteArrayView(b + i, q - i).startsWith("<?xml")) {
+                        const QByteArray lDecl = QByteArray(b + i, q - i).toLower();
+                        const qsizetype e = lDecl.indexOf("encoding");
+                        if (e >= 0 && lDecl.indexOf("utf-8", e) < 0)
+                            return lGiveUp();
+                    }
+                } else if (b[i + 1] == '!') {
+                    if (n - i < 9) {
+                        lCut = true;
+                    } else if (QByteArrayView(b + i, 4) == "<!--") {
+                        q = lFind("-->", i + 4);
+                        lCut = q < 0;
+                    } else if (QByteArrayView(b + i, 9) == "<![CDATA[") {
+                        if (lDepth == 0)
+                            return lGiveUp();
+                        q = lFind("]]>", i + 9);
+                        lCut = q < 0;
+                    } else
+                        return lGiveUp(); // a document type may declare entities
+                } else if (b[i + 1] == '/') {
+                    q = lFind(">", i + 2);
+                    lCut = q < 0;
+                    if (!lCut) {
+                        QByteArrayView lName(b + i + 2, q - 1 - (i + 2));
+                        lName = lName.trimmed();
+                        if (lName.isEmpty() || --lDepth < 0)
+                            return lGiveUp();
+                        const qsizetype c = lName.lastIndexOf(':');
+                        const QByteArrayView lLocal = c < 0 ? lName : lName.sliced(c + 1);
+                        if (lSkip > 0)
+                            --lSkip;
+                        else if (lLocal == "row" && lAt.InRow)
+                            lAt.InRow = false;
+                    }
+                } else {
+                    // A start tag: its name, then attributes up to ">" or "/>".
+                    q = i + 1;
+                    while (q < n && !lSpace(b[q]) && b[q] != '/' && b[q] != '>')
+                        ++q;
+                    const QByteArrayView lName(b + i + 1, q - (i + 1));
+                    QByteArrayView lR, lRef;
+                    bool lHasR = false, lHasRef = false, lEmpty = false, lDone = false;
+                    while (!lDone) {
+                        while (q < n && lSpace(b[q]))
+                            ++q;
+                        if (q >= n)
+                            break;
+                        if (b[q] == '>') {
+                            ++q;
+                            lDone = true;
+                        } else if (b[q] == '/') {
+                            if (q + 1 >= n)
+                                break;
+                            if (b[q + 1] != '>')
+                                return lGiveUp();
+                            q += 2;
+                            lEmpty = lDone = true;
+                        } else {
+                            const qsizetype a = q;
+                            while (q < n && !lSpace(b[q]) && b[q] != '=' && b[q] != '>' && b[q] != '/')
+                                ++q;
+                            const QByteArrayView lAttr(b + a, q - a);
+                            while (q < n && lSpace(b[q]))
+                                ++q;
+                            if (q >= n)
+                                break;
+                            if (lAttr.isEmpty() || b[q] != '=')
+                                return lGiveUp();
+                            ++q;
+                            while (q < n && lSpace(b[q]))
+                                ++q;
+                            if (q >= n)
+                                break;
+                            if (b[q] != '"' && b[q] != '\'')
+                                return lGiveUp();
+                            const char *lEnd =
+                                static_cast<const char *>(std::memchr(b + q + 1, b[q], size_t(n - q - 1)));
+                            if (!lEnd)
+                                break;
+                            const QByteArrayView lValue(b + q + 1, lEnd - (b + q + 1));
+                            q = lEnd - b + 1;
+                            if (lAttr == "r" && !lHasR) {
+                                lR = lValue;
+                                lHasR = true;
+                            } else if (lAttr == "ref" && !lHasRef) {
+                                lRef = lValue;
+                                lHasRef = true;
+                            }
+                        }
+                    }
+                    lCut = !lDone;
+                    if (!lCut) {
+                        if (lName.isEmpty() || (lDepth == 0 && lRoot))
+                            return lGiveUp();
+                        lRoot = true;
+                        if (!lEmpty)
+                            ++lDepth;
+                        const qsizetype c = lName.lastIndexOf(':');
+                        const QByteArrayView lLocal = c < 0 ? lName : lName.sliced(c + 1);
+                        QStringView lText;
+                        if (lSkip > 0) {
+                            if (!lEmpty)
+                                ++lSkip;
+                        } else if (lLocal == "row") {
+                            if (!lView(lR.data(), lR.size(), lText))
+                                return lGiveUp();
+                            lAt.RowStart(lText, lFail);
+                            if (lEmpty)
+                                lAt.InRow = false;
+                        } else if (lLocal == "c") {
+                            if (!lView(lR.data(), lR.size(), lText))
+                                return lGiveUp();
+                            lAt.CellStart(lText, lFail);
+                            pCell(lAt.Row, lAt.Col);
+                            if (!lEmpty)
+                                lSkip = 1;
+                        } else if (lLocal == "mergeCell") {
+                            if (!lView(lRef.data(), lRef.size(), lText))
+                                return lGiveUp();
+                            QRect lRange;
+                            if (MergeRange(lText, lRange))
+                                pMerge(lRange);
+                        }
+                    }
+                }
+            }
+            if (lLt && !lCut) {
+                p = q;
+                continue;
+            }
+            // Keeps the cut construct, if any, and reads on.
+            lBuf.remove(0, lLt ? i : n);
+            p = 0;
+            const QByteArray lMore = s->Inflate();
+            if (lMore.isEmpty())
+                return lLt || lDepth != 0 || !lRoot ? lGiveUp() : true;
+            // A construct this long is no cell's tag: the reader takes it without rescanning.
+            if (lHasZero(lMore) || lBuf.size() > 16 * ChunkSize)
+                return lGiveUp();
+            lBuf += lMore;
         }
     }
 
@@ -643,17 +892,19 @@ const QVector<TXlsxStyle> &TXlsxReader::styles() const
 TXlsxReader::tyExtent TXlsxReader::extent(int pSheet)
 {
     tyExtent lExt;
+    const auto lCell = [&](int pRow, int pCol) {
+        lExt.Rows = std::max(lExt.Rows, pRow + 1);
+        lExt.Cols = std::max(lExt.Cols, pCol + 1);
+        if (++lExt.Cells > d->Limits.MaxCells)
+            d->Fail(
+                QStringLiteral("sheet \"%1\" holds more than %2 cells").arg(d->Names[pSheet]).arg(d->Limits.MaxCells));
+    };
+    const auto lMerge = [&](const QRect &pMerge) { lExt.Merges.append(pMerge); };
+    if (d->Scan(pSheet, lCell, lMerge))
+        return lExt;
+    lExt = tyExtent();
     d->Walk(
-        pSheet,
-        [&](int pRow, const TXlsxCell &pCell) {
-            lExt.Rows = std::max(lExt.Rows, pRow + 1);
-            lExt.Cols = std::max(lExt.Cols, pCell.Col + 1);
-            if (++lExt.Cells > d->Limits.MaxCells)
-                d->Fail(QStringLiteral("sheet \"%1\" holds more than %2 cells")
-                            .arg(d->Names[pSheet])
-                            .arg(d->Limits.MaxCells));
-        },
-        [](int) {}, [&](const QRect &pMerge) { lExt.Merges.append(pMerge); }, false);
+        pSheet, [&](int pRow, const TXlsxCell &pCell) { lCell(pRow, pCell.Col); }, [](int) {}, lMerge, false);
     return lExt;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Reads xlsx workbooks: sheet names, cell values as the texts a user sees,
 // cell styles and merged ranges. A sheet is streamed twice (extent and merges
-// first, then rows), so a large sheet never sits in memory as XML.
+// first, from its tags alone, then rows), so a large sheet never sits in
+// memory as XML.
 //
 // Values: shared and inline strings (rich runs joined), formula results,
 // whole numbers without ".0", other numbers in their shortest round-trip
@@ -67,7 +68,7 @@ public:
         qint64 Cells = 0;
         QVector<QRect> Merges; // (column, row, width, height)
     };
-    // First pass over a sheet.
+    // First pass over a sheet: tags only, cell contents stepped over.
     tyExtent extent(int pSheet);
     // Second pass: each row holding cells, in file order; missing cells are
     // simply absent from the list.

@@ -42,6 +42,8 @@ private slots:
     void readMergesAndStyles();
     void readErrors_data();
     void readErrors();
+    void extentFromTags_data();
+    void extentFromTags();
 
     // ---- writer ------------------------------------------------------------
     void writeValues_data();
@@ -382,6 +384,88 @@ void tst_Xlsx::readErrors()
         QVERIFY2(e.message().contains(message, Qt::CaseInsensitive), qPrintable(e.message()));
         QVERIFY2(e.message().contains(lFile), qPrintable(e.message()));
     }
+}
+
+// The extent is taken from the tags alone; it must agree with what the full
+// read then finds, whatever else the part holds.
+void tst_Xlsx::extentFromTags_data()
+{
+    QTest::addColumn<QByteArray>("part"); // the whole sheet part
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<QVector<QRect>>("merges");
+
+    const QByteArray lHead =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    const QByteArray lTail = "</sheetData></worksheet>";
+    QTest::newRow("prefixed names, single quotes, spaces around =")
+        << QByteArray("<?xml version='1.0' encoding='utf-8'?><x:worksheet "
+                      "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+                      "<x:row r = '2' ><x:c r='C2' t=\"inlineStr\"><x:is><x:t>a</x:t></x:is></x:c></x:row>"
+                      "</x:sheetData><x:mergeCells><x:mergeCell ref='A1:C2'/></x:mergeCells></x:worksheet>")
+        << 2 << 3 << QVector<QRect>{QRect(0, 0, 3, 2)};
+    QTest::newRow("tags in comments, CDATA, instructions and attribute values are text")
+        << lHead +
+               "<!-- <c r=\"Z99\"/> --><row r=\"1\"><?pi <c r=\"X9\"/>?>"
+               "<c r=\"A1\" t=\"str\"><v><![CDATA[<c r=\"Y50\"/>]]></v></c>"
+               "<c r=\"B1\" x=\"a>b/\" t=\"str\"><v>x</v></c></row>" +
+               lTail
+        << 1 << 2 << QVector<QRect>{};
+    QTest::newRow("tags inside a cell are its content")
+        << lHead + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><row r=\"7\"/><c r=\"Z9\"/><t>x</t></is></c></row>" +
+               lTail
+        << 1 << 1 << QVector<QRect>{};
+    QTest::newRow("a cell after an empty row takes its own row")
+        << lHead + "<row r=\"5\"/><c r=\"B3\"><v>1</v></c>" + lTail << 3 << 2 << QVector<QRect>{};
+    QTest::newRow("entity in a reference")
+        << lHead + "<row r=\"2\"><c r=\"&#66;2\"><v>1</v></c></row>" + lTail << 2 << 2 << QVector<QRect>{};
+    QTest::newRow("document type")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE worksheet><worksheet><sheetData><row r=\"3\"><c><v>1</v>"
+                      "</c></row></sheetData></worksheet>")
+        << 3 << 1 << QVector<QRect>{};
+    const QString lWide = QString::fromUtf8(lHead + "<row r=\"4\"><c r=\"D4\"><v>1</v></c></row>" + lTail)
+                              .replace(u"UTF-8"_s, u"UTF-16"_s);
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE", 2) +
+                                   QByteArray(reinterpret_cast<const char *>(lWide.utf16()), lWide.size() * 2)
+                            << 4 << 4 << QVector<QRect>{};
+    // Long enough that tags fall across the reader's chunks at every offset.
+    QByteArray lLong = lHead;
+    for (int r = 1; r <= 3000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        lLong += "<row r=\"" + n + "\" spans=\"1:3\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" +
+                 QByteArray(r % 50, 'x') + "</t></is></c><c r=\"C" + n + "\" s=\"0\"><v>" + n + "</v></c></row>";
+    }
+    lLong += "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A2999:B3000\"/></mergeCells></worksheet>";
+    QTest::newRow("long sheet") << lLong << 3000 << 3 << QVector<QRect>{QRect(0, 2998, 2, 2)};
+}
+
+void tst_Xlsx::extentFromTags()
+{
+    QFETCH(QByteArray, part);
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(QVector<QRect>, merges);
+    Parts lParts = MiniWorkbook({{QStringLiteral("S"), QByteArray()}});
+    lParts[QStringLiteral("xl/worksheets/sheet1.xml")] = part;
+    const QString lFile = Path(QStringLiteral("tags.xlsx"));
+    QVERIFY(WriteZip(lFile, lParts));
+    TXlsxReader r(lFile);
+    const auto lExt = r.extent(0);
+    QCOMPARE(lExt.Rows, rows);
+    QCOMPARE(lExt.Cols, cols);
+    QCOMPARE(lExt.Merges, merges);
+    qint64 lCells = 0;
+    int lLastRow = -1, lLastCol = -1;
+    r.readRows(0, [&](int pRow, const QVector<TXlsxCell> &pCells) {
+        lCells += pCells.size();
+        lLastRow = std::max(lLastRow, pRow);
+        for (const TXlsxCell &c : pCells)
+            lLastCol = std::max(lLastCol, c.Col);
+    });
+    QCOMPARE(lExt.Cells, lCells);
+    QCOMPARE(lLastRow + 1, rows);
+    QCOMPARE(lLastCol + 1, cols);
 }
 
 // ---- writer ------------------------------------------------------------------
