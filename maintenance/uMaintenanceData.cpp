@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <vector>
 
 namespace {
 std::unique_ptr<TDbStatement> Query(const QString &pSQL)
@@ -444,6 +445,67 @@ bool tyCheckCondition::Matches(const tyPickerCheck &pCheck) const
     return true;
 }
 
+namespace {
+// Reads the catalogue's columns without a QVariant a value: the organisation,
+// node, type and status columns repeat down the table, so each distinct text is
+// decoded once and shared by every row holding it.
+class TCatalogueReader
+{
+public:
+    explicit TCatalogueReader(const TDbStatement &pQuery) : FQuery(pQuery), FLast(pQuery.ColumnCount()) {}
+
+    int Integer(int pColumn) const
+    {
+        if (FQuery.ValueKind(pColumn) == TDbStatement::tyValueKind::Integer)
+            return int(FQuery.ValueInteger(pColumn));
+        return FQuery.Value(pColumn).toInt();
+    }
+    bool IsNull(int pColumn) const { return FQuery.ValueKind(pColumn) == TDbStatement::tyValueKind::Null; }
+    // A text of its own (a subject): decoded, not kept.
+    QString Text(int pColumn) const
+    {
+        switch (FQuery.ValueKind(pColumn)) {
+        case TDbStatement::tyValueKind::Null:
+            return QString();
+        case TDbStatement::tyValueKind::Text: {
+            const QByteArrayView lBytes = FQuery.ValueView(pColumn);
+            return lBytes.isEmpty() ? QStringLiteral("") : QString::fromUtf8(lBytes);
+        }
+        default:
+            return FQuery.Value(pColumn).toString();
+        }
+    }
+    // Rows come in table order, so a column mostly holds what it held a row before.
+    QString Shared(int pColumn)
+    {
+        if (FQuery.ValueKind(pColumn) != TDbStatement::tyValueKind::Text)
+            return Text(pColumn);
+        const QByteArrayView lBytes = FQuery.ValueView(pColumn);
+        tyLast &lLast = FLast[pColumn];
+        if (lLast.Set && lLast.Bytes == lBytes)
+            return lLast.Text;
+        // Looked up over the engine's bytes, copied only when new.
+        auto lAt = FTexts.constFind(QByteArray::fromRawData(lBytes.data(), lBytes.size()));
+        if (lAt == FTexts.cend())
+            lAt =
+                FTexts.insert(lBytes.toByteArray(), lBytes.isEmpty() ? QStringLiteral("") : QString::fromUtf8(lBytes));
+        lLast = tyLast{true, lAt.key(), lAt.value()};
+        return lLast.Text;
+    }
+
+private:
+    struct tyLast
+    {
+        bool Set = false;
+        QByteArray Bytes;
+        QString Text;
+    };
+    const TDbStatement &FQuery;
+    QHash<QByteArray, QString> FTexts;
+    std::vector<tyLast> FLast;
+};
+} // namespace
+
 void TCheckCatalogue::Load(const QString &pOrganization)
 {
     FOrganization = pOrganization;
@@ -456,32 +518,33 @@ void TCheckCatalogue::Load(const QString &pOrganization)
         "environment_reference, equipment_type, equipment_name, NodeDescription, schedule_description, CheckType, "
         "Subject, firstThreshold_severity, HasChildren FROM Checks_API"));
     lQuery->Open();
+    TCatalogueReader r(*lQuery);
     while (lQuery->Next()) {
         tyPickerCheck c;
-        c.RowID = lQuery->Value(0).toInt();
-        c.NewRowID = lQuery->Value(1).toInt();
-        c.Indentation = lQuery->Value(2).toInt();
-        c.CheckID = lQuery->Value(3).toInt();
-        c.HasParent = !lQuery->Value(4).isNull();
-        c.ParentID = lQuery->Value(4).toInt();
-        c.Dependency = lQuery->Value(5).toString();
-        c.Status = lQuery->Value(6).toString();
-        c.Organization = lQuery->Value(7).toString();
-        c.Environment = lQuery->Value(8).toString();
-        c.NodeType = lQuery->Value(9).toString();
-        c.Node = lQuery->Value(10).toString();
-        c.NodeDescription = lQuery->Value(11).toString();
-        c.Schedule = lQuery->Value(12).toString();
-        c.CheckType = lQuery->Value(13).toString();
-        c.RawSubject = lQuery->Value(14).toString();
+        c.RowID = r.Integer(0);
+        c.NewRowID = r.Integer(1);
+        c.Indentation = r.Integer(2);
+        c.CheckID = r.Integer(3);
+        c.HasParent = !r.IsNull(4);
+        c.ParentID = r.Integer(4);
+        c.Dependency = r.Shared(5);
+        c.Status = r.Shared(6);
+        c.Organization = r.Shared(7);
+        c.Environment = r.Shared(8);
+        c.NodeType = r.Shared(9);
+        c.Node = r.Shared(10);
+        c.NodeDescription = r.Shared(11);
+        c.Schedule = r.Shared(12);
+        c.CheckType = r.Shared(13);
+        c.RawSubject = r.Text(14);
         // Most subjects hold neither: they share the stored text.
         c.Subject = c.RawSubject.contains(QLatin1Char('<')) || c.RawSubject.contains(QLatin1Char('>'))
                         ? QString(c.RawSubject)
                               .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
                               .replace(QLatin1Char('>'), QStringLiteral("&gt;"))
                         : c.RawSubject;
-        c.Severity = lQuery->Value(15).toString();
-        c.HasChildren = lQuery->Value(16).toInt() != 0;
+        c.Severity = r.Shared(15);
+        c.HasChildren = r.Integer(16) != 0;
         FById.insert(c.CheckID, int(FAll.size()));
         FAll.append(std::move(c));
     }

@@ -507,6 +507,14 @@ QByteArray TDbStatement::ValueBytes(int pIndex) const
     return lData ? QByteArray(lData, lBytes) : QByteArray("");
 }
 
+QByteArrayView TDbStatement::ValueView(int pIndex) const
+{
+    sqlite3_stmt *lStmt = ColumnStatement(pIndex);
+    const auto *lData = static_cast<const char *>(sqlite3_column_blob(lStmt, pIndex));
+    const int lBytes = sqlite3_column_bytes(lStmt, pIndex);
+    return lData ? QByteArrayView(lData, lBytes) : QByteArrayView("", 0);
+}
+
 sqlite3_stmt *TDbStatement::ColumnStatement(int pIndex) const
 {
     RequireRow();

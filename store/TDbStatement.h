@@ -11,6 +11,7 @@
 // - texts are bound as texts, a null QString included ('' not NULL);
 // - date-times are bound as REAL day counts since 30 December 1899.
 // Every failure of the engine raises EDatabaseError with its text and the SQL.
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -103,6 +104,8 @@ public:
     tyValueKind ValueKind(int pIndex) const;
     qint64 ValueInteger(int pIndex) const;
     QByteArray ValueBytes(int pIndex) const;
+    // The same bytes without a copy: valid until the next Next or Close.
+    QByteArrayView ValueView(int pIndex) const;
     // Ends the result set (Open again runs the statement again). Safe when closed.
     void Close();
 
