@@ -17,9 +17,30 @@ size_t qHash(const TGridStyle &pStyle, size_t pSeed) noexcept
 
 namespace {
 
+// QStringView's indexOf and trimmed, inline: markup texts are short and a
+// large grid has hundreds of thousands of them.
+qsizetype FindChar(QStringView pText, char16_t pChar, qsizetype pFrom)
+{
+    const char16_t *lBegin = pText.utf16();
+    for (qsizetype i = pFrom; i < pText.size(); ++i)
+        if (lBegin[i] == pChar)
+            return i;
+    return -1;
+}
+
+QStringView Trimmed(QStringView pText)
+{
+    qsizetype b = 0, e = pText.size();
+    while (b < e && pText[b].isSpace())
+        ++b;
+    while (e > b && pText[e - 1].isSpace())
+        --e;
+    return pText.mid(b, e - b);
+}
+
 struct tyEntity
 {
-    const char16_t *Name;
+    QStringView Name;
     char16_t Char;
 };
 constexpr tyEntity Entities[] = {{u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"nbsp", 0xA0}};
@@ -27,11 +48,11 @@ constexpr tyEntity Entities[] = {{u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {
 // The character of the entity starting at pAt ('&'), and where the text goes on; 0 when none.
 QChar EntityAt(QStringView pText, qsizetype pAt, qsizetype &pNext)
 {
-    const qsizetype lSemi = pText.indexOf(u';', pAt + 1);
+    const qsizetype lSemi = FindChar(pText.left(pAt + 7), u';', pAt + 1);
     if (lSemi > pAt && lSemi - pAt <= 6) {
         const QStringView lName = pText.mid(pAt + 1, lSemi - pAt - 1);
         for (const auto &e : Entities)
-            if (lName == QStringView(e.Name)) {
+            if (lName == e.Name) {
                 pNext = lSemi + 1;
                 return QChar(e.Char);
             }
@@ -87,21 +108,22 @@ QString AttributeValue(QStringView pTag, QStringView pName)
     return DecodeEntities(RawAttributeValue(pTag, pName));
 }
 
-// A tag's name in lower case; short ASCII names, all the markup uses, without building a lower-case copy first.
-QString TagName(QStringView pName)
+// A tag's name in lower case, as a view into pBuf for the short ASCII names all
+// the markup uses (no copy), else into pLong.
+QStringView TagName(QStringView pName, char16_t (&pBuf)[4], QString &pLong)
 {
     if (pName.size() <= 4) {
-        char16_t lLower[4];
         bool lAscii = true;
         for (qsizetype k = 0; k < pName.size() && lAscii; ++k) {
             const char16_t c = pName[k].unicode();
             lAscii = c < 0x80;
-            lLower[k] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+            pBuf[k] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
         }
         if (lAscii)
-            return QString(reinterpret_cast<const QChar *>(lLower), pName.size());
+            return QStringView(pBuf, pName.size());
     }
-    return pName.toString().toLower();
+    pLong = pName.toString().toLower();
+    return pLong;
 }
 
 TGridColor HtmlColor(const QString &pText)
@@ -113,6 +135,58 @@ TGridColor HtmlColor(const QString &pText)
     if (!lOk)
         return GridNoColor;
     return TGridColor(((lRgb & 0xFF) << 16) | (lRgb & 0xFF00) | ((lRgb >> 16) & 0xFF));
+}
+
+} // namespace
+
+namespace {
+
+// Walks a markup text: pText gets the plain text in pieces ('\n' for <br>),
+// pTag(name, closing, body) every other tag.
+template <typename FText, typename FTag> void WalkMarkup(QStringView pSrc, FText pText, FTag pTag)
+{
+    char16_t lBuf[4];
+    QString lLong;
+    qsizetype i = 0;
+    while (i < pSrc.size()) {
+        const QChar c = pSrc[i];
+        if (c == u'<') {
+            const qsizetype lEnd = FindChar(pSrc, u'>', i + 1);
+            if (lEnd < 0) { // a lone '<' is text
+                pText(pSrc.mid(i, 1));
+                ++i;
+                continue;
+            }
+            const QStringView lTag = Trimmed(pSrc.mid(i + 1, lEnd - i - 1));
+            i = lEnd + 1;
+            const bool lClosing = !lTag.isEmpty() && lTag[0] == u'/';
+            const QStringView lBody = lClosing ? Trimmed(lTag.mid(1)) : lTag;
+            qsizetype lNameEnd = 0;
+            while (lNameEnd < lBody.size() && lBody[lNameEnd].isLetter())
+                ++lNameEnd;
+            const QStringView lName = TagName(lBody.left(lNameEnd), lBuf, lLong);
+            if (lName == u"br")
+                pText(QStringView(u"\n"));
+            else
+                pTag(lName, lClosing, lBody);
+            continue;
+        }
+        if (c == u'&') {
+            qsizetype lNext = 0;
+            const QChar e = EntityAt(pSrc, i, lNext);
+            if (!e.isNull()) {
+                pText(QStringView(&e, 1));
+                i = lNext;
+                continue;
+            }
+        }
+        // Plain text up to the next tag or entity, in one piece.
+        qsizetype j = i + 1;
+        while (j < pSrc.size() && pSrc[j] != u'<' && pSrc[j] != u'&')
+            ++j;
+        pText(pSrc.mid(i, j - i));
+        i = j;
+    }
 }
 
 } // namespace
@@ -137,95 +211,100 @@ TGridMarkup TGridMarkup::Parse(const QString &pMarkup)
         lRun.Color = lColors.isEmpty() ? GridNoColor : lColors.last();
         lRun.Href = lHref;
     };
-    const QStringView lSrc(pMarkup);
-    qsizetype i = 0;
-    while (i < lSrc.size()) {
-        const QChar c = lSrc[i];
-        if (c == u'<') {
-            const qsizetype lEnd = lSrc.indexOf(u'>', i + 1);
-            if (lEnd < 0) { // a lone '<' is text
-                lOut.Plain.append(c);
-                ++i;
-                continue;
-            }
-            const QStringView lTag = lSrc.mid(i + 1, lEnd - i - 1).trimmed();
-            i = lEnd + 1;
-            const bool lClosing = lTag.startsWith(u'/');
-            const QStringView lBody = lClosing ? lTag.mid(1).trimmed() : lTag;
-            qsizetype lNameEnd = 0;
-            while (lNameEnd < lBody.size() && lBody[lNameEnd].isLetter())
-                ++lNameEnd;
-            const QString lName = TagName(lBody.left(lNameEnd));
-            const int lStep = lClosing ? -1 : 1;
-            if (lName == u"br") {
-                lOut.Plain.append(u'\n');
-                continue;
-            }
-            if (lName == u"b")
+    WalkMarkup(
+        pMarkup, [&](QStringView pText) { lOut.Plain.append(pText); },
+        [&](QStringView pName, bool pClosing, QStringView pBody) {
+            const int lStep = pClosing ? -1 : 1;
+            if (pName == u"b")
                 lBold = std::max(0, lBold + lStep);
-            else if (lName == u"i")
+            else if (pName == u"i")
                 lItalic = std::max(0, lItalic + lStep);
-            else if (lName == u"u")
+            else if (pName == u"u")
                 lUnderline = std::max(0, lUnderline + lStep);
-            else if (lName == u"font") {
-                if (lClosing) {
+            else if (pName == u"font") {
+                if (pClosing) {
                     if (!lColors.isEmpty())
                         lColors.removeLast();
                 } else {
-                    const TGridColor lColor = HtmlColor(AttributeValue(lBody, u"color"));
+                    const TGridColor lColor = HtmlColor(AttributeValue(pBody, u"color"));
                     lColors.append(lColor == GridNoColor && !lColors.isEmpty() ? lColors.last() : lColor);
                 }
-            } else if (lName == u"a")
-                lHref = lClosing ? QString() : AttributeValue(lBody, u"href");
+            } else if (pName == u"a")
+                lHref = pClosing ? QString() : AttributeValue(pBody, u"href");
             else
-                continue;
+                return;
             lFlush();
-            continue;
-        }
-        if (c == u'&') {
-            qsizetype lNext = 0;
-            const QChar e = EntityAt(lSrc, i, lNext);
-            if (!e.isNull()) {
-                lOut.Plain.append(e);
-                i = lNext;
-                continue;
-            }
-        }
-        // Plain text up to the next tag or entity, in one piece.
-        qsizetype j = i + 1;
-        while (j < lSrc.size() && lSrc[j] != u'<' && lSrc[j] != u'&')
-            ++j;
-        lOut.Plain.append(lSrc.mid(i, j - i));
-        i = j;
-    }
+        });
     lFlush();
     return lOut;
 }
 
+namespace {
+
+// The longest line of the markup's plain text, without building it.
+int MarkupLongestLine(QStringView pMarkup)
+{
+    qsizetype lLine = 0, lLongest = 0;
+    WalkMarkup(
+        pMarkup,
+        [&](QStringView pText) {
+            for (qsizetype lStart = 0;;) {
+                const qsizetype lEnd = FindChar(pText, u'\n', lStart);
+                lLine += (lEnd < 0 ? pText.size() : lEnd) - lStart;
+                lLongest = std::max(lLongest, lLine);
+                if (lEnd < 0)
+                    break;
+                lLine = 0;
+                lStart = lEnd + 1;
+            }
+        },
+        [](QStringView, bool, QStringView) {});
+    return int(lLongest);
+}
+
+} // namespace
+
 QString GridMarkupEscape(const QString &pText)
 {
+    qsizetype lExtra = 0;
+    for (const QChar c : pText)
+        switch (c.unicode()) {
+        case u'<':
+        case u'>':
+            lExtra += 3;
+            break;
+        case u'&':
+            lExtra += 4;
+            break;
+        case u'"':
+            lExtra += 5;
+            break;
+        }
     // Most values hold none of the four: they are shared, not copied.
-    const auto lSpecial = [](QChar c) { return c == u'<' || c == u'>' || c == u'&' || c == u'"'; };
-    if (std::none_of(pText.cbegin(), pText.cend(), lSpecial))
+    if (lExtra == 0)
         return pText;
-    QString lOut;
-    lOut.reserve(pText.size() + 8);
+    QString lOut(pText.size() + lExtra, Qt::Uninitialized);
+    QChar *o = lOut.data();
+    const auto lPut = [&o](QStringView pPiece) {
+        std::copy(pPiece.begin(), pPiece.end(), o);
+        o += pPiece.size();
+    };
     for (const QChar c : pText) {
         switch (c.unicode()) {
         case u'<':
-            lOut += u"&lt;";
+            lPut(u"&lt;");
             break;
         case u'>':
-            lOut += u"&gt;";
+            lPut(u"&gt;");
             break;
         case u'&':
-            lOut += u"&amp;";
+            lPut(u"&amp;");
             break;
         case u'"':
-            lOut += u"&quot;";
+            lPut(u"&quot;");
             break;
         default:
-            lOut += c;
+            *o++ = c;
         }
     }
     return lOut;
@@ -254,18 +333,6 @@ int NumberLength(qint64 pValue)
     }
     return n;
 }
-// The length of the longest line of pText.
-int LongestLine(QStringView pText)
-{
-    qsizetype lLongest = 0, lStart = 0;
-    for (;;) {
-        const qsizetype lEnd = pText.indexOf(u'\n', lStart);
-        lLongest = std::max(lLongest, (lEnd < 0 ? pText.size() : lEnd) - lStart);
-        if (lEnd < 0)
-            return int(lLongest);
-        lStart = lEnd + 1;
-    }
-}
 } // namespace
 
 TGridSheet::TGridSheet(QObject *pParent) : QObject(pParent)
@@ -276,26 +343,13 @@ TGridSheet::TGridSheet(QObject *pParent) : QObject(pParent)
 
 TGridSheet::~TGridSheet() = default;
 
-void TGridSheet::check(int pCol, int pRow) const
+void TGridSheet::outOfRange(int pCol, int pRow) const
 {
-    if (pCol < 0 || pRow < 0 || pCol >= FCols || pRow >= FRows)
-        throw ERangeError(QStringLiteral("Cell (column %1, row %2) lies outside the grid of %3 columns and %4 rows")
-                              .arg(pCol)
-                              .arg(pRow)
-                              .arg(FCols)
-                              .arg(FRows));
-}
-
-TGridCell &TGridSheet::at(int pCol, int pRow)
-{
-    check(pCol, pRow);
-    return FCells[size_t(pRow) * size_t(FCols) + size_t(pCol)];
-}
-
-const TGridCell &TGridSheet::cell(int pCol, int pRow) const
-{
-    check(pCol, pRow);
-    return FCells[size_t(pRow) * size_t(FCols) + size_t(pCol)];
+    throw ERangeError(QStringLiteral("Cell (column %1, row %2) lies outside the grid of %3 columns and %4 rows")
+                          .arg(pCol)
+                          .arg(pRow)
+                          .arg(FCols)
+                          .arg(FRows));
 }
 
 void TGridSheet::touched()
@@ -381,6 +435,7 @@ void TGridSheet::resetFormats()
     for (TGridCell &c : FCells)
         c.Style = 0;
     FStyles.resize(1);
+    FSteps.fill(tyStyleStep());
     FStyleIndex.clear();
     FStyleIndex.insert(TGridStyle(), 0);
     FMerges.clear();
@@ -443,8 +498,13 @@ void TGridSheet::setMarkup(int pCol, int pRow, const QString &pMarkup)
     c.Kind = tyGridKind::Text;
     c.Markup = true;
     c.Int = 0;
-    c.Parsed = int(FParsed.size());
-    FParsed.push_back(TGridMarkup::Parse(pMarkup));
+    // Parsed when first drawn or read: a large fill shows a screenful of it.
+    if (c.Parsed >= 0)
+        FParsed[size_t(c.Parsed)].reset();
+    else {
+        c.Parsed = int(FParsed.size());
+        FParsed.emplace_back();
+    }
     touched();
 }
 
@@ -460,7 +520,15 @@ void TGridSheet::clearCell(int pCol, int pRow)
 const TGridMarkup *TGridSheet::markup(int pCol, int pRow) const
 {
     const TGridCell &c = cell(pCol, pRow);
-    return c.Markup && c.Parsed >= 0 ? &FParsed[size_t(c.Parsed)] : nullptr;
+    return c.Markup && c.Parsed >= 0 ? parsed(c) : nullptr;
+}
+
+const TGridMarkup *TGridSheet::parsed(const TGridCell &pCell) const
+{
+    std::unique_ptr<TGridMarkup> &p = FParsed[size_t(pCell.Parsed)];
+    if (!p)
+        p = std::make_unique<TGridMarkup>(TGridMarkup::Parse(pCell.Text));
+    return p.get();
 }
 
 QString TGridSheet::formatDateTime(double pDayCount)
@@ -526,18 +594,24 @@ void TGridSheet::setStyle(int pCol, int pRow, const TGridStyle &pStyle)
     touched();
 }
 
-template <typename F> void TGridSheet::editStyle(int pCol, int pRow, F pEdit)
+template <typename F> void TGridSheet::editStyle(int pCol, int pRow, int pOp, quint32 pArg, F pEdit)
 {
     TGridCell &c = at(pCol, pRow);
-    TGridStyle lStyle = FStyles[c.Style];
-    pEdit(lStyle);
-    c.Style = intern(lStyle);
+    const quint64 lKey = (quint64(quint32(c.Style)) << 32 | (quint64(pOp) << 28)) ^ pArg;
+    static_assert(std::tuple_size_v<decltype(FSteps)> == 64);
+    tyStyleStep &lStep = FSteps[(lKey * 0x9E3779B97F4A7C15ull) >> 58]; // the top 6 bits
+    if (lStep.From != c.Style || lStep.Op != pOp || lStep.Arg != pArg) {
+        TGridStyle lStyle = FStyles[c.Style];
+        pEdit(lStyle);
+        lStep = {c.Style, pOp, pArg, intern(lStyle)};
+    }
+    c.Style = lStep.To;
     touched();
 }
 
 void TGridSheet::setBackground(int pCol, int pRow, TGridColor pColor)
 {
-    editStyle(pCol, pRow, [&](TGridStyle &s) { s.Background = pColor; });
+    editStyle(pCol, pRow, 1, quint32(pColor), [&](TGridStyle &s) { s.Background = pColor; });
 }
 
 TGridColor TGridSheet::background(int pCol, int pRow) const
@@ -548,12 +622,13 @@ TGridColor TGridSheet::background(int pCol, int pRow) const
 
 void TGridSheet::setFontColor(int pCol, int pRow, TGridColor pColor)
 {
-    editStyle(pCol, pRow, [&](TGridStyle &s) { s.FontColor = pColor; });
+    editStyle(pCol, pRow, 2, quint32(pColor), [&](TGridStyle &s) { s.FontColor = pColor; });
 }
 
 void TGridSheet::setFontStyle(int pCol, int pRow, bool pBold, bool pItalic, bool pUnderline, bool pStrikeOut)
 {
-    editStyle(pCol, pRow, [&](TGridStyle &s) {
+    const quint32 lArg = quint32(pBold) | quint32(pItalic) << 1 | quint32(pUnderline) << 2 | quint32(pStrikeOut) << 3;
+    editStyle(pCol, pRow, 3, lArg, [&](TGridStyle &s) {
         s.Bold = pBold;
         s.Italic = pItalic;
         s.Underline = pUnderline;
@@ -563,12 +638,12 @@ void TGridSheet::setFontStyle(int pCol, int pRow, bool pBold, bool pItalic, bool
 
 void TGridSheet::setAlignment(int pCol, int pRow, tyGridAlign pAlign)
 {
-    editStyle(pCol, pRow, [&](TGridStyle &s) { s.Align = pAlign; });
+    editStyle(pCol, pRow, 4, quint32(pAlign), [&](TGridStyle &s) { s.Align = pAlign; });
 }
 
 void TGridSheet::setRotation(int pCol, int pRow, int pDegrees)
 {
-    editStyle(pCol, pRow, [&](TGridStyle &s) { s.Rotation = pDegrees; });
+    editStyle(pCol, pRow, 5, quint32(pDegrees), [&](TGridStyle &s) { s.Rotation = pDegrees; });
 }
 
 // ---- merges ----------------------------------------------------------------
@@ -681,44 +756,54 @@ void TGridSheet::autoSizeColumns(int pMargin)
         int Len;
         int Row;
     };
-    for (int c = 0; c < FCols; ++c) {
-        std::vector<tyCand> lTop;
-        lTop.reserve(Candidates + 1);
-        int lMinLen = -1;
-        for (int r = 0; r < FRows; ++r) {
-            const TGridCell &lCell = FCells[size_t(r) * size_t(FCols) + size_t(c)];
+    struct tyColumn
+    {
+        std::vector<tyCand> Top;
+        int MinLen = -1;
+    };
+    std::vector<tyColumn> lColumns(static_cast<size_t>(FCols));
+    for (tyColumn &t : lColumns)
+        t.Top.reserve(Candidates + 1);
+    // Rows that hold a merged range wider than a cell; the others need no look-up.
+    std::vector<bool> lMergedRows(static_cast<size_t>(FRows));
+    for (const QRect &m : std::as_const(FMerges))
+        if (m.width() > 1)
+            for (int r = m.top(); r <= m.bottom(); ++r)
+                lMergedRows[size_t(r)] = true;
+    // Row by row, as the cells lie in memory; each column keeps its own candidates.
+    for (int r = 0; r < FRows; ++r) {
+        const TGridCell *lRow = &FCells[size_t(r) * size_t(FCols)];
+        for (int c = 0; c < FCols; ++c) {
+            const TGridCell &lCell = lRow[c];
             if (lCell.Kind == tyGridKind::Empty)
                 continue;
-            if (!FMergeIndex.isEmpty() && FMergeIndex.contains(CellKey(c, r)) && mergeAt(c, r).width() > 1)
+            if (lMergedRows[size_t(r)] && FMergeIndex.contains(CellKey(c, r)) && mergeAt(c, r).width() > 1)
                 continue;
             int lLen;
             if (lCell.Markup)
-                lLen = 0; // measured below, by line
+                lLen = MarkupLongestLine(lCell.Text);
             else if (lCell.Kind == tyGridKind::Text)
                 lLen = int(lCell.Text.size());
             else if (lCell.Kind == tyGridKind::DateTime)
                 lLen = 19;
             else
                 lLen = lCell.Kind == tyGridKind::Integer ? NumberLength(lCell.Int) : 12;
-            if (lCell.Markup)
-                lLen = std::max(lLen, LongestLine(FParsed[size_t(lCell.Parsed)].Plain));
-            if (int(lTop.size()) < Candidates || lLen > lMinLen) {
-                lTop.push_back({lLen, r});
-                if (int(lTop.size()) > Candidates) {
-                    auto lMin = std::min_element(lTop.begin(), lTop.end(),
-                                                 [](const tyCand &a, const tyCand &b) { return a.Len < b.Len; });
-                    lTop.erase(lMin);
-                }
-                lMinLen = std::min_element(lTop.begin(), lTop.end(), [](const tyCand &a, const tyCand &b) {
-                              return a.Len < b.Len;
-                          })->Len;
+            tyColumn &t = lColumns[size_t(c)];
+            if (int(t.Top.size()) < Candidates || lLen > t.MinLen) {
+                t.Top.push_back({lLen, r});
+                const auto lShorter = [](const tyCand &a, const tyCand &b) { return a.Len < b.Len; };
+                if (int(t.Top.size()) > Candidates)
+                    t.Top.erase(std::min_element(t.Top.begin(), t.Top.end(), lShorter));
+                t.MinLen = std::min_element(t.Top.begin(), t.Top.end(), lShorter)->Len;
             }
         }
+    }
+    for (int c = 0; c < FCols; ++c) {
         int lWidth = 0;
-        for (const tyCand &t : lTop) {
+        for (const tyCand &t : lColumns[size_t(c)].Top) {
             const TGridCell &lCell = FCells[size_t(t.Row) * size_t(FCols) + size_t(c)];
             const TGridStyle &lStyle = FStyles[lCell.Style];
-            const QString lText = formatValue(lCell, lCell.Markup ? &FParsed[size_t(lCell.Parsed)] : nullptr);
+            const QString lText = formatValue(lCell, lCell.Markup ? parsed(lCell) : nullptr);
             if (lStyle.Rotation % 180 != 0)
                 continue; // a turned text is as wide as a line
             for (const QStringView lLine : QStringView(lText).split(u'\n'))

@@ -13,8 +13,10 @@
 #include <QStringList>
 #include <QVector>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using TGridColor = int32_t;
@@ -107,11 +109,15 @@ public:
     void setInteger(int pCol, int pRow, qint64 pValue);
     void setFloat(int pCol, int pRow, double pValue);
     void setDateTime(int pCol, int pRow, double pDayCount);
-    // A text drawn formatted; parsed once here.
+    // A text drawn formatted; parsed when first drawn or read.
     void setMarkup(int pCol, int pRow, const QString &pMarkup);
     void clearCell(int pCol, int pRow);
 
-    const TGridCell &cell(int pCol, int pRow) const;
+    const TGridCell &cell(int pCol, int pRow) const
+    {
+        check(pCol, pRow);
+        return FCells[size_t(pRow) * size_t(FCols) + size_t(pCol)];
+    }
     // The text the grid shows (markup drawn as its plain text; a merged
     // range reads the same from any of its cells).
     QString displayText(int pCol, int pRow) const;
@@ -167,11 +173,23 @@ signals:
     void changed();
 
 private:
-    TGridCell &at(int pCol, int pRow);
-    void check(int pCol, int pRow) const;
+    // Inline: a fill calls them for every cell it sets.
+    TGridCell &at(int pCol, int pRow)
+    {
+        check(pCol, pRow);
+        return FCells[size_t(pRow) * size_t(FCols) + size_t(pCol)];
+    }
+    void check(int pCol, int pRow) const
+    {
+        if (unsigned(pCol) >= unsigned(FCols) || unsigned(pRow) >= unsigned(FRows))
+            outOfRange(pCol, pRow);
+    }
+    [[noreturn]] void outOfRange(int pCol, int pRow) const;
     int intern(const TGridStyle &pStyle);
+    const TGridMarkup *parsed(const TGridCell &pCell) const;
     void setValue(int pCol, int pRow, tyGridKind pKind);
-    template <typename F> void editStyle(int pCol, int pRow, F pEdit);
+    // pOp and pArg name the edit, so the style it leads to can be remembered.
+    template <typename F> void editStyle(int pCol, int pRow, int pOp, quint32 pArg, F pEdit);
     void touched();
 
     int FCols = 0;
@@ -179,7 +197,17 @@ private:
     std::vector<TGridCell> FCells; // row-major
     QVector<TGridStyle> FStyles;
     QHash<TGridStyle, int> FStyleIndex;
-    std::vector<TGridMarkup> FParsed;
+    // Fills give many cells the same few looks: the last edits, from style to style.
+    struct tyStyleStep
+    {
+        int From = -1;
+        int Op = 0;
+        quint32 Arg = 0;
+        int To = 0;
+    };
+    std::array<tyStyleStep, 64> FSteps;
+    // By a markup cell's Parsed index; empty until the markup is first asked for.
+    mutable std::vector<std::unique_ptr<TGridMarkup>> FParsed;
     QVector<QRect> FMerges;
     QHash<qint64, int> FMergeIndex; // cell key -> merge, for every covered cell
     QVector<bool> FHidden;

@@ -73,29 +73,90 @@ const QStringList CheckHeaders = {
 
 } // namespace
 
-QString TTessaroITSM::Grid_LinkAddress(const QString &pTemplate, const QString &pId) const
+namespace {
+
+// An id is data: encoded, it cannot leave its place in the address. Most ids
+// are numbers, which encoding leaves as they are.
+QString EncodedId(const QString &pId)
 {
-    QString lUrl = pTemplate;
-    lUrl.replace(QStringLiteral("%INSTANCE%"), GetTessaroItsmUrl());
-    // An id is data: encoded, it cannot leave its place in the address.
-    // Most ids are numbers, which encoding leaves as they are.
     const bool lPlain = std::all_of(pId.cbegin(), pId.cend(), [](QChar c) {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' ||
                c == u'.' || c == u'_' || c == u'~';
     });
-    return lUrl.replace(QStringLiteral("%ID%"), lPlain ? pId : QString::fromLatin1(QUrl::toPercentEncoding(pId)));
+    return lPlain ? pId : QString::fromLatin1(QUrl::toPercentEncoding(pId));
 }
 
-void TTessaroITSM::Grid_SetLink(TGridSheet *pGrid, int pCol, int pRow, const QString &pUrl, const QString &pText)
+QString LinkMarkup(const QString &pUrl, const QString &pText)
 {
     const QString lUrl = GridMarkupEscape(pUrl), lText = GridMarkupEscape(pText);
     QString lMarkup;
     lMarkup.reserve(lUrl.size() + lText.size() + 15);
     lMarkup.append(u"<a href=\"").append(lUrl).append(u"\">").append(lText).append(u"</a>");
-    pGrid->setMarkup(pCol, pRow, lMarkup);
+    return lMarkup;
+}
+
+void SetLinkMarkup(TGridSheet *pGrid, int pCol, int pRow, const QString &pMarkup)
+{
+    pGrid->setMarkup(pCol, pRow, pMarkup);
     // The system highlight colour, underlined.
     pGrid->setFontColor(pCol, pRow, ColorToRGB(TColor(0xFF00000D)));
     pGrid->setFontStyle(pCol, pRow, false, false, true, false);
+}
+
+// A link template with the instance put in once and escaped for markup, cut
+// at its ids: a large fill builds each link's markup in one string.
+class TLinkMarkup
+{
+public:
+    TLinkMarkup() = default;
+    TLinkMarkup(const QString &pTemplate, const QString &pInstance)
+    {
+        QString lUrl = pTemplate;
+        lUrl.replace(QStringLiteral("%INSTANCE%"), pInstance);
+        for (const QString &p : lUrl.split(QStringLiteral("%ID%"))) {
+            FParts.append(GridMarkupEscape(p));
+            FSize += FParts.last().size();
+        }
+    }
+    // LinkMarkup(Grid_LinkAddress(template, pId), pText), built at once.
+    QString Markup(const QString &pId, const QString &pText) const
+    {
+        const QString lId = GridMarkupEscape(EncodedId(pId)), lText = GridMarkupEscape(pText);
+        QString lMarkup(FSize + lId.size() * (FParts.size() - 1) + lText.size() + 15, Qt::Uninitialized);
+        QChar *o = lMarkup.data();
+        const auto lPut = [&o](QStringView pPiece) {
+            std::copy(pPiece.begin(), pPiece.end(), o);
+            o += pPiece.size();
+        };
+        lPut(u"<a href=\"");
+        for (qsizetype i = 0; i < FParts.size(); ++i) {
+            if (i > 0)
+                lPut(lId);
+            lPut(FParts[i]);
+        }
+        lPut(u"\">");
+        lPut(lText);
+        lPut(u"</a>");
+        return lMarkup;
+    }
+
+private:
+    QStringList FParts;
+    qsizetype FSize = 0;
+};
+
+} // namespace
+
+QString TTessaroITSM::Grid_LinkAddress(const QString &pTemplate, const QString &pId) const
+{
+    QString lUrl = pTemplate;
+    lUrl.replace(QStringLiteral("%INSTANCE%"), GetTessaroItsmUrl());
+    return lUrl.replace(QStringLiteral("%ID%"), EncodedId(pId));
+}
+
+void TTessaroITSM::Grid_SetLink(TGridSheet *pGrid, int pCol, int pRow, const QString &pUrl, const QString &pText)
+{
+    SetLinkMarkup(pGrid, pCol, pRow, LinkMarkup(pUrl, pText));
 }
 
 void TTessaroITSM::Grid_SetHeader(TGridSheet *pGrid, int pCol, int pRow, const QString &pText)
@@ -153,6 +214,16 @@ void TTessaroITSM::Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar
         lGrid->setFontColor(pCol, pRow, GetContrastedColor(lGrid->background(pCol, pRow)));
     };
 
+    const QString lInstance = GetTessaroItsmUrl();
+    const TLinkMarkup lCheckLink = pLinksMode == 1 ? TLinkMarkup(CheckTemplate, lInstance) : TLinkMarkup();
+    TLinkMarkup lNodeLinks[std::size(NodeTemplates)], lDocLink;
+    if (pLinksMode != 0) {
+        for (size_t t = 0; t < std::size(NodeTemplates); ++t)
+            lNodeLinks[t] = TLinkMarkup(
+                QLatin1String(pLinksMode == 1 ? NodeTemplates[t].Operators : NodeTemplates[t].SelfService), lInstance);
+        lDocLink = TLinkMarkup(DocumentTemplates[pLinksMode - 1], lInstance);
+    }
+
     TGridFillScope lScope(lGrid, QStringLiteral("Checks"), pProgressBar);
     lScope.Run([&] {
         lGrid->clear();
@@ -176,10 +247,10 @@ void TTessaroITSM::Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar
             lGrid->addRow();
             const int r = i + 1;
             lScope.At(0, r);
-            if (pLinksMode == 1)
-                Grid_SetLink(lGrid, 0, r, Grid_LinkAddress(CheckTemplate, QString::number(k.checkId)),
-                             QString::number(k.checkId));
-            else
+            if (pLinksMode == 1) {
+                const QString lId = QString::number(k.checkId);
+                SetLinkMarkup(lGrid, 0, r, lCheckLink.Markup(lId, lId));
+            } else
                 lGrid->setInteger(0, r, k.checkId);
 
             if (k.Indentation >= 0 && k.Indentation <= M) {
@@ -200,7 +271,7 @@ void TTessaroITSM::Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar
                 lGrid->setFontStyle(c, r, true, false, false, false);
             } else if (lGroup.trimmed().isEmpty()) {
             } else if (pLinksMode == 1)
-                Grid_SetLink(lGrid, c, r, Grid_LinkAddress(CheckTemplate, lGroup), lGroup);
+                SetLinkMarkup(lGrid, c, r, lCheckLink.Markup(lGroup, lGroup));
             else {
                 bool lOk = false;
                 const int lId = lGroup.trimmed().toInt(&lOk);
@@ -217,15 +288,12 @@ void TTessaroITSM::Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar
 
             c = M + 10;
             lScope.At(c, r);
-            const tyNodeTemplate *lNode = nullptr;
-            for (const tyNodeTemplate &t : NodeTemplates)
-                if (k.equipment._type == QLatin1String(t.Type))
-                    lNode = &t;
+            const TLinkMarkup *lNode = nullptr;
+            for (size_t t = 0; t < std::size(NodeTemplates); ++t)
+                if (k.equipment._type == QLatin1String(NodeTemplates[t].Type))
+                    lNode = &lNodeLinks[t];
             if (k.equipment.id >= 1 && pLinksMode != 0 && lNode)
-                Grid_SetLink(lGrid, c, r,
-                             Grid_LinkAddress(QLatin1String(pLinksMode == 1 ? lNode->Operators : lNode->SelfService),
-                                              QString::number(k.equipment.id)),
-                             k.equipment.name);
+                SetLinkMarkup(lGrid, c, r, lNode->Markup(QString::number(k.equipment.id), k.equipment.name));
             else
                 lGrid->setText(c, r, k.equipment.name);
             lGrid->setText(M + 11, r, k.EquipmentStatus);
@@ -252,9 +320,7 @@ void TTessaroITSM::Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar
                 c = M + 26 + d;
                 lScope.At(c, r);
                 if (lDocs[d]->id >= 1 && pLinksMode != 0)
-                    Grid_SetLink(lGrid, c, r,
-                                 Grid_LinkAddress(DocumentTemplates[pLinksMode - 1], QString::number(lDocs[d]->id)),
-                                 lDocs[d]->name);
+                    SetLinkMarkup(lGrid, c, r, lDocLink.Markup(QString::number(lDocs[d]->id), lDocs[d]->name));
                 else
                     lGrid->setText(c, r, lDocs[d]->name);
             }

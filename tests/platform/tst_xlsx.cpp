@@ -28,6 +28,9 @@ private slots:
     void markup_data();
     void markup();
     void escapeKeepsDataOutOfMarkup();
+    void escape_data();
+    void escape();
+    void markupReplacedReadsNew();
     void mergeReadsFromAnyCell();
     void resizeKeepsCellsInside();
     void resetFormatsKeepsValues();
@@ -35,6 +38,9 @@ private slots:
     void updatesAnnounceOnce();
     void outOfRangeRaises();
     void autoSizeFollowsTheSeam();
+    void autoSizeMeasuresMarkupByLine_data();
+    void autoSizeMeasuresMarkupByLine();
+    void styleEditsSurviveReset();
 
     // ---- reader ------------------------------------------------------------
     void read_data();
@@ -105,6 +111,46 @@ void tst_Xlsx::escapeKeepsDataOutOfMarkup()
     QCOMPARE(m.Plain, lData);
     for (const TGridRun &r : m.Runs)
         QVERIFY(r.Href.isEmpty());
+}
+
+void tst_Xlsx::escape_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("nothing to escape") << u"abc 12"_s << u"abc 12"_s;
+    QTest::newRow("each special") << u"<>&\""_s << u"&lt;&gt;&amp;&quot;"_s;
+    QTest::newRow("around text") << u"\u00E9<x y=\"1\">&"_s << u"\u00E9&lt;x y=&quot;1&quot;&gt;&amp;"_s;
+    QTest::newRow("entity stays text") << u"&nbsp;"_s << u"&amp;nbsp;"_s;
+}
+
+void tst_Xlsx::escape()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(GridMarkupEscape(text), escaped);
+    QCOMPARE(TGridMarkup::Parse(escaped).Plain, text);
+}
+
+void tst_Xlsx::markupReplacedReadsNew()
+{
+    TGridSheet s;
+    s.setColCount(2);
+    s.setRowCount(1);
+    s.setMarkup(0, 0, u"<b>old</b>"_s);
+    s.setMarkup(1, 0, u"<i>other</i>"_s);
+    QCOMPARE(s.displayText(0, 0), u"old"_s); // parsed now
+    s.setMarkup(0, 0, u"<a href=\"https://x/1\">new</a>"_s);
+    QCOMPARE(s.displayText(0, 0), u"new"_s);
+    QCOMPARE(s.markup(0, 0)->Runs.first().Href, u"https://x/1"_s);
+    QCOMPARE(s.displayText(1, 0), u"other"_s);
+    QVERIFY(s.markup(1, 0)->Runs.first().Italic);
+    // Replaced before it was ever read.
+    s.setMarkup(1, 0, u"<b>late</b>"_s);
+    QCOMPARE(s.displayText(1, 0), u"late"_s);
+    s.setText(0, 0, u"<b>plain</b>"_s);
+    QCOMPARE(s.markup(0, 0), nullptr);
+    QCOMPARE(s.displayText(0, 0), u"<b>plain</b>"_s);
 }
 
 void tst_Xlsx::mergeReadsFromAnyCell()
@@ -226,6 +272,71 @@ void tst_Xlsx::autoSizeFollowsTheSeam()
     QCOMPARE(s.colWidth(0), 65);
     QCOMPARE(s.colWidth(1), 25); // the shown "12", not the address
     QCOMPARE(s.colWidth(2), 85);
+}
+
+void tst_Xlsx::autoSizeMeasuresMarkupByLine_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("longest"); // the longest line of the shown text
+    QTest::newRow("anchor") << u"<a href=\"https://very-long-address.example/x/y/z\">12345</a>"_s << 5;
+    QTest::newRow("entities") << u"<b></b>&lt;check&gt; &amp; &nbsp;1"_s << 12;
+    QTest::newRow("unknown entity") << u"&foo;&lt"_s << 8;
+    QTest::newRow("break") << u"abc<br>abcdefg<BR/>ab"_s << 7;
+    QTest::newRow("newline in text") << u"<i>abcdef\nab</i>"_s << 6;
+    QTest::newRow("lone angle") << u"<font color=\"#FF0000\">cd</font> a < b"_s << 8;
+    QTest::newRow("tags only") << u"<b><i></i></b>"_s << 0;
+}
+
+void tst_Xlsx::autoSizeMeasuresMarkupByLine()
+{
+    // Only the 24 longest texts of a column are measured: a markup cell must
+    // be ranked by its shown line, not shorter (col 0) nor longer (col 1).
+    QFETCH(QString, source);
+    QFETCH(int, longest);
+    TGridSheet::setTextWidth([](const QString &t, const TGridStyle &) { return int(t.size()) * 10; });
+    TGridSheet s;
+    s.setColCount(2);
+    s.setRowCount(26);
+    const QString lShorter(std::max(longest - 1, 0), u'x'), lLonger(longest + 1, u'x');
+    for (int r = 0; r < 24; ++r) {
+        s.setText(0, r, lShorter);
+        s.setMarkup(1, r, source);
+    }
+    s.setMarkup(0, 24, source);
+    s.setText(1, 25, lLonger);
+    s.autoSizeColumns(5);
+    TGridSheet::setTextWidth({});
+    QCOMPARE(s.colWidth(0), longest * 10 + 5);
+    QCOMPARE(s.colWidth(1), (longest + 1) * 10 + 5);
+}
+
+void tst_Xlsx::styleEditsSurviveReset()
+{
+    TGridSheet s;
+    s.setColCount(64);
+    s.setRowCount(2);
+    // Many looks from one style, each read back as set.
+    for (int c = 0; c < 64; ++c) {
+        s.setFontColor(c, 0, c * 0x010203);
+        s.setFontStyle(c, 0, c % 2, c % 3 == 0, c % 5 == 0, false);
+    }
+    for (int c = 0; c < 64; ++c) {
+        const TGridStyle &t = s.style(c, 0);
+        QCOMPARE(t.FontColor, c * 0x010203);
+        QCOMPARE(t.Bold, c % 2 == 1);
+        QCOMPARE(t.Italic, c % 3 == 0);
+        QCOMPARE(t.Underline, c % 5 == 0);
+    }
+    // After a reset the same edit makes its style anew.
+    s.resetFormats();
+    s.setBackground(0, 0, 0x00FF00);
+    s.resetFormats();
+    s.setFontColor(1, 0, 0x0000FF);
+    s.setBackground(0, 1, 0x00FF00);
+    QCOMPARE(s.styles().size(), 3);
+    QCOMPARE(s.style(0, 1).Background, 0x00FF00);
+    QCOMPARE(s.style(0, 1).FontColor, GridNoColor);
+    QVERIFY(s.style(0, 0).IsDefault());
 }
 
 // ---- reader ------------------------------------------------------------------
