@@ -703,14 +703,44 @@ def make_check_details(world):
     return out
 
 
+def check_ids_by_org(world):
+    out = {}
+    for row in world["checks"]:
+        out.setdefault(row["org"]["id"], []).append(int(row["values"][0]))
+    return out
+
+
+def window_record(wid, org, description, notes, mode, created, time_zone, start, end):
+    """A window as the service lists it, with no objects yet; created = (month, day) of 2026."""
+    month, day = created
+    return {
+        "id": wid,
+        "organization": org_ref(org),
+        "description": description,
+        "notes": notes,
+        "disengagementMode": mode,
+        "creationUser": "admin",
+        "creationTimestamp": stamp(2026, month, day),
+        "lastUpdateUser": "admin",
+        "lastUpdateTimestamp": stamp(2026, month, day, 9),
+        "timeZone": time_zone,
+        "startDate": start,
+        "endDate": end,
+        "serverIds": [],
+        "hciIds": [],
+        "networkIds": [],
+        "storageIds": [],
+        "specificNodeIds": [],
+        "checkIds": [],
+    }
+
+
 def make_windows(world):
     """Exceptional maintenance windows over nodes and checks; some in progress, ended an hour ago, tomorrow."""
     r = rng("windows")
     out = []
     next_id = 501
-    checks_by_org = {}
-    for row in world["checks"]:
-        checks_by_org.setdefault(row["org"]["id"], []).append(int(row["values"][0]))
+    checks_by_org = check_ids_by_org(world)
     orgs = [o for o in world["organizations"] if o.get("monitoringAndInfrastructureModuleEnabled")]
     # (start, end) relative to now, in hours: the first three of each organisation are fixed.
     fixed = [(-1, 2, "en cours"), (-3, -1, "terminée il y a une heure"), (24, 28, "demain")]
@@ -724,26 +754,8 @@ def make_windows(world):
             end = start + r.choice([1, 2, 4, 8])
             label = "planifiée"
         mode = ["NODES", "CHECKS", "NODES_WITH_METRICS"][n % 3]
-        w = {
-            "id": next_id,
-            "organization": org_ref(org),
-            "description": "Maintenance %s n°%d" % (label, next_id),
-            "notes": "Fenêtre de démonstration",
-            "disengagementMode": mode,
-            "creationUser": "admin",
-            "creationTimestamp": stamp(2026, 11, 1 + n % 28),
-            "lastUpdateUser": "admin",
-            "lastUpdateTimestamp": stamp(2026, 11, 1 + n % 28, 9),
-            "timeZone": org["timeZone"],
-            "startDate": now(hours=start),
-            "endDate": now(hours=end),
-            "serverIds": [],
-            "hciIds": [],
-            "networkIds": [],
-            "storageIds": [],
-            "specificNodeIds": [],
-            "checkIds": [],
-        }
+        w = window_record(next_id, org, "Maintenance %s n°%d" % (label, next_id), "Fenêtre de démonstration", mode,
+                          (11, 1 + n % 28), org["timeZone"], now(hours=start), now(hours=end))
         if mode == "CHECKS":
             w["checkIds"] = sorted(r.sample(checks_by_org[org["id"]], r.randrange(1, 6)))
         else:
@@ -959,9 +971,7 @@ def make_emv_windows(world):
     begun; others of an organisation she may not see, and of one named as hers in capitals."""
     r = rng("emv_windows")
     orgs = {o["id"]: o for o in world["organizations"]}
-    checks_by_org = {}
-    for row in world["checks"]:
-        checks_by_org.setdefault(row["org"]["id"], []).append(int(row["values"][0]))
+    checks_by_org = check_ids_by_org(world)
     # (organisation, hours from now to start and end, description, mode, empty time zone)
     plan = [
         (orgs[1], (-2, 0.5), "Mise à jour noyau, fin dans 30 minutes", "NODES", False),
@@ -977,26 +987,9 @@ def make_emv_windows(world):
     out = []
     for n, (org, (start, end), text, mode, no_zone) in enumerate(plan):
         owner = org["id"] if org["id"] in orgs else 4  # the homonym's nodes are Nordwind's
-        w = {
-            "id": 801 + n,
-            "organization": org_ref(org),
-            "description": text,
-            "notes": "Fenêtre de démonstration de l'outil des fenêtres de maintenance",
-            "disengagementMode": mode,
-            "creationUser": "admin",
-            "creationTimestamp": stamp(2026, 12, 1 + n),
-            "lastUpdateUser": "admin",
-            "lastUpdateTimestamp": stamp(2026, 12, 1 + n, 9),
-            "timeZone": "" if no_zone else org["timeZone"],
-            "startDate": now(minutes=int(start * 60)),
-            "endDate": now(minutes=int(end * 60)),
-            "serverIds": [],
-            "hciIds": [],
-            "networkIds": [],
-            "storageIds": [],
-            "specificNodeIds": [],
-            "checkIds": [],
-        }
+        w = window_record(801 + n, org, text, "Fenêtre de démonstration de l'outil des fenêtres de maintenance", mode,
+                          (12, 1 + n), "" if no_zone else org["timeZone"], now(minutes=int(start * 60)),
+                          now(minutes=int(end * 60)))
         if mode == "CHECKS":
             w["checkIds"] = sorted(r.sample(checks_by_org[owner], 3))
         else:
