@@ -3,6 +3,7 @@
 // through the equipment and SAP saves, once as the same rows through one
 // prepared statement per table of the SQLite C API in one transaction.
 // Prints both best times and their ratio (target: 2 or less).
+#include "bench/BenchRaw.h"
 #include "core/dTessaroITSM.h"
 #include "core/uInventoryFields.h"
 #include "store/dTessaroITSM_Columns.h"
@@ -17,16 +18,13 @@ namespace C = InventoryColumns;
 
 namespace {
 
+using namespace BenchRaw;
+
 constexpr int kNodesPerKind = 1000;
 constexpr int kSapSystems = 1000;
 // Each side runs this many times on fresh files; the best time counts, so a
 // busy machine skews the ratio less.
 constexpr int kRounds = 3;
-
-double Best(double pSoFar, double pMs)
-{
-    return pSoFar <= 0 || pMs < pSoFar ? pMs : pSoFar;
-}
 
 template <class R> R Node(const char *pPrefix, int pId)
 {
@@ -101,21 +99,9 @@ struct tyTable
     QVector<tyBenchRow> Rows;
 };
 
-void Exec(sqlite3 *pDb, const char *pSQL)
-{
-    char *lErr = nullptr;
-    if (sqlite3_exec(pDb, pSQL, nullptr, nullptr, &lErr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", lErr);
-        std::exit(1);
-    }
-}
-
 double Baseline(const QString &pFile, const QVector<tyTable> &pTables)
 {
-    sqlite3 *lDb = nullptr;
-    sqlite3_open_v2(pFile.toUtf8().constData(), &lDb, SQLITE_OPEN_READWRITE, nullptr);
-    Exec(lDb, "PRAGMA journal_mode = WAL");
-    Exec(lDb, "PRAGMA synchronous = NORMAL");
+    sqlite3 *lDb = Open(pFile);
     QElapsedTimer lTimer;
     lTimer.start();
     Exec(lDb, "BEGIN IMMEDIATE");

@@ -4,6 +4,7 @@
 // their object links written by one prepared statement per table of the
 // SQLite C API in one transaction. Prints both best times and their ratio
 // (target: 3 or less).
+#include "bench/BenchRaw.h"
 #include "core/dTessaroITSM.h"
 #include "core/uTools.h"
 #include "maintenance/uMaintenanceWindowsFilter.h"
@@ -17,22 +18,10 @@
 
 namespace {
 
+using namespace BenchRaw;
+
 constexpr int kWindows = 10000;
 constexpr int kRounds = 3;
-
-double Best(double pSoFar, double pMs)
-{
-    return pSoFar <= 0 || pMs < pSoFar ? pMs : pSoFar;
-}
-
-void Exec(sqlite3 *pDb, const char *pSQL)
-{
-    char *lErr = nullptr;
-    if (sqlite3_exec(pDb, pSQL, nullptr, nullptr, &lErr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", lErr);
-        std::exit(1);
-    }
-}
 
 void BindText(sqlite3_stmt *pStmt, int pIndex, const QString &pText)
 {
@@ -71,10 +60,7 @@ tyExceptionalMaintenanceWindows Listed(TDateTime pNow)
 
 double Baseline(const QString &pFile, const tyExceptionalMaintenanceWindows &pRows)
 {
-    sqlite3 *lDb = nullptr;
-    sqlite3_open_v2(pFile.toUtf8().constData(), &lDb, SQLITE_OPEN_READWRITE, nullptr);
-    Exec(lDb, "PRAGMA journal_mode = WAL");
-    Exec(lDb, "PRAGMA synchronous = NORMAL");
+    sqlite3 *lDb = Open(pFile);
     QElapsedTimer lTimer;
     lTimer.start();
     Exec(lDb, "BEGIN IMMEDIATE");
