@@ -56,21 +56,10 @@ QByteArray Gzip(const QByteArray &pData)
     return out;
 }
 
-std::unique_ptr<TFakeSapControlServer> OnFreeInstance(int &pNumber)
-{
-    for (pNumber = 99; pNumber >= 0; --pNumber) {
-        try {
-            return std::make_unique<TFakeSapControlServer>(false, 50000 + pNumber * 100 + 13);
-        } catch (const std::exception &) {
-        }
-    }
-    return nullptr;
-}
-
 double Console(const QByteArray &pAnswer, const QString &pFile)
 {
     int number = 0;
-    auto server = OnFreeInstance(number);
+    auto server = TFakeSapControlServer::onFreeInstance(false, number);
     if (!server) {
         std::fprintf(stderr, "no free instance port\n");
         std::exit(1);

@@ -7,16 +7,12 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
-#include <random>
-
 using namespace uSAPControlTools;
 using namespace Qt::StringLiterals;
 
 namespace {
-// Instance numbers of this test executable, a free pair of 70 to 79 chosen at start:
-// other runs of the suite on the same machine take theirs at the same time.
+// The instance number of the current test's server, one whose port was free.
 int cInstNr = 0;
-int cTlsInstNr = 0;
 
 tySecuredData Account(const QString &pUser = u"tstadm"_s, const QString &pPassword = u"Secret1!"_s)
 {
@@ -46,22 +42,13 @@ private slots:
     void initTestCase()
     {
         TTestCa::shared();
-        QList<int> pairs{70, 72, 74, 76, 78};
-        std::shuffle(pairs.begin(), pairs.end(), std::mt19937(std::random_device()()));
-        for (const int nr : std::as_const(pairs)) {
-            try {
-                TFakeSapControlServer probe(false, 50013 + nr * 100);
-                TFakeSapControlServer tlsProbe(true, 50014 + (nr + 1) * 100);
-                cInstNr = nr;
-                cTlsInstNr = nr + 1;
-                break;
-            } catch (const std::runtime_error &) {
-            }
-        }
-        QVERIFY2(cInstNr > 0, "no free pair of instance numbers");
         SAPControlTimeouts().AccessCheckTransferMs = 1000;
     }
-    void init() { FSap = std::make_unique<TFakeSapControlServer>(false, 50013 + cInstNr * 100); }
+    void init()
+    {
+        FSap = TFakeSapControlServer::onFreeInstance(false, cInstNr);
+        QVERIFY2(FSap, "no free instance number");
+    }
     void cleanup() { FSap.reset(); }
 
     void buildWsdl_data()
@@ -243,10 +230,12 @@ private slots:
 
     void overTls()
     {
-        TFakeSapControlServer tls(true, 50014 + cTlsInstNr * 100);
-        QVERIFY(CallAccessCheck(u"localhost"_s, cTlsInstNr, true));
-        QVERIFY(!CallGetVersionInfo(u"localhost"_s, cTlsInstNr, true, Account()).isEmpty());
-        QCOMPARE(tls.posts().size(), 2);
+        int tlsNr = 0;
+        const auto tls = TFakeSapControlServer::onFreeInstance(true, tlsNr);
+        QVERIFY2(tls, "no free instance number");
+        QVERIFY(CallAccessCheck(u"localhost"_s, tlsNr, true));
+        QVERIFY(!CallGetVersionInfo(u"localhost"_s, tlsNr, true, Account()).isEmpty());
+        QCOMPARE(tls->posts().size(), 2);
     }
 };
 

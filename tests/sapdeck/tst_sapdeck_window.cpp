@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -31,20 +30,6 @@
 namespace {
 const QString User = QStringLiteral("tstadm");
 const QString Password = QStringLiteral("Secret1!");
-
-// ctest runs test programs side by side: each server takes an instance whose ports are free.
-std::unique_ptr<TFakeSapControlServer> OnFreeInstance(bool pTls, int &pNumber)
-{
-    const int start = QRandomGenerator::global()->bounded(100);
-    for (int i = 0; i < 100; ++i) {
-        pNumber = (start + i) % 100;
-        try {
-            return std::make_unique<TFakeSapControlServer>(pTls, 50000 + pNumber * 100 + (pTls ? 14 : 13));
-        } catch (const std::exception &) {
-        }
-    }
-    return nullptr;
-}
 
 QStringList Texts(std::initializer_list<const char *> pTexts)
 {
@@ -107,7 +92,8 @@ void Connect(TDeck &pDeck, int pNumber, bool pSsl, const QString &pMethod)
 class TDeckOnFake : public TDeck
 {
 public:
-    explicit TDeckOnFake(const QString &pMethod, bool pTls = false) : Server(OnFreeInstance(pTls, Number))
+    explicit TDeckOnFake(const QString &pMethod, bool pTls = false)
+        : Server(TFakeSapControlServer::onFreeInstance(pTls, Number))
     {
         if (Server)
             Connect(*this, Number, pTls, pMethod);
@@ -392,7 +378,7 @@ void TestSapDeckWindow::unreachableHost()
 {
     int nr = 0;
     {
-        auto gone = OnFreeInstance(false, nr);
+        auto gone = TFakeSapControlServer::onFreeInstance(false, nr);
         QVERIFY(gone);
     }
     TDeck d;

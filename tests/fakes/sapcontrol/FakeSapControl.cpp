@@ -3,6 +3,7 @@
 #include "TestCa.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QXmlStreamReader>
 
 #include <httplib.h>
@@ -173,6 +174,19 @@ TFakeSapControlServer::TFakeSapControlServer(bool pTls, int pPort, const TTestCa
     // stop() is lost on a server that does not run yet, and the destructor would wait forever.
     while (!FServer->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::unique_ptr<TFakeSapControlServer> TFakeSapControlServer::onFreeInstance(bool pTls, int &pNumber)
+{
+    const int start = QRandomGenerator::global()->bounded(100);
+    for (int i = 0; i < 100; ++i) {
+        pNumber = (start + i) % 100;
+        try {
+            return std::make_unique<TFakeSapControlServer>(pTls, 50000 + pNumber * 100 + (pTls ? 14 : 13));
+        } catch (const std::runtime_error &) {
+        }
+    }
+    return nullptr;
 }
 
 TFakeSapControlServer::~TFakeSapControlServer()

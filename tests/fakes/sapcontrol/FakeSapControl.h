@@ -43,6 +43,10 @@ public:
     // HTTPS with a certificate of pCa (default: the process-wide test CA).
     // Raises std::runtime_error when the port is taken.
     explicit TFakeSapControlServer(bool pTls = false, int pPort = 0, const TTestCa *pCa = nullptr);
+    // A server on the 5<nn>13 (or 5<nn>14) port of the first instance number, from a random
+    // start, whose port is free; pNumber is that number. Null when all 100 are taken.
+    // Test programs run side by side: keep the server while the number is used, never probe.
+    static std::unique_ptr<TFakeSapControlServer> onFreeInstance(bool pTls, int &pNumber);
     ~TFakeSapControlServer();
     TFakeSapControlServer(const TFakeSapControlServer &) = delete;
     TFakeSapControlServer &operator=(const TFakeSapControlServer &) = delete;
