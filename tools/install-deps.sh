@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the suite needs. Idempotent; root or sudo.
 set -euo pipefail
 PKGS=(
-    build-essential cmake pkg-config git
+    build-essential cmake pkg-config git ccache
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev qt6-webengine-dev
     qt6-tools-dev qt6-tools-dev-tools libgl-dev
     libqscintilla2-qt6-dev libxlsxwriter-dev libzip-dev libssl-dev openssl ca-certificates
