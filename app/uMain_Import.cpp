@@ -60,8 +60,13 @@ void TfrmMain::ReportUnknownSheets(const QStringList &pReport)
 {
     if (pReport.isEmpty())
         return;
-    MessageDlg(u"These sheets have a layout the import does not know and were not imported:\n"_s + pReport.join(u'\n'),
-               mtWarning, QMessageBox::Ok, this);
+    // A box must fit on the screen: a file may hold thousands of sheets.
+    constexpr qsizetype kShown = 20;
+    QString lText = pReport.mid(0, kShown).join(u'\n');
+    if (pReport.size() > kShown)
+        lText += u"\n... and %1 more"_s.arg(pReport.size() - kShown);
+    MessageDlg(u"These sheets have a layout the import does not know and were not imported:\n"_s + lText, mtWarning,
+               QMessageBox::Ok, this);
 }
 
 void TfrmMain::ChecksOpen()

@@ -1,10 +1,15 @@
 // A checks workbook of 100,000 rows (written untimed) through the workbook
 // import, beside the baselines it is measured against:
-//   raw parse    libzip inflating the parts and QXmlStreamReader tokenising them
-//   reader       the xlsx reader's two passes, cells as texts
-//   raw insert   the same rows through SQLite's C API in one transaction
-//   import       the whole import: reading, converting, storing, normalising
-// Targets: reader within 2 times the raw parse; import within 3 times reader + raw insert.
+//   inflate+scan  libzip inflating every part, one memchr pass over the bytes:
+//                 the floor any reader of the file stands on
+//   raw parse     the same inflating plus QXmlStreamReader tokenising the parts
+//   reader        the xlsx reader's two passes, cells as texts
+//   raw insert    the same rows through SQLite's C API in one transaction
+//   import        the whole import: reading, converting, storing, normalising
+// Targets: reader within 3 times inflate+scan; import within 3 times reader +
+// raw insert. A baseline whose call fails stops the run: a ratio to a baseline
+// that did nothing would flatter.
+#include "BenchRaw.h"
 #include "core/dTessaroITSM.h"
 #include "platform/XlsxReader.h"
 #include "store/dTessaroITSM_XlsLayouts.h"
@@ -16,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sqlite3.h>
 #include <zip.h>
 
@@ -36,31 +43,93 @@ double Seconds(QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+[[noreturn]] void Stop(const QString &pWhat)
+{
+    std::fprintf(stderr, "baseline failed: %s\n", qPrintable(pWhat));
+    std::exit(1);
+}
+
+void CheckSqlite(sqlite3 *pDb, int pCode, int pWanted, const char *pWhat)
+{
+    if (pCode != pWanted)
+        Stop(QStringLiteral("%1: %2").arg(QLatin1String(pWhat), QString::fromUtf8(sqlite3_errmsg(pDb))));
+}
+
+zip_t *OpenZip(const QString &pFile)
+{
+    int err = 0;
+    zip_t *z = zip_open(pFile.toUtf8().constData(), ZIP_RDONLY, &err);
+    if (!z)
+        Stop(QStringLiteral("zip_open %1: error %2").arg(pFile).arg(err));
+    return z;
+}
+
+// Inflates every part of the archive in 64 KB pieces, each handed to pPiece.
+template <typename Fn> void InflateParts(const QString &pFile, Fn pPiece)
+{
+    zip_t *z = OpenZip(pFile);
+    const zip_int64_t lEntries = zip_get_num_entries(z, 0);
+    if (lEntries <= 0)
+        Stop(QStringLiteral("no parts in %1").arg(pFile));
+    static char lBuf[65536];
+    for (zip_int64_t i = 0; i < lEntries; ++i) {
+        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        if (!f)
+            Stop(QStringLiteral("zip_fopen_index %1: %2").arg(i).arg(QString::fromUtf8(zip_strerror(z))));
+        zip_int64_t n;
+        while ((n = zip_fread(f, lBuf, sizeof lBuf)) > 0)
+            pPiece(i, lBuf, qsizetype(n));
+        if (n < 0)
+            Stop(QStringLiteral("zip_fread %1: %2").arg(i).arg(QString::fromUtf8(zip_file_strerror(f))));
+        if (zip_fclose(f) != 0)
+            Stop(QStringLiteral("zip_fclose %1").arg(i));
+    }
+    zip_discard(z); // opened read-only: nothing to write back
+}
+
+// Inflates every part and finds each "<" once, interpreting nothing.
+double InflateAndScan(const QString &pFile, qint64 &pBytes)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 lTags = 0;
+    pBytes = 0;
+    InflateParts(pFile, [&](zip_int64_t, const char *pData, qsizetype pSize) {
+        pBytes += pSize;
+        for (const char *p = pData, *e = pData + pSize; (p = static_cast<const char *>(std::memchr(p, '<', size_t(e - p))));
+             ++p)
+            ++lTags;
+    });
+    if (lTags == 0)
+        Stop(QStringLiteral("no tags"));
+    return Seconds(t);
+}
+
 // Inflates every part and tokenises the XML ones, interpreting nothing.
 double RawParse(const QString &pFile)
 {
     QElapsedTimer t;
     t.start();
-    int err = 0;
-    zip_t *z = zip_open(pFile.toUtf8().constData(), ZIP_RDONLY, &err);
     qint64 lTokens = 0;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
-        QByteArray lData;
-        char lBuf[65536];
-        zip_int64_t n;
-        while ((n = zip_fread(f, lBuf, sizeof lBuf)) > 0)
-            lData.append(lBuf, qsizetype(n));
-        zip_fclose(f);
+    zip_int64_t lPart = -1;
+    QByteArray lData;
+    const auto lTokenise = [&] {
         QXmlStreamReader x(lData);
         while (!x.atEnd()) {
             x.readNext();
             ++lTokens;
         }
-    }
-    zip_close(z);
+        lData.clear();
+    };
+    InflateParts(pFile, [&](zip_int64_t pPart, const char *pData, qsizetype pSize) {
+        if (pPart != lPart && !lData.isEmpty())
+            lTokenise();
+        lPart = pPart;
+        lData.append(pData, pSize);
+    });
+    lTokenise();
     if (lTokens == 0)
-        std::puts("no tokens");
+        Stop(QStringLiteral("no tokens"));
     return Seconds(t);
 }
 
@@ -72,22 +141,23 @@ double ReaderAlone(const QString &pFile)
     const auto lExtent = r.extent(0);
     qint64 lCells = 0;
     r.readRows(0, [&](int, const QVector<TXlsxCell> &pCells) { lCells += pCells.size(); });
-    if (lCells < lExtent.Rows)
-        std::puts("cells missing");
-    return Seconds(t);
+    const double s = Seconds(t);
+    if (lCells != lExtent.Cells || lExtent.Rows != kRows + 1)
+        Stop(QStringLiteral("the reader gave %1 cells in %2 rows").arg(lCells).arg(lExtent.Rows));
+    return s;
 }
 
-double RawInsert(const QString &pDb, const QStringList &pColumns)
+// A row number and the 31 cells, into a table of those 32 columns.
+double RawInsert(const QString &pDb)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open(pDb.toUtf8().constData(), &db);
-    QStringList lDefs, lMarks;
-    for (const QString &c : pColumns) {
-        lDefs << c;
+    CheckSqlite(db, sqlite3_open(pDb.toUtf8().constData(), &db), SQLITE_OK, "open");
+    QStringList lDefs{QStringLiteral("r INTEGER")}, lMarks{QStringLiteral("?")};
+    for (int c = 0; c < kCols; ++c) {
+        lDefs << QStringLiteral("c%1 TEXT").arg(c);
         lMarks << QStringLiteral("?");
     }
-    sqlite3_exec(db, QStringLiteral("CREATE TABLE T (%1)").arg(lDefs.join(u", ")).toUtf8().constData(), nullptr,
-                 nullptr, nullptr);
+    BenchRaw::Exec(db, QStringLiteral("CREATE TABLE T (%1)").arg(lDefs.join(u", ")).toUtf8().constData());
     // The texts are made beforehand: the baseline times the store, not QString.
     QVector<QByteArray> lTexts(kRows * kCols);
     for (int r = 1; r <= kRows; ++r)
@@ -95,34 +165,59 @@ double RawInsert(const QString &pDb, const QStringList &pColumns)
             lTexts[(r - 1) * kCols + c] = Stored(r, c).toUtf8();
     QElapsedTimer t;
     t.start();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    BenchRaw::Exec(db, "BEGIN");
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, QStringLiteral("INSERT INTO T VALUES (?, %1)").arg(lMarks.join(u", ")).toUtf8().constData(),
-                       -1, &st, nullptr);
+    CheckSqlite(db,
+                sqlite3_prepare_v2(db, QStringLiteral("INSERT INTO T VALUES (%1)").arg(lMarks.join(u", ")).toUtf8().constData(),
+                                   -1, &st, nullptr),
+                SQLITE_OK, "prepare");
     for (int r = 1; r <= kRows; ++r) {
-        sqlite3_bind_int(st, 1, r);
+        CheckSqlite(db, sqlite3_bind_int(st, 1, r), SQLITE_OK, "bind");
         for (int c = 0; c < kCols; ++c) {
             const QByteArray &b = lTexts[(r - 1) * kCols + c];
-            sqlite3_bind_text(st, c + 2, b.constData(), int(b.size()), SQLITE_STATIC);
+            CheckSqlite(db, sqlite3_bind_text(st, c + 2, b.constData(), int(b.size()), SQLITE_STATIC), SQLITE_OK, "bind");
         }
-        sqlite3_step(st);
-        sqlite3_reset(st);
+        CheckSqlite(db, sqlite3_step(st), SQLITE_DONE, "step");
+        CheckSqlite(db, sqlite3_reset(st), SQLITE_OK, "reset");
     }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    CheckSqlite(db, sqlite3_finalize(st), SQLITE_OK, "finalize");
+    BenchRaw::Exec(db, "COMMIT");
     const double s = Seconds(t);
-    sqlite3_close(db);
+    CheckSqlite(db, sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM T", -1, &st, nullptr), SQLITE_OK, "prepare");
+    CheckSqlite(db, sqlite3_step(st), SQLITE_ROW, "count");
+    const int lStored = sqlite3_column_int(st, 0);
+    CheckSqlite(db, sqlite3_finalize(st), SQLITE_OK, "finalize");
+    if (lStored != kRows)
+        Stop(QStringLiteral("raw insert stored %1 rows").arg(lStored));
+    CheckSqlite(db, sqlite3_close(db), SQLITE_OK, "close");
     return s;
 }
 
-double WholeImport(const QString &pDb, const QString &pFile)
+double WholeImport(const QString &pDb, const QString &pFile, const QString &pTable)
 {
-    TTessaroITSM dm;
-    dm.Db_Open(pDb);
-    QElapsedTimer t;
-    t.start();
-    dm.Xls_ImportWorkbook(pFile);
-    return Seconds(t);
+    double s = 0;
+    {
+        TTessaroITSM dm;
+        dm.Db_Open(pDb);
+        QElapsedTimer t;
+        t.start();
+        dm.Xls_ImportWorkbook(pFile);
+        s = Seconds(t);
+    }
+    sqlite3 *db = nullptr;
+    CheckSqlite(db, sqlite3_open_v2(pDb.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK, "open");
+    sqlite3_stmt *st = nullptr;
+    CheckSqlite(db,
+                sqlite3_prepare_v2(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(pTable).toUtf8().constData(), -1,
+                                   &st, nullptr),
+                SQLITE_OK, "prepare");
+    CheckSqlite(db, sqlite3_step(st), SQLITE_ROW, "count");
+    const int lStored = sqlite3_column_int(st, 0);
+    CheckSqlite(db, sqlite3_finalize(st), SQLITE_OK, "finalize");
+    CheckSqlite(db, sqlite3_close(db), SQLITE_OK, "close");
+    if (lStored != kRows)
+        Stop(QStringLiteral("the import stored %1 rows").arg(lStored));
+    return s;
 }
 
 } // namespace
@@ -137,17 +232,23 @@ int main(int argc, char **argv)
     const QStringList lHeader = LayoutHeader(lImporter, kCols);
     RegisterLayout(QStringLiteral("Monitoring checks"), lHeader, lImporter);
     const QString lFile = lDir.filePath(QStringLiteral("checks_bench.xlsx"));
-    WriteGeneratedFixture(lFile, QStringLiteral("Monitoring checks"), lHeader, kRows, GeneratedCheckCell, false);
+    if (!WriteGeneratedFixture(lFile, QStringLiteral("Monitoring checks"), lHeader, kRows, GeneratedCheckCell, false))
+        Stop(QStringLiteral("the workbook was not written"));
 
+    qint64 lBytes = 0;
+    const double lScan = InflateAndScan(lFile, lBytes);
     const double lParse = RawParse(lFile);
     const double lReader = ReaderAlone(lFile);
-    const double lInsert = RawInsert(lDir.filePath(QStringLiteral("raw.sqlite")), lHeader);
-    const double lImport = WholeImport(lDir.filePath(QStringLiteral("store.sqlite")), lFile);
-    std::printf("checks workbook, %d rows x %d columns\n", kRows, kCols);
-    std::printf("raw parse   %8.3f s\n", lParse);
-    std::printf("reader      %8.3f s   ratio to raw parse %.2f (target <= 2)\n", lReader, lReader / lParse);
-    std::printf("raw insert  %8.3f s\n", lInsert);
-    std::printf("import      %8.3f s   ratio to reader + raw insert %.2f (target <= 3)\n", lImport,
+    const double lInsert = RawInsert(lDir.filePath(QStringLiteral("raw.sqlite")));
+    const double lImport =
+        WholeImport(lDir.filePath(QStringLiteral("store.sqlite")), lFile, XlsImporterByName(lImporter)->Table);
+    std::printf("checks workbook, %d rows x %d columns, %.1f MB inflated\n", kRows, kCols, double(lBytes) / 1e6);
+    std::printf("inflate+scan %8.3f s\n", lScan);
+    std::printf("raw parse    %8.3f s   ratio to inflate+scan %.2f\n", lParse, lParse / lScan);
+    std::printf("reader       %8.3f s   ratio to inflate+scan %.2f (target <= 3), to raw parse %.2f\n", lReader,
+                lReader / lScan, lReader / lParse);
+    std::printf("raw insert   %8.3f s\n", lInsert);
+    std::printf("import       %8.3f s   ratio to reader + raw insert %.2f (target <= 3)\n", lImport,
                 lImport / (lReader + lInsert));
     return 0;
 }

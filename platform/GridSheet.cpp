@@ -655,12 +655,17 @@ void TGridSheet::mergeCells(int pCol, int pRow, int pCols, int pRows)
     check(pCol, pRow);
     check(pCol + pCols - 1, pRow + pRows - 1);
     const QRect lRect(pCol, pRow, pCols, pRows);
-    // A new range replaces the ranges it overlaps.
-    QVector<QRect> lKeep;
-    for (const QRect &m : std::as_const(FMerges))
-        if (!m.intersects(lRect))
-            lKeep.append(m);
-    if (lKeep.size() != FMerges.size()) {
+    // A new range replaces the ranges it overlaps, found through the index: a
+    // sheet of many ranges loads in the time of their cells, not ranges squared.
+    bool lOverlaps = false;
+    for (int r = lRect.top(); r <= lRect.bottom() && !lOverlaps; ++r)
+        for (int c = lRect.left(); c <= lRect.right() && !lOverlaps; ++c)
+            lOverlaps = FMergeIndex.contains(CellKey(c, r));
+    if (lOverlaps) {
+        QVector<QRect> lKeep;
+        for (const QRect &m : std::as_const(FMerges))
+            if (!m.intersects(lRect))
+                lKeep.append(m);
         FMerges = lKeep;
         FMergeIndex.clear();
         for (int i = 0; i < FMerges.size(); ++i)

@@ -5,10 +5,15 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -61,8 +66,10 @@ public:
                 ++lDepth;
             else if (t == QXmlStreamReader::EndElement)
                 --lDepth;
-            else if (t == QXmlStreamReader::Characters)
+            else if (t == QXmlStreamReader::Characters) {
                 lText += FXml.text();
+                CheckText(lText.size());
+            }
             else if (t == QXmlStreamReader::EndDocument || t == QXmlStreamReader::Invalid)
                 Fail(QStringLiteral("unexpected end of the part"));
         }
@@ -84,6 +91,11 @@ public:
     [[noreturn]] void Fail(const QString &pWhy) const
     {
         throw EFileError(QStringLiteral("The workbook \"%1\" cannot be read (%2: %3)").arg(FFile, FPart, pWhy));
+    }
+    void CheckText(qint64 pChars) const
+    {
+        if (pChars > FLimits.MaxCellChars)
+            Fail(QStringLiteral("a text longer than %1 characters").arg(FLimits.MaxCellChars));
     }
 
     // The next inflated bytes of the part, counted against the limits; empty at its end.
@@ -133,9 +145,18 @@ private:
     bool FEof = false;
 };
 
+// The built-in formats that show a date or a time: 14 to 22, 45 to 47 and the
+// East Asian 27 to 36 and 50 to 58. 48 is scientific, 49 text.
 bool IsBuiltinDate(int pId)
 {
-    return (pId >= 14 && pId <= 22) || (pId >= 27 && pId <= 36) || (pId >= 45 && pId <= 58);
+    return (pId >= 14 && pId <= 22) || (pId >= 27 && pId <= 36) || (pId >= 45 && pId <= 47) ||
+           (pId >= 50 && pId <= 58);
+}
+
+// Built-in formats of a time without a date.
+bool IsBuiltinTime(int pId)
+{
+    return (pId >= 18 && pId <= 21) || (pId >= 45 && pId <= 47);
 }
 
 // A custom format shows a date or time when it holds d, m, y, h or s outside quotes and brackets.
@@ -159,6 +180,31 @@ bool IsDateFormat(const QString &pCode)
             return true;
     }
     return false;
+}
+
+// A date format that shows hours or seconds but no day or year.
+bool IsTimeFormat(const QString &pCode)
+{
+    bool lQuoted = false, lTime = false;
+    int lBracket = 0;
+    for (qsizetype i = 0; i < pCode.size(); ++i) {
+        const QChar c = pCode[i].toLower();
+        if (c == u'"')
+            lQuoted = !lQuoted;
+        else if (lQuoted)
+            continue;
+        else if (c == u'\\' || c == u'_' || c == u'*')
+            ++i;
+        else if (c == u'[')
+            ++lBracket;
+        else if (c == u']')
+            lBracket = std::max(0, lBracket - 1);
+        else if (lBracket == 0 && (c == u'd' || c == u'y'))
+            return false;
+        else if (c == u'h' || c == u's')
+            lTime = true; // "[h]" counts too
+    }
+    return lTime;
 }
 
 int ZeroPadWidth(const QString &pCode)
@@ -197,11 +243,61 @@ QString FormatDaySerial(double pSerial)
     return lText;
 }
 
+// A time of day as "HH:mm:ss", whatever whole days the serial holds.
+QString FormatTimeSerial(double pSerial)
+{
+    qint64 s = qint64(std::llround(pSerial * 86400.0)) % 86400;
+    if (s < 0)
+        s += 86400;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Every whole number a double holds exactly is given in full digits.
+constexpr double kExactWhole = 9007199254740992.0; // 2^53
+
 QString FormatNumber(double v)
 {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= kExactWhole)
         return QString::number(qint64(v));
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// Characters XML cannot carry are written "_xHHHH_"; "_x005F_" is an escaped
+// underscore, so "_x005F_x000D_" reads "_x000D_".
+QString DecodeEscapes(const QString &pText)
+{
+    qsizetype i = pText.indexOf(QLatin1StringView("_x"));
+    if (i < 0)
+        return pText;
+    QString lOut;
+    lOut.reserve(pText.size());
+    qsizetype lFrom = 0;
+    for (; i >= 0 && i + 7 <= pText.size(); i = pText.indexOf(QLatin1StringView("_x"), i)) {
+        bool lOk = pText[i + 6] == u'_';
+        ushort lCode = 0;
+        for (qsizetype k = i + 2; lOk && k < i + 6; ++k) {
+            const char16_t c = pText[k].unicode();
+            const int h = c >= u'0' && c <= u'9' ? c - u'0'
+                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                   : -1;
+            lOk = h >= 0;
+            lCode = ushort(lCode * 16 + h);
+        }
+        if (!lOk) {
+            ++i;
+            continue;
+        }
+        lOut += QStringView(pText).mid(lFrom, i - lFrom);
+        lOut += QChar(lCode);
+        i += 7;
+        lFrom = i;
+    }
+    lOut += QStringView(pText).mid(lFrom);
+    return lOut;
 }
 
 QString ResolvePart(const QString &pBase, const QString &pTarget)
@@ -312,6 +408,7 @@ struct TXlsxReader::tyImpl
     QStringList Shared;
     QVector<TXlsxStyle> Styles;
     bool Date1904 = false;
+    QSet<int> Scanned; // sheets whose first pass read their tags byte-wise
 
     ~tyImpl()
     {
@@ -347,11 +444,14 @@ struct TXlsxReader::tyImpl
         auto s = Open(pRels, false);
         if (!s)
             return;
+        qint64 lCount = 0;
         while (!s->AtEnd()) {
             const auto t = s->Next();
             if (t == QXmlStreamReader::EndDocument)
                 break;
             if (t == QXmlStreamReader::StartElement && s->Xml().name() == u"Relationship") {
+                if (++lCount > Limits.MaxRelationships)
+                    Fail(QStringLiteral("%1 holds more than %2 relationships").arg(pRels).arg(Limits.MaxRelationships));
                 const auto a = s->Xml().attributes();
                 const QString lTarget = ResolvePart(pBase, a.value(QLatin1StringView("Target")).toString());
                 pById.insert(a.value(QLatin1StringView("Id")).toString(), lTarget);
@@ -384,6 +484,8 @@ struct TXlsxReader::tyImpl
                 const auto v = a.value(QLatin1StringView("date1904"));
                 Date1904 = v == u"1" || v == u"true";
             } else if (s->Xml().name() == u"sheet") {
+                if (Names.size() >= Limits.MaxSheets)
+                    Fail(QStringLiteral("more than %1 sheets").arg(Limits.MaxSheets));
                 QString lId;
                 for (const auto &lAttr : a)
                     if (lAttr.name() == u"id")
@@ -412,8 +514,10 @@ struct TXlsxReader::tyImpl
             const auto t = s.Next();
             if (t == QXmlStreamReader::StartElement) {
                 const auto n = s.Xml().name();
-                if (n == u"t")
-                    lText += s.ElementText();
+                if (n == u"t") {
+                    lText += DecodeEscapes(s.ElementText());
+                    s.CheckText(lText.size());
+                }
                 else if (n == u"rPh" || n == u"phoneticPr")
                     s.Skip();
                 else
@@ -473,6 +577,7 @@ struct TXlsxReader::tyImpl
                 continue;
             const auto n = x.name();
             const auto a = x.attributes();
+            CheckStyleCounts(lFormats.size(), lFonts.size(), lFills.size());
             if (n == u"numFmt")
                 lFormats.insert(a.value(QLatin1StringView("numFmtId")).toInt(),
                                 a.value(QLatin1StringView("formatCode")).toString());
@@ -506,8 +611,10 @@ struct TXlsxReader::tyImpl
                     TXlsxStyle lStyle;
                     lStyle.NumFmtId = a.value(QLatin1StringView("numFmtId")).toInt();
                     lStyle.NumFmt = lFormats.value(lStyle.NumFmtId);
-                    lStyle.IsDate =
-                        IsBuiltinDate(lStyle.NumFmtId) || (lStyle.NumFmtId >= 164 && IsDateFormat(lStyle.NumFmt));
+                    // A file may give its own code for a built-in id: the code then decides.
+                    const bool lCustom = lFormats.contains(lStyle.NumFmtId);
+                    lStyle.IsDate = lCustom ? IsDateFormat(lStyle.NumFmt) : IsBuiltinDate(lStyle.NumFmtId);
+                    lStyle.IsTime = lStyle.IsDate && (lCustom ? IsTimeFormat(lStyle.NumFmt) : IsBuiltinTime(lStyle.NumFmtId));
                     lStyle.ZeroPad = lStyle.NumFmtId >= 164 ? ZeroPadWidth(lStyle.NumFmt) : 0;
                     const int lFont = a.value(QLatin1StringView("fontId")).toInt();
                     if (lFont > 0 && lFont < lFonts.size()) {
@@ -532,6 +639,13 @@ struct TXlsxReader::tyImpl
                 }
             }
         }
+        CheckStyleCounts(lFormats.size(), lFonts.size(), lFills.size());
+    }
+
+    void CheckStyleCounts(qsizetype pFormats, qsizetype pFonts, qsizetype pFills) const
+    {
+        if (std::max({pFormats, pFonts, pFills, Styles.size()}) > Limits.MaxStyles)
+            Fail(QStringLiteral("the styles hold more than %1 formats, fonts or fills").arg(Limits.MaxStyles));
     }
 
     template <typename OnCell, typename OnRowEnd, typename OnMerge>
@@ -810,8 +924,387 @@ struct TXlsxReader::tyImpl
         }
     }
 
+    // Appends the text pFrom[0..pSize) to pOut as it reads in XML: references
+    // resolved, line ends made "\n". A reference it does not know fails the part.
+    static void AppendText(TPartStream &s, QByteArray &pOut, const char *pFrom, qsizetype pSize, bool pCData)
+    {
+        const char *e = pFrom + pSize;
+        while (pFrom < e) {
+            const char *lStop = pFrom;
+            while (lStop < e && *lStop != '\r' && (pCData || *lStop != '&'))
+                ++lStop;
+            pOut.append(pFrom, lStop - pFrom);
+            if (lStop == e)
+                break;
+            if (*lStop == '\r') {
+                pOut.append('\n');
+                pFrom = lStop + 1 < e && lStop[1] == '\n' ? lStop + 2 : lStop + 1;
+                continue;
+            }
+            const char *lSemi = static_cast<const char *>(std::memchr(lStop, ';', size_t(e - lStop)));
+            if (!lSemi)
+                s.Fail(QStringLiteral("a reference without its end"));
+            const QByteArrayView lName(lStop + 1, lSemi - lStop - 1);
+            if (lName == "amp")
+                pOut.append('&');
+            else if (lName == "lt")
+                pOut.append('<');
+            else if (lName == "gt")
+                pOut.append('>');
+            else if (lName == "quot")
+                pOut.append('"');
+            else if (lName == "apos")
+                pOut.append('\'');
+            else {
+                bool lOk = lName.size() > 1 && lName[0] == '#';
+                uint lCode = 0;
+                if (lOk) {
+                    const bool lHex = lName[1] == 'x';
+                    const QByteArrayView lDigits = lName.sliced(lHex ? 2 : 1);
+                    lOk = !lDigits.isEmpty() && lDigits.size() <= 8;
+                    for (const char c : lDigits) {
+                        const int h = c >= '0' && c <= '9'          ? c - '0'
+                                      : lHex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : lHex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                     : -1;
+                        lOk = lOk && h >= 0;
+                        lCode = lCode * (lHex ? 16 : 10) + uint(std::max(h, 0));
+                    }
+                    lOk = lOk && lCode > 0 && lCode <= 0x10FFFF && (lCode < 0xD800 || lCode > 0xDFFF);
+                }
+                if (!lOk)
+                    s.Fail(QStringLiteral("the reference \"&%1;\"").arg(QString::fromLatin1(lName.first(std::min<qsizetype>(lName.size(), 40)))));
+                const char32_t lChar = char32_t(lCode);
+                pOut.append(QString::fromUcs4(&lChar, 1).toUtf8());
+            }
+            pFrom = lSemi + 1;
+        }
+    }
+
+    // The second pass of a sheet the first pass took from its tags alone
+    // (Scan): the same byte-wise reading, keeping what a cell holds. Far
+    // quicker than the XML reader; used only on parts Scan accepted whole, so
+    // what it meets there is plain, well-formed UTF-8 without a document type.
+    template <typename OnCell, typename OnRowEnd> void FastWalk(int pSheet, OnCell pCell, OnRowEnd pRowEnd)
+    {
+        auto s = Open(SheetParts[pSheet], true);
+        const auto lFail = [&s](const QString &pWhy) { s->Fail(pWhy); };
+        QByteArray lBuf = s->Inflate();
+        if (lBuf.startsWith("\xEF\xBB\xBF"))
+            lBuf.remove(0, 3);
+        const auto lSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        QVarLengthArray<char16_t, 32> lWide;
+        const auto lView = [&](QByteArrayView pFrom) {
+            lWide.resize(pFrom.size());
+            for (qsizetype k = 0; k < pFrom.size(); ++k) {
+                const auto c = static_cast<unsigned char>(pFrom[k]);
+                if (c < 0x20 || c > 0x7E || c == '&' || c == '<')
+                    s->Fail(QStringLiteral("the part changed between its passes"));
+                lWide[k] = char16_t(c);
+            }
+            return QStringView(lWide.data(), pFrom.size());
+        };
+        const qint64 lMaxBytes = Limits.MaxCellChars * 12; // what that many characters take at most as XML
+        TSheetPlace lAt;
+        std::vector<std::string> lOpen; // names of the open elements, to match their ends
+        int lCellDepth = -1;            // depth of the open cell, -1 outside one
+        int lCapture = -1;              // depth of the element whose text is kept, -1 none
+        int lPhonetic = -1;             // depth of a phonetic run inside an inline string
+        int lIsDepth = -1;              // depth of the open inline string
+        bool lInline = false;
+        bool lHasV = false;
+        QByteArray lType, lRaw, lTmp;
+        QString lText;
+        TXlsxCell lCell;
+        qsizetype p = 0;
+        const auto lKeepText = [&](const char *pFrom, qsizetype pSize, bool pCData) {
+            if (lCapture < 0 || pSize == 0)
+                return;
+            AppendText(*s, lRaw, pFrom, pSize, pCData);
+            if (lRaw.size() > lMaxBytes)
+                s->CheckText(Limits.MaxCellChars + 1);
+        };
+        const auto lEndCapture = [&] {
+            if (lInline) {
+                lText += DecodeEscapes(QString::fromUtf8(lRaw));
+                s->CheckText(lText.size());
+            }
+            lCapture = -1;
+        };
+        const auto lEndCell = [&] {
+            if (lHasV) {
+                if (lInline)
+                    lCell.Text = lText;
+                else
+                    ConvertBytes(*s, lType, lRaw, lCell);
+            }
+            pCell(lAt.Row, lCell);
+            lCellDepth = -1;
+        };
+        for (;;) {
+            const char *b = lBuf.constData();
+            const qsizetype n = lBuf.size();
+            const char *lLt = static_cast<const char *>(std::memchr(b + p, '<', size_t(n - p)));
+            const qsizetype i = lLt ? lLt - b : n;
+            bool lCut = false;
+            if (!lLt) {
+                // Text running past the chunk: kept whole unless long, then up to a safe point.
+                qsizetype k = n;
+                if (n - p > 8 * ChunkSize) {
+                    const char *lAmp = static_cast<const char *>(::memrchr(b + p, '&', size_t(n - p)));
+                    if (lAmp && !std::memchr(lAmp, ';', size_t(b + n - lAmp)))
+                        k = lAmp - b;
+                    if (k > p && b[k - 1] == '\r')
+                        --k;
+                }
+                if (k == n && n - p <= 8 * ChunkSize)
+                    lCut = true;
+                else {
+                    lKeepText(b + p, k - p, false);
+                    p = k;
+                    lCut = true;
+                }
+            } else {
+                lKeepText(b + p, i - p, false);
+                p = i;
+            }
+            qsizetype q = i;
+            if (lLt) {
+                const auto lFind = [&](const char *pWhat, qsizetype pFrom) {
+                    const QByteArrayView lRest(b + std::min(pFrom, n), n - std::min(pFrom, n));
+                    const qsizetype k = lRest.indexOf(QByteArrayView(pWhat));
+                    return k < 0 ? qsizetype(-1) : std::min(pFrom, n) + k + qsizetype(std::strlen(pWhat));
+                };
+                if (n - i < 2) {
+                    lCut = true;
+                } else if (b[i + 1] == '?') {
+                    q = lFind("?>", i + 2);
+                    lCut = q < 0;
+                } else if (b[i + 1] == '!') {
+                    if (n - i < 9) {
+                        lCut = true;
+                    } else if (QByteArrayView(b + i, 4) == "<!--") {
+                        q = lFind("-->", i + 4);
+                        lCut = q < 0;
+                    } else if (QByteArrayView(b + i, 9) == "<![CDATA[") {
+                        q = lFind("]]>", i + 9);
+                        lCut = q < 0;
+                        if (!lCut)
+                            lKeepText(b + i + 9, q - 3 - (i + 9), true);
+                    } else
+                        s->Fail(QStringLiteral("the part changed between its passes"));
+                } else if (b[i + 1] == '/') {
+                    q = lFind(">", i + 2);
+                    lCut = q < 0;
+                    if (!lCut) {
+                        const QByteArrayView lName = QByteArrayView(b + i + 2, q - 1 - (i + 2)).trimmed();
+                        if (lOpen.empty() || QByteArrayView(lOpen.back()) != lName)
+                            s->Fail(QStringLiteral("the end tag \"%1\" closes another element")
+                                        .arg(QString::fromUtf8(lName.first(std::min<qsizetype>(lName.size(), 40)))));
+                        lOpen.pop_back();
+                        const int lDepth = int(lOpen.size()); // depth of the element just closed
+                        const qsizetype c = lName.lastIndexOf(':');
+                        const QByteArrayView lLocal = c < 0 ? lName : lName.sliced(c + 1);
+                        if (lCapture == lDepth)
+                            lEndCapture();
+                        if (lPhonetic == lDepth)
+                            lPhonetic = -1;
+                        if (lIsDepth == lDepth)
+                            lIsDepth = -1;
+                        if (lCellDepth == lDepth)
+                            lEndCell();
+                        else if (lCellDepth < 0 && lLocal == "row" && lAt.InRow) {
+                            lAt.InRow = false;
+                            pRowEnd(lAt.Row);
+                        }
+                    }
+                } else {
+                    q = i + 1;
+                    while (q < n && !lSpace(b[q]) && b[q] != '/' && b[q] != '>')
+                        ++q;
+                    const QByteArrayView lName(b + i + 1, q - (i + 1));
+                    QByteArrayView lR, lT, lS;
+                    bool lEmpty = false, lDone = false;
+                    while (!lDone) {
+                        while (q < n && lSpace(b[q]))
+                            ++q;
+                        if (q >= n)
+                            break;
+                        if (b[q] == '>') {
+                            ++q;
+                            lDone = true;
+                        } else if (b[q] == '/') {
+                            if (q + 1 >= n)
+                                break;
+                            q += 2;
+                            lEmpty = lDone = true;
+                        } else {
+                            const qsizetype a = q;
+                            while (q < n && !lSpace(b[q]) && b[q] != '=' && b[q] != '>' && b[q] != '/')
+                                ++q;
+                            const QByteArrayView lAttr(b + a, q - a);
+                            while (q < n && (lSpace(b[q]) || b[q] == '='))
+                                ++q;
+                            if (q >= n)
+                                break;
+                            const char *lEnd =
+                                static_cast<const char *>(std::memchr(b + q + 1, b[q], size_t(n - q - 1)));
+                            if (!lEnd)
+                                break;
+                            const QByteArrayView lValue(b + q + 1, lEnd - (b + q + 1));
+                            q = lEnd - b + 1;
+                            if (lAttr == "r" && lR.isNull())
+                                lR = lValue.isNull() ? QByteArrayView("", 0) : lValue;
+                            else if (lAttr == "t" && lT.isNull())
+                                lT = lValue.isNull() ? QByteArrayView("", 0) : lValue;
+                            else if (lAttr == "s" && lS.isNull())
+                                lS = lValue.isNull() ? QByteArrayView("", 0) : lValue;
+                        }
+                    }
+                    lCut = !lDone;
+                    if (!lCut) {
+                        const int lDepth = int(lOpen.size()); // depth of this element
+                        if (!lEmpty)
+                            lOpen.emplace_back(lName.data(), size_t(lName.size()));
+                        const qsizetype c = lName.lastIndexOf(':');
+                        const QByteArrayView lLocal = c < 0 ? lName : lName.sliced(c + 1);
+                        if (lCellDepth >= 0) {
+                            // Inside a cell: its value, or the texts of its inline string.
+                            if (lCapture >= 0 || lPhonetic >= 0) {
+                            } else if (lLocal == "v" && lDepth == lCellDepth + 1) {
+                                lHasV = true;
+                                lInline = false;
+                                lRaw.clear();
+                                if (!lEmpty)
+                                    lCapture = lDepth;
+                            } else if (lLocal == "is" && lDepth == lCellDepth + 1) {
+                                lHasV = true;
+                                lInline = true;
+                                lText.clear();
+                                if (!lEmpty)
+                                    lIsDepth = lDepth;
+                            } else if (lIsDepth >= 0 && lLocal == "t") {
+                                lRaw.clear();
+                                if (!lEmpty)
+                                    lCapture = lDepth;
+                            } else if (lIsDepth >= 0 && (lLocal == "rPh" || lLocal == "phoneticPr")) {
+                                if (!lEmpty)
+                                    lPhonetic = lDepth;
+                            }
+                        } else if (lLocal == "row") {
+                            lAt.RowStart(lView(lR), lFail);
+                            if (lEmpty) {
+                                lAt.InRow = false;
+                                pRowEnd(lAt.Row);
+                            }
+                        } else if (lLocal == "c") {
+                            lAt.CellStart(lView(lR), lFail);
+                            lCell = TXlsxCell();
+                            lCell.Col = lAt.Col;
+                            lTmp.clear();
+                            if (!lS.isNull())
+                                AppendText(*s, lTmp, lS.data(), lS.size(), false);
+                            bool lOk = false;
+                            lCell.Style = QByteArrayView(lTmp).trimmed().toInt(&lOk);
+                            if (!lOk || lCell.Style < 0 || lCell.Style >= Styles.size())
+                                lCell.Style = 0;
+                            lType.clear();
+                            if (!lT.isNull())
+                                AppendText(*s, lType, lT.data(), lT.size(), false);
+                            lHasV = lInline = false;
+                            lCellDepth = lDepth;
+                            if (lEmpty)
+                                lEndCell();
+                        }
+                    }
+                }
+            }
+            if (lLt && !lCut) {
+                p = q;
+                continue;
+            }
+            // Keeps the cut construct, if any, and reads on.
+            lBuf.remove(0, p);
+            p = 0;
+            const QByteArray lMore = s->Inflate();
+            if (lMore.isEmpty()) {
+                if (!lBuf.trimmed().isEmpty() || !lOpen.empty())
+                    s->Fail(QStringLiteral("unexpected end of the part"));
+                return;
+            }
+            if (lBuf.size() > 16 * ChunkSize + 8 * ChunkSize)
+                s->Fail(QStringLiteral("the part changed between its passes"));
+            lBuf += lMore;
+        }
+    }
+
+    // A cell value as UTF-8 bytes: numbers and shared strings taken straight
+    // from the bytes, the rare kinds through Convert.
+    void ConvertBytes(TPartStream &s, const QByteArray &pType, const QByteArray &pV, TXlsxCell &pCell) const
+    {
+        const QByteArrayView lV = QByteArrayView(pV).trimmed();
+        if (pType.isEmpty() || pType == "n") {
+            double v = 0;
+            const auto [lEnd, lErr] = std::from_chars(lV.data(), lV.data() + lV.size(), v);
+            if (!lV.isEmpty() && lErr == std::errc() && lEnd == lV.data() + lV.size() && std::isfinite(v)) {
+                NumberText(v, pCell);
+                return;
+            }
+        } else if (pType == "s") {
+            bool lOk = false;
+            const int i = lV.toInt(&lOk);
+            if (lOk && i >= 0 && i < Shared.size()) {
+                pCell.Text = Shared[i];
+                return;
+            }
+        }
+        Convert(s, QString::fromUtf8(pType), QString::fromUtf8(pV), pCell);
+    }
+
+    // The ranges a grid of pCols x pRows keeps: those inside it, a later range
+    // replacing the earlier ones it overlaps. Walked from the last, marking
+    // the cells taken; the ranges' cells together may not pass pAllowed.
+    QVector<QRect> ResolveMerges(const QString &pSheet, const QVector<QRect> &pMerges, int pCols, int pRows,
+                                 qint64 pAllowed) const
+    {
+        if (pMerges.isEmpty())
+            return pMerges;
+        QVector<QRect> lInside;
+        qint64 lCovered = 0;
+        for (const QRect &m : pMerges)
+            if (m.right() < pCols && m.bottom() < pRows) {
+                lInside.append(m);
+                lCovered += qint64(m.width()) * m.height();
+            }
+        if (lCovered > pAllowed)
+            Fail(QStringLiteral("the merged ranges of sheet \"%1\" cover %2 cells, more than %3")
+                     .arg(pSheet)
+                     .arg(lCovered)
+                     .arg(pAllowed));
+        std::vector<bool> lTaken(size_t(pCols) * size_t(pRows));
+        QVector<QRect> lKept;
+        for (qsizetype i = lInside.size() - 1; i >= 0; --i) {
+            const QRect &m = lInside[i];
+            bool lFree = true;
+            for (int r = m.top(); r <= m.bottom(); ++r)
+                for (int c = m.left(); c <= m.right(); ++c) {
+                    auto lCell = lTaken[size_t(r) * size_t(pCols) + size_t(c)];
+                    lFree = lFree && !lCell;
+                    lCell = true;
+                }
+            if (lFree && (m.width() > 1 || m.height() > 1))
+                lKept.append(m);
+        }
+        std::reverse(lKept.begin(), lKept.end());
+        return lKept;
+    }
+
     void Convert(TPartStream &s, const QString &pType, const QString &pV, TXlsxCell &pCell) const
     {
+        s.CheckText(pV.size());
+        // A formula whose result was never computed leaves its value empty.
+        if (pV.isEmpty() && pType != u"s")
+            return;
         if (pType == u"s") {
             bool lOk = false;
             const int i = pV.trimmed().toInt(&lOk);
@@ -841,16 +1334,25 @@ struct TXlsxReader::tyImpl
             double v = pV.trimmed().toDouble(&lOk);
             if (!lOk)
                 s.Fail(QStringLiteral("number \"%1\"").arg(pV));
-            const TXlsxStyle &lStyle = Styles[pCell.Style];
-            if (lStyle.IsDate) {
-                pCell.Type = tyXlsxType::Date;
-                pCell.Text = FormatDaySerial(Date1904 ? v + 1462 : v);
-            } else {
-                pCell.Type = tyXlsxType::Number;
-                pCell.Text = FormatNumber(v);
-                if (lStyle.ZeroPad > 0 && v >= 0 && v == std::floor(v) && v < 1e15)
-                    pCell.Text = pCell.Text.rightJustified(lStyle.ZeroPad, u'0');
-            }
+            NumberText(v, pCell);
+        }
+    }
+
+    // A number cell's text as its style shows it.
+    void NumberText(double v, TXlsxCell &pCell) const
+    {
+        const TXlsxStyle &lStyle = Styles[pCell.Style];
+        if (lStyle.IsTime) {
+            pCell.Type = tyXlsxType::Date;
+            pCell.Text = FormatTimeSerial(v);
+        } else if (lStyle.IsDate) {
+            pCell.Type = tyXlsxType::Date;
+            pCell.Text = FormatDaySerial(Date1904 ? v + 1462 : v);
+        } else {
+            pCell.Type = tyXlsxType::Number;
+            pCell.Text = FormatNumber(v);
+            if (lStyle.ZeroPad > 0 && v >= 0 && v == std::floor(v) && v <= kExactWhole)
+                pCell.Text = pCell.Text.rightJustified(lStyle.ZeroPad, u'0');
         }
     }
 };
@@ -892,19 +1394,36 @@ const QVector<TXlsxStyle> &TXlsxReader::styles() const
 TXlsxReader::tyExtent TXlsxReader::extent(int pSheet)
 {
     tyExtent lExt;
+    const QString lSheet = pSheet >= 0 && pSheet < d->Names.size() ? d->Names[pSheet] : QString();
     const auto lCell = [&](int pRow, int pCol) {
         lExt.Rows = std::max(lExt.Rows, pRow + 1);
         lExt.Cols = std::max(lExt.Cols, pCol + 1);
         if (++lExt.Cells > d->Limits.MaxCells)
-            d->Fail(
-                QStringLiteral("sheet \"%1\" holds more than %2 cells").arg(d->Names[pSheet]).arg(d->Limits.MaxCells));
+            d->Fail(QStringLiteral("sheet \"%1\" holds more than %2 cells").arg(lSheet).arg(d->Limits.MaxCells));
     };
-    const auto lMerge = [&](const QRect &pMerge) { lExt.Merges.append(pMerge); };
-    if (d->Scan(pSheet, lCell, lMerge))
-        return lExt;
-    lExt = tyExtent();
-    d->Walk(
-        pSheet, [&](int pRow, const TXlsxCell &pCell) { lCell(pRow, pCell.Col); }, [](int) {}, lMerge, false);
+    const auto lMerge = [&](const QRect &pMerge) {
+        if (lExt.Merges.size() >= d->Limits.MaxMerges)
+            d->Fail(QStringLiteral("sheet \"%1\" holds more than %2 merged ranges").arg(lSheet).arg(d->Limits.MaxMerges));
+        lExt.Merges.append(pMerge);
+    };
+    if (d->Scan(pSheet, lCell, lMerge)) {
+        d->Scanned.insert(pSheet);
+    } else {
+        lExt = tyExtent();
+        d->Walk(
+            pSheet, [&](int pRow, const TXlsxCell &pCell) { lCell(pRow, pCell.Col); }, [](int) {}, lMerge, false);
+    }
+    const qint64 lArea = qint64(lExt.Rows) * lExt.Cols;
+    const qint64 lAllowed =
+        std::min(d->Limits.MaxGridCells, std::max(d->Limits.MinGridCells, d->Limits.GridSpread * lExt.Cells));
+    if (lArea > lAllowed)
+        d->Fail(QStringLiteral("sheet \"%1\" spans A1:%2%3, %4 cells of grid for %5 cells present, more than %6")
+                    .arg(lSheet, XlsxColumnName(lExt.Cols - 1))
+                    .arg(lExt.Rows)
+                    .arg(lArea)
+                    .arg(lExt.Cells)
+                    .arg(lAllowed));
+    lExt.Merges = d->ResolveMerges(lSheet, lExt.Merges, lExt.Cols, lExt.Rows, lAllowed);
     return lExt;
 }
 
@@ -912,22 +1431,23 @@ void TXlsxReader::readRows(int pSheet, const tyRowFn &pRow)
 {
     QVector<TXlsxCell> lCells;
     int lCurrent = -1;
-    d->Walk(
-        pSheet,
-        [&](int pR, const TXlsxCell &pCell) {
-            if (pR != lCurrent && !lCells.isEmpty()) { // cells outside any <row>
-                pRow(lCurrent, lCells);
-                lCells.clear();
-            }
-            lCurrent = pR;
-            lCells.append(pCell);
-        },
-        [&](int pR) {
-            if (!lCells.isEmpty())
-                pRow(pR, lCells);
+    const auto lCell = [&](int pR, const TXlsxCell &pCell) {
+        if (pR != lCurrent && !lCells.isEmpty()) { // cells outside any <row>
+            pRow(lCurrent, lCells);
             lCells.clear();
-        },
-        [](const QRect &) {}, true);
+        }
+        lCurrent = pR;
+        lCells.append(pCell);
+    };
+    const auto lRowEnd = [&](int pR) {
+        if (!lCells.isEmpty())
+            pRow(pR, lCells);
+        lCells.clear();
+    };
+    if (d->Scanned.contains(pSheet))
+        d->FastWalk(pSheet, lCell, lRowEnd);
+    else
+        d->Walk(pSheet, lCell, lRowEnd, [](const QRect &) {}, true);
     if (!lCells.isEmpty())
         pRow(lCurrent, lCells);
 }
@@ -951,8 +1471,7 @@ void TXlsxReader::loadSheet(int pSheet, TGridSheet &pGrid)
         }
     });
     for (const QRect &m : lExt.Merges)
-        if (m.right() < lExt.Cols && m.bottom() < lExt.Rows)
-            pGrid.mergeCells(m.left(), m.top(), m.width(), m.height());
+        pGrid.mergeCells(m.left(), m.top(), m.width(), m.height());
 }
 
 void TXlsxReader::loadWorkbook(TGridWorkbook &pBook)

@@ -6,7 +6,8 @@
 //
 // Values: shared and inline strings (rich runs joined), formula results,
 // whole numbers without ".0", other numbers in their shortest round-trip
-// form, dates "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", booleans "TRUE"/"FALSE";
+// form, dates "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", times without a date
+// "HH:mm:ss", booleans "TRUE"/"FALSE";
 // a number whose format is only zeros ("00") is padded to that width.
 #include "platform/GridSheet.h"
 
@@ -26,6 +27,17 @@ struct TXlsxLimits
     qint64 MaxTotalBytes = qint64(4) << 30;          // every part read, inflated
     qint64 MaxCells = 20'000'000;                    // cells of one sheet
     qint64 MaxSharedStringBytes = qint64(256) << 20; // shared strings kept in memory
+    // A sheet's grid (rows x columns up to its farthest cell) may span this
+    // many cells, or GridSpread times the cells present when that is more,
+    // and never more than MaxGridCells: one far cell must not size a grid.
+    qint64 MinGridCells = qint64(1) << 20;
+    qint64 GridSpread = 16;
+    qint64 MaxGridCells = 32'000'000;
+    qint64 MaxStyles = 65536;     // cell formats, fonts, fills and number formats, each
+    qint64 MaxMerges = 100000;    // merged ranges of one sheet
+    qint64 MaxCellChars = 32767;  // text of one cell, as spreadsheet programs allow
+    qint64 MaxSheets = 4096;
+    qint64 MaxRelationships = 10000; // in one relationships part
 };
 
 enum class tyXlsxType : uint8_t { String, Number, Boolean, Date, Error };
@@ -45,6 +57,7 @@ struct TXlsxStyle
     int NumFmtId = 0;
     QString NumFmt;
     bool IsDate = false;
+    bool IsTime = false; // a time of day without a date: read "HH:mm:ss"
     int ZeroPad = 0; // width of an all-zeros format, 0 when none
 };
 
@@ -66,9 +79,13 @@ public:
         int Rows = 0; // 1 + highest row holding a cell
         int Cols = 0; // 1 + highest column of any cell
         qint64 Cells = 0;
-        QVector<QRect> Merges; // (column, row, width, height)
+        // (column, row, width, height): the ranges a grid of the extent keeps,
+        // inside it and not overlapping (a later range replaces the earlier
+        // ones it overlaps, as the grid does), none of a single cell.
+        QVector<QRect> Merges;
     };
-    // First pass over a sheet: tags only, cell contents stepped over.
+    // First pass over a sheet: tags only, cell contents stepped over. Raises
+    // EFileError past a limit (cells, grid, merged ranges).
     tyExtent extent(int pSheet);
     // Second pass: each row holding cells, in file order; missing cells are
     // simply absent from the list.

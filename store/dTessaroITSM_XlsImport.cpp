@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -86,33 +87,66 @@ QString Where(const QString &pFile, const QString &pSheet, int pRow, int pCol)
     }
 }
 
+// The merged ranges of a sheet by their first column, each column's ranges by
+// first row: the ranges over a row are found in logarithmic time per column.
+class TMergeIndex
+{
+public:
+    explicit TMergeIndex(const QVector<QRect> &pMerges) : FMerges(pMerges)
+    {
+        for (qsizetype m = 0; m < pMerges.size(); ++m)
+            FByCol[pMerges[m].left()].append(int(m));
+        for (QVector<int> &lList : FByCol)
+            std::sort(lList.begin(), lList.end(), [&](int a, int b) { return pMerges[a].top() < pMerges[b].top(); });
+    }
+    // Calls pFn with the index of each range over row pRow. The ranges do not
+    // overlap, so in one column at most one starts at or above the row and reaches it.
+    template <typename Fn> void Over(int pRow, Fn pFn) const
+    {
+        for (const QVector<int> &lList : FByCol) {
+            auto lIt = std::upper_bound(lList.begin(), lList.end(), pRow,
+                                        [&](int pR, int m) { return pR < FMerges[m].top(); });
+            if (lIt != lList.begin() && FMerges[*(lIt - 1)].bottom() >= pRow)
+                pFn(*(lIt - 1));
+        }
+    }
+
+private:
+    const QVector<QRect> &FMerges;
+    QHash<int, QVector<int>> FByCol;
+};
+
 // The rows of one sheet as a grid would hold them: every column, merged
-// ranges reading their first cell's text, rows without cells empty.
+// ranges reading their first cell's text, rows without cells empty (but
+// for the ranges over them).
 void WalkSheet(TXlsxReader &pReader, int pSheet, const TXlsxReader::tyExtent &pExtent,
                const std::function<void(int pRow, const QVector<QString> &pCells)> &pRow)
 {
     QVector<QString> lCells(pExtent.Cols);
-    QVector<QString> lEmpty(pExtent.Cols);
     QVector<QString> lMergeText(pExtent.Merges.size());
+    const TMergeIndex lIndex(pExtent.Merges);
+    const auto lEmit = [&](int pR) {
+        lIndex.Over(pR, [&](int m) {
+            const QRect &r = pExtent.Merges[m];
+            if (pR == r.top())
+                lMergeText[m] = lCells[r.left()];
+            for (int c = r.left(); c <= r.right(); ++c)
+                lCells[c] = lMergeText[m];
+        });
+        pRow(pR, lCells);
+    };
     int lNext = 0;
     pReader.readRows(pSheet, [&](int pR, const QVector<TXlsxCell> &pCells) {
-        for (; lNext < pR; ++lNext)
-            pRow(lNext, lEmpty);
+        for (; lNext < pR; ++lNext) {
+            lCells.fill(QString());
+            lEmit(lNext);
+        }
         lCells.fill(QString());
         for (const TXlsxCell &c : pCells)
             if (c.Col < lCells.size())
                 lCells[c.Col] = c.Text;
-        for (qsizetype m = 0; m < pExtent.Merges.size(); ++m) {
-            const QRect &r = pExtent.Merges[m];
-            if (pR < r.top() || pR > r.bottom())
-                continue;
-            if (pR == r.top() && r.left() < lCells.size())
-                lMergeText[m] = lCells[r.left()];
-            for (int c = r.left(); c <= r.right() && c < lCells.size(); ++c)
-                lCells[c] = lMergeText[m];
-        }
-        pRow(pR, lCells);
-        lNext = pR + 1;
+        lEmit(pR);
+        lNext = std::max(lNext, pR + 1);
     });
 }
 
@@ -423,7 +457,8 @@ QStringList TTessaroITSM::Xls_ImportWorkbook(const QString &pFile)
                     const tyXlsImporter *lImp = lLayouts.value(lMd5);
                     if (!lImp) {
                         SendDebugError(QStringLiteral("MD5 inconnu"));
-                        lUnknown << lName;
+                        if (!XlsUnreadFingerprints().contains(lMd5))
+                            lUnknown << lName;
                         return;
                     }
                     lMethod = QStringLiteral("TTessaroITSM.") + lImp->Name;

@@ -3,6 +3,7 @@
 #include "store/dTessaroITSM_XlsLayouts.h"
 
 #include "core/dTessaroITSM.h"
+#include "core/uCollectorWorkbook.h"
 #include "core/uTools.h"
 #include "platform/Exceptions.h"
 
@@ -710,6 +711,16 @@ const QVector<tyXlsFingerprint> &XlsFingerprints()
         {"a4fdca4ab0045381a4707e9514f143b9", "XLS_Import_96_J2EEGetComponentList"},
     };
     return kTable;
+}
+
+const QSet<QString> &XlsUnreadFingerprints()
+{
+    static const QSet<QString> kUnread = {
+        CollectorSettingsFingerprint(),
+        QStringLiteral("a7e3940cd2076a7a948012ffa680e60b"), // ABAPGetSystemWPTable
+        QStringLiteral("8e1f71dc2edbb8b30aaf6edec10c5e9f"), // J2E_Versions
+    };
+    return kUnread;
 }
 
 QStringList XlsLayoutHeader(const QString &pImporter, int pCount)

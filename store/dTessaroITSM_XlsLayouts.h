@@ -3,6 +3,7 @@
 // (store column, sheet column, conversion) and a few flags, run by one runner
 // (dTessaroITSM_XlsImport.cpp). The fingerprint table names an importer per
 // sheet fingerprint; WorkbookLayouts.txt in the settings folder adds more.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantHash>
@@ -98,6 +99,10 @@ struct tyXlsFingerprint
 };
 // The built-in fingerprint table, in the order it is searched.
 const QVector<tyXlsFingerprint> &XlsFingerprints();
+// The sheets of the collector's workbook that the import leaves unread by
+// design (its settings sheet and two result sheets): traced as unknown but
+// not reported to the user as sheets it could not import.
+const QSet<QString> &XlsUnreadFingerprints();
 
 // A header for a layout of our own making (tests, demo, new templates): the
 // store column the importer reads from each sheet column, "c<n>" where it

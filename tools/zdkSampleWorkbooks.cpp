@@ -196,9 +196,12 @@ void CollectorResult(const QString &pFile)
         {u"SAP-1"_s, u"1"_s, u"sapprd02"_s, u"1"_s, u"50113"_s, u"50114"_s, u"3"_s, u"ABAP|GATEWAY|ICMAN|IGS"_s,
          u"SAPControl-GREEN"_s});
 
+    // The work-process table as the collector writes it: no importer reads it.
     TGridSheet *lWp = lBook.addSheet(u"ABAPGetSystemWPTable"_s);
-    lWp->setColCount(3);
-    Put(*lWp, 0, {u"UUID"_s, u"id"_s, u"Instance"_s});
+    lWp->setColCount(18);
+    Put(*lWp, 0,
+        {u"UUID"_s, u"id"_s, u"Instance"_s, u"No"_s, u"Type"_s, u"Pid"_s, u"Status"_s, u"Reason"_s, u"Start"_s,
+         u"Err"_s, u"Sem"_s, u"Cpu"_s, u"Time"_s, u"Program"_s, u"Client"_s, u"User"_s, u"Action"_s, u"Table"_s});
     XlsxWriteWorkbook(lBook, pFile);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/XlsxReader.h"
 #include "platform/XlsxWriter.h"
+#include "store/dTessaroITSM_XlsLayouts.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,8 +92,9 @@ private slots:
         QTest::newRow("versions") << u"GetVersionInfo"_s << u"68a8e3fb5e1e5d6f12d9ca6f05946f6a"_s << 5;
         QTest::newRow("access points") << u"GetAccessPointList"_s << u"b1670c5091d7026a2c5f515d10bec111"_s << 7;
         QTest::newRow("components") << u"J2EEGetComponentList"_s << u"a4fdca4ab0045381a4707e9514f143b9"_s << 8;
-        QTest::newRow("work processes") << u"ABAPGetSystemWPTable"_s << QString() << 18;
-        QTest::newRow("java versions") << u"J2E_Versions"_s << QString() << 3;
+        // Not imported, but known to the import: it does not report them as unknown.
+        QTest::newRow("work processes") << u"ABAPGetSystemWPTable"_s << u"a7e3940cd2076a7a948012ffa680e60b"_s << 18;
+        QTest::newRow("java versions") << u"J2E_Versions"_s << u"8e1f71dc2edbb8b30aaf6edec10c5e9f"_s << 3;
     }
     void fingerprintsSurviveSaveAndReopen()
     {
@@ -115,8 +117,10 @@ private slots:
         QVERIFY(index >= 0);
         QCOMPARE(back.sheet(index)->colCount(), cols);
         QCOMPARE(back.sheet(index)->rowCount(), sheet == u"J2E_Versions"_s ? 3 : 2);
-        if (!md5.isEmpty())
-            QCOMPARE(SheetFingerprint(*back.sheet(index), sheet), md5);
+        QCOMPARE(SheetFingerprint(*back.sheet(index), sheet), md5);
+        const bool lImported = std::any_of(XlsFingerprints().begin(), XlsFingerprints().end(),
+                                           [&](const tyXlsFingerprint &f) { return md5 == QLatin1String(f.Md5); });
+        QVERIFY(lImported != XlsUnreadFingerprints().contains(md5));
     }
 
     void appendsBelowOneHeader()

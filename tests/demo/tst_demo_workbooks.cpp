@@ -59,9 +59,9 @@ private slots:
                                              {u"SELECT COUNT(*) FROM Equipment_Configuration c JOIN Equipment e "
                                               "ON e.uuid = c.uuid"_s,
                                               12}};
-        // The settings sheet and the empty work-process table are no result layout.
+        // The settings sheet and the work-process table stay unread without a warning.
         QTest::newRow("collector result")
-            << u"GetMoreInfos_Demo_Result.xlsx"_s << QStringList{u"TessaroITSM"_s, u"ABAPGetSystemWPTable"_s}
+            << u"GetMoreInfos_Demo_Result.xlsx"_s << QStringList{}
             << tyCounts{{u"SELECT COUNT(*) FROM GetInstanceProperties"_s, 2},
                         {u"SELECT COUNT(*) FROM GetSystemInstanceList WHERE uuid = 'SAP-1'"_s, 2}};
     }

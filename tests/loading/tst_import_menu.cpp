@@ -200,6 +200,25 @@ private slots:
         QCOMPARE(TTessaroITSM::Md5FileLines(),
                  (QStringList{u"any.xlsx"_s, u"S\t"_s + TTessaroITSM::Xls_Fingerprint(u"S"_s, {u"A"_s}, {}, false)}));
     }
+
+    // A file may hold thousands of unknown sheets: the box names the first ones and counts the rest.
+    void manyUnknownSheetsFitInTheBox()
+    {
+        TfrmMain w;
+        QList<tyFixtureSheet> lSheets;
+        for (int i = 1; i <= 25; ++i)
+            lSheets.append({u"Notes%1"_s.arg(i), {{u"x"_s}}, {}});
+        const QString f = Path(u"many.xlsx"_s);
+        QVERIFY(WriteFixture(f, lSheets));
+        MessageDlgSetNextAnswer(QMessageBox::Ok);
+        w.ImportWorkbooks({f});
+        const QStringList lTexts = MessageDlgTakeTexts();
+        QCOMPARE(lTexts.size(), 1);
+        const QStringList lLines = lTexts.first().split(u'\n');
+        QCOMPARE(lLines.size(), 22);
+        QCOMPARE(lLines.value(20), u"many.xlsx - Notes20"_s);
+        QCOMPARE(lLines.last(), u"... and 5 more"_s);
+    }
 };
 
 QTEST_MAIN(TestImportMenu)

@@ -4,6 +4,7 @@
 #include "WorkbookFixture.h"
 #include "XlsxTestTools.h"
 #include "core/dTessaroITSM.h"
+#include "core/uSheetFingerprint.h"
 #include "platform/Exceptions.h"
 #include "store/dTessaroITSM_XlsLayouts.h"
 
@@ -103,6 +104,37 @@ private slots:
                  QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
     }
 
+    // The import streams a sheet; the collector loads it into a grid. Both must
+    // fingerprint it alike, rows without an element and odd ranges included.
+    void streamedAndGridFingerprintsAgree_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        const QByteArray lHead = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>UUID</t></is></c>"
+                                 "<c r=\"B1\" t=\"inlineStr\"><is><t>Name</t></is></c></row>";
+        QTest::newRow("header merged over two rows, no element for the second")
+            << QByteArray("<sheetData>" + lHead + "<row r=\"3\"><c r=\"C3\"><v>1</v></c></row></sheetData>"
+                          "<mergeCells><mergeCell ref=\"A1:A2\"/></mergeCells>");
+        QTest::newRow("range past the last row")
+            << QByteArray("<sheetData>" + lHead + "</sheetData><mergeCells><mergeCell ref=\"A1:A2\"/></mergeCells>");
+        QTest::newRow("overlapping ranges, the later kept")
+            << QByteArray("<sheetData>" + lHead + "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c>"
+                          "</row></sheetData><mergeCells><mergeCell ref=\"A1:B1\"/><mergeCell ref=\"B1:B2\"/>"
+                          "</mergeCells>");
+        QTest::newRow("range in the second row only")
+            << QByteArray("<sheetData>" + lHead + "<row r=\"3\"><c r=\"A3\"><v>1</v></c></row></sheetData>"
+                          "<mergeCells><mergeCell ref=\"A2:B3\"/></mergeCells>");
+    }
+    void streamedAndGridFingerprintsAgree()
+    {
+        QFETCH(QByteArray, sheet);
+        const QString f = Path(u"agree.xlsx"_s);
+        QVERIFY(WriteZip(f, MiniWorkbook({{u"Sheet"_s, sheet}})));
+        TGridWorkbook lBook;
+        TXlsxReader(f).loadWorkbook(lBook);
+        FDm->Xls_GetMD5(f);
+        QCOMPARE(TTessaroITSM::Md5FileLines().value(1), u"Sheet\t"_s + SheetFingerprint(*lBook.sheet(0), u"Sheet"_s));
+    }
+
     // Written files: merged header ranges repeat their text, a styled empty cell counts.
     void collectorFingerprintsRecomputeFromWrittenFiles()
     {
@@ -132,7 +164,17 @@ private slots:
              {}},
             // The same header with one styled empty column more: another layout.
             {u"GetVersionInfo2"_s, {{u"UUID"_s, u"id"_s, u"Filename"_s, u"VersionInfo"_s, u"Time"_s, u"~"_s}}, {}},
-            {u"ABAPGetSystemWPTable"_s, {{u"UUID"_s, u"id"_s, u"Instance"_s}}, {}},
+            // The collector's own sheets the import leaves unread: no warning for them.
+            {u"ABAPGetSystemWPTable"_s,
+             {{u"UUID"_s, u"id"_s, u"Instance"_s, u"No"_s, u"Type"_s, u"Pid"_s, u"Status"_s, u"Reason"_s, u"Start"_s,
+               u"Err"_s, u"Sem"_s, u"Cpu"_s, u"Time"_s, u"Program"_s, u"Client"_s, u"User"_s, u"Action"_s,
+               u"Table"_s}},
+             {}},
+            {u"J2E_Versions"_s, {{u"UUID"_s, u"id"_s, u"Version"_s}}, {}},
+            {u"TessaroITSM"_s,
+             {{u"Variable"_s, u"Value"_s}, {}, {u"Name"_s, u"x"_s}},
+             {QRect(0, 0, 1, 2), QRect(1, 0, 1, 2)}},
+            {u"ABAPGetSystemWPTable2"_s, {{u"UUID"_s, u"id"_s, u"Instance"_s}}, {}},
         };
         const QString f = Path(u"collector.xlsx"_s);
         QVERIFY(WriteFixture(f, lSheets));
@@ -152,7 +194,7 @@ private slots:
         QCOMPARE(lLines.size(), 2 * (lSheets.size() + 1));
         QCOMPARE(lLines.mid(lSheets.size() + 1), lLines.mid(0, lSheets.size() + 1));
         // The import stores nothing for them and names the sheets it does not know.
-        QCOMPARE(FDm->Xls_ImportWorkbook(f), (QStringList{u"GetVersionInfo2"_s, u"ABAPGetSystemWPTable"_s}));
+        QCOMPARE(FDm->Xls_ImportWorkbook(f), (QStringList{u"GetVersionInfo2"_s, u"ABAPGetSystemWPTable2"_s}));
     }
 
     void theBuiltInTableHoldsDistinctFingerprintsOfKnownImporters()
@@ -632,6 +674,9 @@ private slots:
         QTest::newRow("no workbook part") << QByteArray("noworkbook") << u"cannot be read"_s;
         QTest::newRow("malformed xml") << QByteArray("malformed") << u"cannot be read"_s;
         QTest::newRow("bomb") << QByteArray("bomb") << u"cannot be read"_s;
+        // Past a bound the whole file fails, the sheet read before it included.
+        QTest::newRow("far cell in a later sheet") << QByteArray("farcell") << u"spans A1:CV1000000"_s;
+        QTest::newRow("long text in a later sheet") << QByteArray("longtext") << u"longer than 32767"_s;
     }
     void badFilesGiveOneErrorAndTouchNothing()
     {
@@ -645,8 +690,9 @@ private slots:
             lHead += "<c t=\"inlineStr\"><is><t>" + lHeader[c].toUtf8() + "</t></is></c>";
         lHead += "</row>";
         const QString f = Path(u"bad.xlsx"_s);
-        QMap<QString, QByteArray> lParts = MiniWorkbook(
-            {{u"T"_s, lHead + "<row r=\"2\"><c t=\"inlineStr\"><is><t>New</t></is></c></row></sheetData>"}});
+        const QByteArray lFirst =
+            lHead + "<row r=\"2\"><c t=\"inlineStr\"><is><t>New</t></is></c></row></sheetData>";
+        QMap<QString, QByteArray> lParts = MiniWorkbook({{u"T"_s, lFirst}});
         if (kind == "garbage") {
             QFile g(f);
             QVERIFY(g.open(QIODevice::WriteOnly));
@@ -662,6 +708,13 @@ private slots:
         } else if (kind == "malformed") {
             lParts[u"xl/worksheets/sheet1.xml"_s] = "<?xml version=\"1.0\"?><worksheet><sheetData><row><c>";
             QVERIFY(WriteZip(f, lParts));
+        } else if (kind == "farcell" || kind == "longtext") {
+            const QByteArray lHostile =
+                kind == "farcell" ? QByteArray("<sheetData><row r=\"1000000\"><c r=\"CV1000000\"><v>1</v></c></row>"
+                                               "</sheetData>")
+                                  : "<sheetData><row><c t=\"inlineStr\"><is><t>" + QByteArray(40000, 'x') +
+                                        "</t></is></c></row></sheetData>";
+            QVERIFY(WriteZip(f, MiniWorkbook({{u"T"_s, lFirst}, {u"U"_s, lHostile}})));
         } else if (kind == "bomb") {
             QByteArray lRows;
             for (int r = 2; r < 2000; ++r)

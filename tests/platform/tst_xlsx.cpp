@@ -50,6 +50,10 @@ private slots:
     void readErrors();
     void extentFromTags_data();
     void extentFromTags();
+    void mergesAsTheGridKeepsThem_data();
+    void mergesAsTheGridKeepsThem();
+    void readOtherWriters_data();
+    void readOtherWriters();
 
     // ---- writer ------------------------------------------------------------
     void writeValues_data();
@@ -391,6 +395,44 @@ void tst_Xlsx::read_data()
                              << QByteArray() << lStyles
                              << QStringList{u"07|n;123|n;2025-01-01|d;2025-01-01 12:00:00|d;1.5|n;2025-01-01 "_s
                                             u"10:20:30|d;1899-12-30|d"_s};
+    QTest::newRow("formula without its cached value is empty")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><f>B1+C1</f><v></v></c><c r=\"B1\"><f>1+1</f><v/></c>"
+                      "<c r=\"C1\" t=\"b\"><f>TRUE()</f><v></v></c><c r=\"D1\"><v>2</v></c></row></sheetData>")
+        << QByteArray() << QByteArray() << QStringList{u"|s;|s;|s;2|n"_s};
+    // Only the date and time formats among the built-in ids make a date.
+    QTest::newRow("built-in formats")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1204</v></c><c r=\"B1\" s=\"2\"><v>1204</v></c>"
+                      "<c r=\"C1\" s=\"3\"><v>1204</v></c><c r=\"D1\" s=\"4\"><v>1204</v></c>"
+                      "<c r=\"E1\" s=\"5\"><v>1204.25</v></c><c r=\"F1\" s=\"6\"><v>1204</v></c></row></sheetData>")
+        << QByteArray()
+        << QByteArray("<numFmts><numFmt numFmtId=\"14\" formatCode=\"0.00\"/></numFmts><cellXfs><xf numFmtId=\"0\"/>"
+                      "<xf numFmtId=\"48\"/><xf numFmtId=\"49\"/><xf numFmtId=\"47\"/><xf numFmtId=\"57\"/>"
+                      "<xf numFmtId=\"22\"/><xf numFmtId=\"14\"/></cellXfs>")
+        << QStringList{u"1204|n;1204|n;00:00:00|d;1903-04-18|d;1903-04-18 06:00:00|d;1204|n"_s};
+    QTest::newRow("times without a date")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>0.75</v></c><c r=\"B1\" s=\"2\"><v>0.5</v></c>"
+                      "<c r=\"C1\" s=\"3\"><v>1.000011574</v></c><c r=\"D1\" s=\"4\"><v>0.75</v></c></row>"
+                      "</sheetData>")
+        << QByteArray()
+        << QByteArray("<numFmts><numFmt numFmtId=\"164\" formatCode=\"hh:mm\"/><numFmt numFmtId=\"165\" "
+                      "formatCode=\"[h]:mm:ss\"/><numFmt numFmtId=\"166\" formatCode=\"dd/mm/yyyy hh:mm\"/></numFmts>"
+                      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"21\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+                      "<xf numFmtId=\"166\"/></cellXfs>")
+        << QStringList{u"18:00:00|d;12:00:00|d;00:00:01|d;1899-12-30 18:00:00|d"_s};
+    QTest::newRow("whole numbers in every digit")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1E+15</v></c><c r=\"B1\"><v>123456789012345678</v></c>"
+                      "<c r=\"C1\"><v>9007199254740992</v></c><c r=\"D1\"><v>-4503599627370497</v></c>"
+                      "<c r=\"E1\"><v>1.5E+15</v></c><c r=\"F1\" s=\"1\"><v>1000000000000000</v></c></row></sheetData>")
+        << QByteArray() << QByteArray("<numFmts><numFmt numFmtId=\"164\" formatCode=\"00\"/></numFmts><cellXfs>"
+                                      "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>")
+        << QStringList{u"1000000000000000|n;123456789012345680|n;9007199254740992|n;-4503599627370497|n;"_s
+                       u"1500000000000000|n;1000000000000000|n"_s};
+    QTest::newRow("escaped characters in shared and inline strings")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is>"
+                      "<t>a_x0009_b</t></is></c><c r=\"C1\" t=\"s\"><v>1</v></c><c r=\"D1\" t=\"inlineStr\"><is><r>"
+                      "<t>_x00e9__x</t></r><r><t>000D_</t></r></is></c></row></sheetData>")
+        << QByteArray("<si><t>line1_x000D_\nline2</t></si><si><t>_x005F_x000D_ _x005f_ _xZZZZ_ _x00</t></si>")
+        << QByteArray() << QStringList{u"line1\r\nline2|s;a\tb|s;_x000D_ _ _xZZZZ_ _x00|s;\u00e9_x000D_|s"_s};
 }
 
 void tst_Xlsx::read()
@@ -465,6 +507,53 @@ void tst_Xlsx::readErrors_data()
                                    << QByteArray() << qint64(1) << qint64(100) << u"cell reference \"1A\""_s;
     QTest::newRow("part inflates too far") << lOk << QByteArray() << qint64(0) << qint64(100) << u"inflates beyond"_s;
     QTest::newRow("too many cells") << lOk << QByteArray() << qint64(1) << qint64(1) << u"more than 1 cells"_s;
+
+    // Small files that once cost gigabytes or hours; the default limits stop them.
+    const auto lSheet = [](const QByteArray &pData) { return MiniWorkbook({{QStringLiteral("S"), pData}}); };
+    QTest::newRow("one far cell sizes no grid")
+        << lSheet("<sheetData><row r=\"1000000\"><c r=\"CV1000000\"><v>1</v></c></row></sheetData>") << QByteArray()
+        << qint64(1) << qint64(0) << u"spans A1:CV1000000"_s;
+    QTest::newRow("the farthest cell")
+        << lSheet("<sheetData><row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row></sheetData>")
+        << QByteArray() << qint64(1) << qint64(0) << u"spans A1:XFD1048576"_s;
+    QByteArray lMany;
+    for (int i = 0; i <= 100000; ++i)
+        lMany += "<mergeCell ref=\"A1:B2\"/>";
+    QTest::newRow("merged ranges") << lSheet("<sheetData><row r=\"2\"><c r=\"B2\"/></row></sheetData><mergeCells>" +
+                                             lMany + "</mergeCells>")
+                                   << QByteArray() << qint64(1) << qint64(0) << u"more than 100000 merged ranges"_s;
+    QTest::newRow("merged ranges covering the grid many times")
+        << lSheet("<sheetData><row r=\"1000\"><c r=\"ZZ1000\"/></row></sheetData><mergeCells>" +
+                  QByteArray("<mergeCell ref=\"A1:ZZ1000\"/>").repeated(3) + "</mergeCells>")
+        << QByteArray() << qint64(1) << qint64(0) << u"cover 2106000 cells"_s;
+    QTest::newRow("styles") << MiniWorkbook({{QStringLiteral("S"), "<sheetData/>"}}, {},
+                                            "<cellXfs>" + QByteArray("<xf/>").repeated(65537) + "</cellXfs>")
+                            << QByteArray() << qint64(1) << qint64(0) << u"more than 65536 formats"_s;
+    QTest::newRow("fonts") << MiniWorkbook({{QStringLiteral("S"), "<sheetData/>"}}, {},
+                                           "<fonts>" + QByteArray("<font/>").repeated(65538) + "</fonts>")
+                           << QByteArray() << qint64(1) << qint64(0) << u"more than 65536 formats"_s;
+    const QByteArray lLong(32768, 'x');
+    QTest::newRow("inline text")
+        << lSheet("<sheetData><row><c t=\"inlineStr\"><is><t>" + lLong + "</t></is></c></row></sheetData>")
+        << QByteArray() << qint64(1) << qint64(0) << u"longer than 32767 characters"_s;
+    QTest::newRow("rich text in runs")
+        << lSheet("<sheetData><row><c t=\"inlineStr\"><is><r><t>" + lLong.left(20000) + "</t></r><r><t>" +
+                  lLong.left(20000) + "</t></r></is></c></row></sheetData>")
+        << QByteArray() << qint64(1) << qint64(0) << u"longer than 32767 characters"_s;
+    QTest::newRow("shared text") << MiniWorkbook({{QStringLiteral("S"), "<sheetData/>"}}, "<si><t>" + lLong + "</t></si>")
+                                 << QByteArray() << qint64(1) << qint64(0) << u"longer than 32767 characters"_s;
+    QTest::newRow("formula text")
+        << lSheet("<sheetData><row><c t=\"str\"><f>x</f><v>" + lLong + "</v></c></row></sheetData>") << QByteArray()
+        << qint64(1) << qint64(0) << u"longer than 32767 characters"_s;
+    Parts lRels = lOk;
+    lRels[QStringLiteral("xl/_rels/workbook.xml.rels")].replace(
+        "</Relationships>", QByteArray("<Relationship Id=\"x\" Type=\"t\" Target=\"t\"/>").repeated(10000) +
+                                "</Relationships>");
+    QTest::newRow("relationships") << lRels << QByteArray() << qint64(1) << qint64(0) << u"more than 10000 relationships"_s;
+    Parts lSheets = lOk;
+    lSheets[QStringLiteral("xl/workbook.xml")].replace(
+        "</sheets>", QByteArray("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>").repeated(4096) + "</sheets>");
+    QTest::newRow("sheets") << lSheets << QByteArray() << qint64(1) << qint64(0) << u"more than 4096 sheets"_s;
 }
 
 void tst_Xlsx::readErrors()
@@ -485,7 +574,8 @@ void tst_Xlsx::readErrors()
     TXlsxLimits lLimits;
     if (entryLimit == 0)
         lLimits.MaxEntryBytes = 100;
-    lLimits.MaxCells = cellLimit;
+    if (cellLimit > 0)
+        lLimits.MaxCells = cellLimit;
     try {
         TXlsxReader r(lFile, lLimits);
         for (int i = 0; i < r.sheetCount(); ++i)
@@ -763,6 +853,102 @@ void tst_Xlsx::failedWriteKeepsOldFile()
     }
     // No temporary file is left behind.
     QCOMPARE(QDir(lDir.path()).entryList(QDir::Files | QDir::Hidden).size(), file.contains(u'/') ? 0 : 1);
+}
+
+// The extent's ranges are those a grid keeps when given the file's ranges in
+// order; a sheet of many ranges loads without comparing each to every other.
+void tst_Xlsx::mergesAsTheGridKeepsThem_data()
+{
+    QTest::addColumn<QStringList>("refs");
+    QTest::addColumn<QString>("lastCell");
+    QTest::addColumn<QVector<QRect>>("kept");
+    QTest::newRow("disjoint, in file order") << QStringList{u"A1:B1"_s, u"C3:A2"_s} << u"C3"_s
+                                             << QVector<QRect>{QRect(0, 0, 2, 1), QRect(0, 1, 3, 2)};
+    QTest::newRow("a later range replaces the one it overlaps")
+        << QStringList{u"A1:B2"_s, u"D1:D2"_s, u"B2:C3"_s} << u"D3"_s
+        << QVector<QRect>{QRect(3, 0, 1, 2), QRect(1, 1, 2, 2)};
+    QTest::newRow("a single cell removes what it overlaps")
+        << QStringList{u"A1:B2"_s, u"B2"_s, u"B2:B2"_s} << u"B2"_s << QVector<QRect>{};
+    QTest::newRow("ranges past the last cell are dropped")
+        << QStringList{u"A1:C1"_s, u"A1:A3"_s, u"A1:B2"_s} << u"B2"_s << QVector<QRect>{QRect(0, 0, 2, 2)};
+    QStringList lMany;
+    QVector<QRect> lManyKept;
+    for (int r = 1; r <= 100000; ++r) {
+        lMany << u"A%1:B%1"_s.arg(r);
+        lManyKept << QRect(0, r - 1, 2, 1);
+    }
+    QTest::newRow("as many ranges as allowed") << lMany << u"B100000"_s << lManyKept;
+}
+
+void tst_Xlsx::mergesAsTheGridKeepsThem()
+{
+    QFETCH(QStringList, refs);
+    QFETCH(QString, lastCell);
+    QFETCH(QVector<QRect>, kept);
+    QByteArray lSheet = "<sheetData><row r=\"" + lastCell.mid(1).toLatin1() + "\"><c r=\"" + lastCell.toLatin1() +
+                        "\"/></row></sheetData><mergeCells>";
+    for (const QString &r : refs)
+        lSheet += "<mergeCell ref=\"" + r.toLatin1() + "\"/>";
+    const QString lFile = Path(QStringLiteral("ranges.xlsx"));
+    QVERIFY(WriteZip(lFile, MiniWorkbook({{QStringLiteral("S"), lSheet + "</mergeCells>"}})));
+    TXlsxReader r(lFile);
+    QCOMPARE(r.extent(0).Merges, kept);
+    TGridWorkbook b;
+    r.loadWorkbook(b);
+    QCOMPARE(b.sheet(0)->merges(), kept);
+    // The grid given every range inside it, one after the other, keeps the same.
+    if (refs.size() < 10) {
+        TGridSheet g;
+        g.setColCount(b.sheet(0)->colCount());
+        g.setRowCount(b.sheet(0)->rowCount());
+        for (const QString &ref : refs) {
+            const QStringList lEnds = ref.split(u':');
+            int c1, r1, c2, r2;
+            QVERIFY(XlsxParseRef(lEnds.first(), c1, r1) && XlsxParseRef(lEnds.last(), c2, r2));
+            const QRect m(QPoint(std::min(c1, c2), std::min(r1, r2)), QPoint(std::max(c1, c2), std::max(r1, r2)));
+            if (m.right() < g.colCount() && m.bottom() < g.rowCount())
+                g.mergeCells(m.left(), m.top(), m.width(), m.height());
+        }
+        QCOMPARE(g.merges(), kept);
+    }
+}
+
+// Workbooks other programs wrote (tests/data/platform/xlsx/README says how).
+void tst_Xlsx::readOtherWriters_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("value"); // "text|type" as ReadSheetTable gives it
+    const QString lOpenpyxl = u"openpyxl_kinds.xlsx"_s, lCalc = u"libreoffice_kinds.xlsx"_s;
+    for (const QString &f : {lOpenpyxl, lCalc}) {
+        const QByteArray n = f.left(f.indexOf(u'_')).toLatin1();
+        QTest::newRow(n + " entities") << f << u"B1"_s << u"Name & <kind>|s"_s;
+        QTest::newRow(n + " whole number") << f << u"C2"_s << u"1204|n"_s;
+        QTest::newRow(n + " date and time") << f << u"D2"_s << u"2025-01-02 03:04:05|d"_s;
+        QTest::newRow(n + " time of day") << f << u"E2"_s << u"18:00:00|d"_s;
+        QTest::newRow(n + " boolean") << f << u"F2"_s << u"TRUE|b"_s;
+        QTest::newRow(n + " escaped CR") << f << u"B3"_s << u"\r literal|s"_s;
+        QTest::newRow(n + " scientific format, every digit") << f << u"C3"_s << u"1000000000000000|n"_s;
+        QTest::newRow(n + " date") << f << u"D3"_s << u"1903-04-18|d"_s;
+    }
+    QTest::newRow("openpyxl CR LF as a reference") << lOpenpyxl << u"B2"_s << u"line1\r\nline2\ttab|s"_s;
+    QTest::newRow("libreoffice LF") << lCalc << u"B2"_s << u"line1\nline2\ttab|s"_s;
+    QTest::newRow("openpyxl formula without its value") << lOpenpyxl << u"C4"_s << u"|s"_s;
+    QTest::newRow("libreoffice formula with its value") << lCalc << u"C4"_s << u"1000000000001200|n"_s;
+}
+
+void tst_Xlsx::readOtherWriters()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, cell);
+    QFETCH(QString, value);
+    TXlsxReader r(QStringLiteral(ZDK_TEST_DATA "/platform/xlsx/") + file);
+    QCOMPARE(r.sheetNames(), (QStringList{u"Checks"_s, u"GetMoreInfos"_s}));
+    int c = 0, row = 0;
+    QVERIFY(XlsxParseRef(cell, c, row));
+    const QStringList lRows = ReadSheetTable(r, 0);
+    QVERIFY(row < lRows.size());
+    QCOMPARE(lRows[row].split(u';').value(c), value);
 }
 
 QTEST_GUILESS_MAIN(tst_Xlsx)
