@@ -315,6 +315,83 @@ QString ResolvePart(const QString &pBase, const QString &pTarget)
     return lParts.join(u'/');
 }
 
+// Where the byte pWhat first stands in [pFrom, pEnd), or nullptr. The stretches
+// between a sheet's tags are short: a loop finds them before memchr would start.
+inline const char *FindByte(const char *pFrom, const char *pEnd, char pWhat)
+{
+    for (int k = 0; k < 32 && pFrom < pEnd; ++k, ++pFrom)
+        if (*pFrom == pWhat)
+            return pFrom;
+    return pFrom < pEnd ? static_cast<const char *>(std::memchr(pFrom, pWhat, size_t(pEnd - pFrom))) : nullptr;
+}
+
+// Whether pText is the literal pWhat: inline, as the tags of a sheet are compared millions of times.
+template <size_t N> inline bool Is(QByteArrayView pText, const char (&pWhat)[N])
+{
+    if (pText.size() != qsizetype(N - 1))
+        return false;
+    for (size_t k = 0; k + 1 < N; ++k)
+        if (pText[qsizetype(k)] != pWhat[k])
+            return false;
+    return true;
+}
+
+inline bool Same(const std::string &pA, QByteArrayView pB)
+{
+    if (qsizetype(pA.size()) != pB.size())
+        return false;
+    for (qsizetype k = 0; k < pB.size(); ++k)
+        if (pA[size_t(k)] != pB[k])
+            return false;
+    return true;
+}
+
+// A tag name without its namespace prefix.
+inline QByteArrayView LocalName(QByteArrayView pName)
+{
+    for (qsizetype k = pName.size(); k > 0; --k)
+        if (pName[k - 1] == ':')
+            return pName.sliced(k);
+    return pName;
+}
+
+// An end tag's name: the bytes from pFrom up to blanks or ">".
+inline QByteArrayView EndName(const char *pFrom, const char *pGt)
+{
+    const char *e = pFrom;
+    while (e < pGt && *e != ' ' && *e != '\t' && *e != '\r' && *e != '\n')
+        ++e;
+    return QByteArrayView(pFrom, e - pFrom);
+}
+
+// A plain reference ("AB12", letters then digits, nothing else) read straight
+// from its bytes; false for anything else, which the text rules then take.
+bool PlainRef(QByteArrayView pRef, int &pCol, int &pRow)
+{
+    qsizetype i = 0;
+    int lCol = 0;
+    for (; i < pRef.size() && i < 3; ++i) {
+        const char c = char(pRef[i] & ~0x20);
+        if (c < 'A' || c > 'Z')
+            break;
+        lCol = lCol * 26 + (c - 'A' + 1);
+    }
+    const qsizetype lDigits = pRef.size() - i;
+    if (i == 0 || lDigits < 1 || lDigits > 7 || pRef[i] == '0')
+        return false;
+    int lRow = 0;
+    for (; i < pRef.size(); ++i) {
+        if (pRef[i] < '0' || pRef[i] > '9')
+            return false;
+        lRow = lRow * 10 + (pRef[i] - '0');
+    }
+    if (lCol > 16384 || lRow > 1048576)
+        return false;
+    pCol = lCol - 1;
+    pRow = lRow - 1;
+    return true;
+}
+
 // Where the cells of a sheet fall, from its row and cell tags alone: one set of
 // rules for the quick scan of the extent and the full read.
 struct TSheetPlace
@@ -349,6 +426,31 @@ struct TSheetPlace
         }
         if (Row < 0)
             Row = 0;
+    }
+    // The same from a tag's bytes: plain numbers and references directly,
+    // anything else through pText (the bytes as text).
+    template <typename FailFn, typename TextFn> void RowStartBytes(QByteArrayView pR, FailFn pFail, TextFn pText)
+    {
+        int lR = 0;
+        bool lPlain = !pR.isEmpty() && pR.size() <= 7 && pR[0] != '0';
+        for (qsizetype i = 0; lPlain && i < pR.size(); ++i) {
+            lPlain = pR[i] >= '0' && pR[i] <= '9';
+            lR = lR * 10 + (pR[i] - '0');
+        }
+        if (!lPlain || lR > 1048576)
+            return RowStart(pText(pR), pFail);
+        Row = lR - 1;
+        Col = -1;
+        InRow = true;
+    }
+    template <typename FailFn, typename TextFn> void CellStartBytes(QByteArrayView pR, FailFn pFail, TextFn pText)
+    {
+        int c = 0, rr = 0;
+        if (pR.isEmpty() || !PlainRef(pR, c, rr))
+            return CellStart(pText(pR), pFail);
+        Col = c;
+        if (!InRow)
+            Row = rr;
     }
 };
 
@@ -745,23 +847,27 @@ struct TXlsxReader::tyImpl
         int lSkip = 0; // depth inside a cell's content
         bool lRoot = false;
         QVarLengthArray<char16_t, 32> lWide;
-        // A reference as the reader would give it, or false when it might differ.
-        const auto lView = [&lWide](const char *pFrom, qsizetype pSize, QStringView &pOut) {
-            lWide.resize(pSize);
-            for (qsizetype k = 0; k < pSize; ++k) {
-                const auto c = static_cast<unsigned char>(pFrom[k]);
+        // Whether a reference reads as its bytes; when it might read otherwise, the reader decides.
+        const auto lPlainBytes = [](QByteArrayView pFrom) {
+            for (const char ch : pFrom) {
+                const auto c = static_cast<unsigned char>(ch);
                 if (c < 0x20 || c > 0x7E || c == '&' || c == '<')
                     return false;
-                lWide[k] = char16_t(c);
             }
-            pOut = QStringView(lWide.data(), pSize);
             return true;
+        };
+        // The bytes of a plain reference as text.
+        const auto lText = [&lWide](QByteArrayView pFrom) {
+            lWide.resize(pFrom.size());
+            for (qsizetype k = 0; k < pFrom.size(); ++k)
+                lWide[k] = char16_t(static_cast<unsigned char>(pFrom[k]));
+            return QStringView(lWide.data(), pFrom.size());
         };
         const auto lSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
         for (;;) {
             const char *b = lBuf.constData();
             const qsizetype n = lBuf.size();
-            const char *lLt = static_cast<const char *>(std::memchr(b + p, '<', size_t(n - p)));
+            const char *lLt = FindByte(b + p, b + n, '<');
             const qsizetype i = lLt ? lLt - b : n;
             if (lDepth == 0)
                 for (qsizetype k = p; k < i; ++k)
@@ -801,18 +907,17 @@ struct TXlsxReader::tyImpl
                     } else
                         return lGiveUp(); // a document type may declare entities
                 } else if (b[i + 1] == '/') {
-                    q = lFind(">", i + 2);
+                    const char *lGt = FindByte(b + i + 2, b + n, '>');
+                    q = lGt ? lGt - b + 1 : -1;
                     lCut = q < 0;
                     if (!lCut) {
-                        QByteArrayView lName(b + i + 2, q - 1 - (i + 2));
-                        lName = lName.trimmed();
+                        const QByteArrayView lName = EndName(b + i + 2, lGt);
                         if (lName.isEmpty() || --lDepth < 0)
                             return lGiveUp();
-                        const qsizetype c = lName.lastIndexOf(':');
-                        const QByteArrayView lLocal = c < 0 ? lName : lName.sliced(c + 1);
+                        const QByteArrayView lLocal = LocalName(lName);
                         if (lSkip > 0)
                             --lSkip;
-                        else if (lLocal == "row" && lAt.InRow)
+                        else if (Is(lLocal, "row") && lAt.InRow)
                             lAt.InRow = false;
                     }
                 } else {
@@ -856,16 +961,15 @@ struct TXlsxReader::tyImpl
                                 break;
                             if (b[q] != '"' && b[q] != '\'')
                                 return lGiveUp();
-                            const char *lEnd =
-                                static_cast<const char *>(std::memchr(b + q + 1, b[q], size_t(n - q - 1)));
+                            const char *lEnd = FindByte(b + q + 1, b + n, b[q]);
                             if (!lEnd)
                                 break;
                             const QByteArrayView lValue(b + q + 1, lEnd - (b + q + 1));
                             q = lEnd - b + 1;
-                            if (lAttr == "r" && !lHasR) {
+                            if (Is(lAttr, "r") && !lHasR) {
                                 lR = lValue;
                                 lHasR = true;
-                            } else if (lAttr == "ref" && !lHasRef) {
+                            } else if (Is(lAttr, "ref") && !lHasRef) {
                                 lRef = lValue;
                                 lHasRef = true;
                             }
@@ -878,30 +982,28 @@ struct TXlsxReader::tyImpl
                         lRoot = true;
                         if (!lEmpty)
                             ++lDepth;
-                        const qsizetype c = lName.lastIndexOf(':');
-                        const QByteArrayView lLocal = c < 0 ? lName : lName.sliced(c + 1);
-                        QStringView lText;
+                        const QByteArrayView lLocal = LocalName(lName);
                         if (lSkip > 0) {
                             if (!lEmpty)
                                 ++lSkip;
-                        } else if (lLocal == "row") {
-                            if (!lView(lR.data(), lR.size(), lText))
+                        } else if (Is(lLocal, "row")) {
+                            if (!lPlainBytes(lR))
                                 return lGiveUp();
-                            lAt.RowStart(lText, lFail);
+                            lAt.RowStartBytes(lR, lFail, lText);
                             if (lEmpty)
                                 lAt.InRow = false;
-                        } else if (lLocal == "c") {
-                            if (!lView(lR.data(), lR.size(), lText))
+                        } else if (Is(lLocal, "c")) {
+                            if (!lPlainBytes(lR))
                                 return lGiveUp();
-                            lAt.CellStart(lText, lFail);
+                            lAt.CellStartBytes(lR, lFail, lText);
                             pCell(lAt.Row, lAt.Col);
                             if (!lEmpty)
                                 lSkip = 1;
-                        } else if (lLocal == "mergeCell") {
-                            if (!lView(lRef.data(), lRef.size(), lText))
+                        } else if (Is(lLocal, "mergeCell")) {
+                            if (!lPlainBytes(lRef))
                                 return lGiveUp();
                             QRect lRange;
-                            if (MergeRange(lText, lRange))
+                            if (MergeRange(lText(lRef), lRange))
                                 pMerge(lRange);
                         }
                     }
@@ -926,18 +1028,18 @@ struct TXlsxReader::tyImpl
 
     // Appends the text pFrom[0..pSize) to pOut as it reads in XML: references
     // resolved, line ends made "\n". A reference it does not know fails the part.
-    static void AppendText(TPartStream &s, QByteArray &pOut, const char *pFrom, qsizetype pSize, bool pCData)
+    static void AppendText(TPartStream &s, std::string &pOut, const char *pFrom, qsizetype pSize, bool pCData)
     {
         const char *e = pFrom + pSize;
         while (pFrom < e) {
             const char *lStop = pFrom;
             while (lStop < e && *lStop != '\r' && (pCData || *lStop != '&'))
                 ++lStop;
-            pOut.append(pFrom, lStop - pFrom);
+            pOut.append(pFrom, size_t(lStop - pFrom));
             if (lStop == e)
                 break;
             if (*lStop == '\r') {
-                pOut.append('\n');
+                pOut.push_back('\n');
                 pFrom = lStop + 1 < e && lStop[1] == '\n' ? lStop + 2 : lStop + 1;
                 continue;
             }
@@ -946,15 +1048,15 @@ struct TXlsxReader::tyImpl
                 s.Fail(QStringLiteral("a reference without its end"));
             const QByteArrayView lName(lStop + 1, lSemi - lStop - 1);
             if (lName == "amp")
-                pOut.append('&');
+                pOut.push_back('&');
             else if (lName == "lt")
-                pOut.append('<');
+                pOut.push_back('<');
             else if (lName == "gt")
-                pOut.append('>');
+                pOut.push_back('>');
             else if (lName == "quot")
-                pOut.append('"');
+                pOut.push_back('"');
             else if (lName == "apos")
-                pOut.append('\'');
+                pOut.push_back('\'');
             else {
                 bool lOk = lName.size() > 1 && lName[0] == '#';
                 uint lCode = 0;
@@ -975,7 +1077,7 @@ struct TXlsxReader::tyImpl
                 if (!lOk)
                     s.Fail(QStringLiteral("the reference \"&%1;\"").arg(QString::fromLatin1(lName.first(std::min<qsizetype>(lName.size(), 40)))));
                 const char32_t lChar = char32_t(lCode);
-                pOut.append(QString::fromUcs4(&lChar, 1).toUtf8());
+                pOut.append(QString::fromUcs4(&lChar, 1).toUtf8().toStdString());
             }
             pFrom = lSemi + 1;
         }
@@ -1013,7 +1115,7 @@ struct TXlsxReader::tyImpl
         int lIsDepth = -1;              // depth of the open inline string
         bool lInline = false;
         bool lHasV = false;
-        QByteArray lType, lRaw, lTmp;
+        std::string lType, lRaw, lTmp; // kept across cells: no allocation per cell
         QString lText;
         TXlsxCell lCell;
         qsizetype p = 0;
@@ -1021,12 +1123,12 @@ struct TXlsxReader::tyImpl
             if (lCapture < 0 || pSize == 0)
                 return;
             AppendText(*s, lRaw, pFrom, pSize, pCData);
-            if (lRaw.size() > lMaxBytes)
+            if (qint64(lRaw.size()) > lMaxBytes)
                 s->CheckText(Limits.MaxCellChars + 1);
         };
         const auto lEndCapture = [&] {
             if (lInline) {
-                lText += DecodeEscapes(QString::fromUtf8(lRaw));
+                lText += DecodeEscapes(QString::fromUtf8(lRaw.data(), qsizetype(lRaw.size())));
                 s->CheckText(lText.size());
             }
             lCapture = -1;
@@ -1038,13 +1140,13 @@ struct TXlsxReader::tyImpl
                 else
                     ConvertBytes(*s, lType, lRaw, lCell);
             }
-            pCell(lAt.Row, lCell);
+            pCell(lAt.Row, std::move(lCell));
             lCellDepth = -1;
         };
         for (;;) {
             const char *b = lBuf.constData();
             const qsizetype n = lBuf.size();
-            const char *lLt = static_cast<const char *>(std::memchr(b + p, '<', size_t(n - p)));
+            const char *lLt = FindByte(b + p, b + n, '<');
             const qsizetype i = lLt ? lLt - b : n;
             bool lCut = false;
             if (!lLt) {
@@ -1094,17 +1196,17 @@ struct TXlsxReader::tyImpl
                     } else
                         s->Fail(QStringLiteral("the part changed between its passes"));
                 } else if (b[i + 1] == '/') {
-                    q = lFind(">", i + 2);
+                    const char *lGt = FindByte(b + i + 2, b + n, '>');
+                    q = lGt ? lGt - b + 1 : -1;
                     lCut = q < 0;
                     if (!lCut) {
-                        const QByteArrayView lName = QByteArrayView(b + i + 2, q - 1 - (i + 2)).trimmed();
-                        if (lOpen.empty() || QByteArrayView(lOpen.back()) != lName)
+                        const QByteArrayView lName = EndName(b + i + 2, lGt);
+                        if (lOpen.empty() || !Same(lOpen.back(), lName))
                             s->Fail(QStringLiteral("the end tag \"%1\" closes another element")
                                         .arg(QString::fromUtf8(lName.first(std::min<qsizetype>(lName.size(), 40)))));
                         lOpen.pop_back();
                         const int lDepth = int(lOpen.size()); // depth of the element just closed
-                        const qsizetype c = lName.lastIndexOf(':');
-                        const QByteArrayView lLocal = c < 0 ? lName : lName.sliced(c + 1);
+                        const QByteArrayView lLocal = LocalName(lName);
                         if (lCapture == lDepth)
                             lEndCapture();
                         if (lPhonetic == lDepth)
@@ -1113,7 +1215,7 @@ struct TXlsxReader::tyImpl
                             lIsDepth = -1;
                         if (lCellDepth == lDepth)
                             lEndCell();
-                        else if (lCellDepth < 0 && lLocal == "row" && lAt.InRow) {
+                        else if (lCellDepth < 0 && Is(lLocal, "row") && lAt.InRow) {
                             lAt.InRow = false;
                             pRowEnd(lAt.Row);
                         }
@@ -1147,17 +1249,16 @@ struct TXlsxReader::tyImpl
                                 ++q;
                             if (q >= n)
                                 break;
-                            const char *lEnd =
-                                static_cast<const char *>(std::memchr(b + q + 1, b[q], size_t(n - q - 1)));
+                            const char *lEnd = FindByte(b + q + 1, b + n, b[q]);
                             if (!lEnd)
                                 break;
                             const QByteArrayView lValue(b + q + 1, lEnd - (b + q + 1));
                             q = lEnd - b + 1;
-                            if (lAttr == "r" && lR.isNull())
+                            if (Is(lAttr, "r") && lR.isNull())
                                 lR = lValue.isNull() ? QByteArrayView("", 0) : lValue;
-                            else if (lAttr == "t" && lT.isNull())
+                            else if (Is(lAttr, "t") && lT.isNull())
                                 lT = lValue.isNull() ? QByteArrayView("", 0) : lValue;
-                            else if (lAttr == "s" && lS.isNull())
+                            else if (Is(lAttr, "s") && lS.isNull())
                                 lS = lValue.isNull() ? QByteArrayView("", 0) : lValue;
                         }
                     }
@@ -1166,47 +1267,45 @@ struct TXlsxReader::tyImpl
                         const int lDepth = int(lOpen.size()); // depth of this element
                         if (!lEmpty)
                             lOpen.emplace_back(lName.data(), size_t(lName.size()));
-                        const qsizetype c = lName.lastIndexOf(':');
-                        const QByteArrayView lLocal = c < 0 ? lName : lName.sliced(c + 1);
+                        const QByteArrayView lLocal = LocalName(lName);
                         if (lCellDepth >= 0) {
                             // Inside a cell: its value, or the texts of its inline string.
                             if (lCapture >= 0 || lPhonetic >= 0) {
-                            } else if (lLocal == "v" && lDepth == lCellDepth + 1) {
+                            } else if (Is(lLocal, "v") && lDepth == lCellDepth + 1) {
                                 lHasV = true;
                                 lInline = false;
                                 lRaw.clear();
                                 if (!lEmpty)
                                     lCapture = lDepth;
-                            } else if (lLocal == "is" && lDepth == lCellDepth + 1) {
+                            } else if (Is(lLocal, "is") && lDepth == lCellDepth + 1) {
                                 lHasV = true;
                                 lInline = true;
                                 lText.clear();
                                 if (!lEmpty)
                                     lIsDepth = lDepth;
-                            } else if (lIsDepth >= 0 && lLocal == "t") {
+                            } else if (lIsDepth >= 0 && Is(lLocal, "t")) {
                                 lRaw.clear();
                                 if (!lEmpty)
                                     lCapture = lDepth;
-                            } else if (lIsDepth >= 0 && (lLocal == "rPh" || lLocal == "phoneticPr")) {
+                            } else if (lIsDepth >= 0 && (Is(lLocal, "rPh") || Is(lLocal, "phoneticPr"))) {
                                 if (!lEmpty)
                                     lPhonetic = lDepth;
                             }
-                        } else if (lLocal == "row") {
-                            lAt.RowStart(lView(lR), lFail);
+                        } else if (Is(lLocal, "row")) {
+                            lAt.RowStartBytes(lR, lFail, lView);
                             if (lEmpty) {
                                 lAt.InRow = false;
                                 pRowEnd(lAt.Row);
                             }
-                        } else if (lLocal == "c") {
-                            lAt.CellStart(lView(lR), lFail);
+                        } else if (Is(lLocal, "c")) {
+                            lAt.CellStartBytes(lR, lFail, lView);
                             lCell = TXlsxCell();
                             lCell.Col = lAt.Col;
                             lTmp.clear();
                             if (!lS.isNull())
                                 AppendText(*s, lTmp, lS.data(), lS.size(), false);
-                            bool lOk = false;
-                            lCell.Style = QByteArrayView(lTmp).trimmed().toInt(&lOk);
-                            if (!lOk || lCell.Style < 0 || lCell.Style >= Styles.size())
+                            lCell.Style = Index(QByteArrayView(lTmp.data(), qsizetype(lTmp.size())));
+                            if (lCell.Style < 0 || lCell.Style >= Styles.size())
                                 lCell.Style = 0;
                             lType.clear();
                             if (!lT.isNull())
@@ -1238,12 +1337,27 @@ struct TXlsxReader::tyImpl
         }
     }
 
+    // A small whole number written in plain digits (blanks around allowed); -1 for anything else.
+    static int Index(QByteArrayView pText)
+    {
+        pText = pText.trimmed();
+        if (pText.isEmpty() || pText.size() > 9)
+            return -1;
+        int n = 0;
+        for (const char c : pText) {
+            if (c < '0' || c > '9')
+                return -1;
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    }
+
     // A cell value as UTF-8 bytes: numbers and shared strings taken straight
     // from the bytes, the rare kinds through Convert.
-    void ConvertBytes(TPartStream &s, const QByteArray &pType, const QByteArray &pV, TXlsxCell &pCell) const
+    void ConvertBytes(TPartStream &s, const std::string &pType, const std::string &pV, TXlsxCell &pCell) const
     {
-        const QByteArrayView lV = QByteArrayView(pV).trimmed();
-        if (pType.isEmpty() || pType == "n") {
+        const QByteArrayView lV = QByteArrayView(pV.data(), qsizetype(pV.size())).trimmed();
+        if (pType.empty() || pType == "n") {
             double v = 0;
             const auto [lEnd, lErr] = std::from_chars(lV.data(), lV.data() + lV.size(), v);
             if (!lV.isEmpty() && lErr == std::errc() && lEnd == lV.data() + lV.size() && std::isfinite(v)) {
@@ -1251,14 +1365,14 @@ struct TXlsxReader::tyImpl
                 return;
             }
         } else if (pType == "s") {
-            bool lOk = false;
-            const int i = lV.toInt(&lOk);
-            if (lOk && i >= 0 && i < Shared.size()) {
+            const int i = Index(lV);
+            if (i >= 0 && i < Shared.size()) {
                 pCell.Text = Shared[i];
                 return;
             }
         }
-        Convert(s, QString::fromUtf8(pType), QString::fromUtf8(pV), pCell);
+        Convert(s, QString::fromUtf8(pType.data(), qsizetype(pType.size())), QString::fromUtf8(pV.data(), qsizetype(pV.size())),
+                pCell);
     }
 
     // The ranges a grid of pCols x pRows keeps: those inside it, a later range
@@ -1431,13 +1545,13 @@ void TXlsxReader::readRows(int pSheet, const tyRowFn &pRow)
 {
     QVector<TXlsxCell> lCells;
     int lCurrent = -1;
-    const auto lCell = [&](int pR, const TXlsxCell &pCell) {
+    const auto lCell = [&](int pR, TXlsxCell pCell) {
         if (pR != lCurrent && !lCells.isEmpty()) { // cells outside any <row>
             pRow(lCurrent, lCells);
             lCells.clear();
         }
         lCurrent = pR;
-        lCells.append(pCell);
+        lCells.append(std::move(pCell));
     };
     const auto lRowEnd = [&](int pR) {
         if (!lCells.isEmpty())

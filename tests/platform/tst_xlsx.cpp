@@ -54,6 +54,8 @@ private slots:
     void mergesAsTheGridKeepsThem();
     void readOtherWriters_data();
     void readOtherWriters();
+    void bothPassesReadAlike_data();
+    void bothPassesReadAlike();
 
     // ---- writer ------------------------------------------------------------
     void writeValues_data();
@@ -949,6 +951,68 @@ void tst_Xlsx::readOtherWriters()
     const QStringList lRows = ReadSheetTable(r, 0);
     QVERIFY(row < lRows.size());
     QCOMPARE(lRows[row].split(u';').value(c), value);
+}
+
+// After the extent, rows are read byte-wise; without it, through the XML reader.
+// Both must give the same cells, or both fail.
+void tst_Xlsx::bothPassesReadAlike_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("CDATA and comments in a value")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v><![CDATA[a<b&amp;]]><!-- x -->c</v></c>"
+                      "<c r=\"B1\"><v>1<!-- y -->2</v></c></row>")
+        << false;
+    QTest::newRow("references and line ends")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#x41;&#66;&amp;&lt;&gt;&quot;&apos;&#x1F600;"
+                      "</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>a\r\nb\rc\nd</t></is></c></row>")
+        << false;
+    QTest::newRow("rich runs, phonetics, nested elements")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>x</t></r><rPh><t>P</t></rPh>"
+                      "<r><t xml:space=\"preserve\"> y </t></r><phoneticPr fontId=\"1\"/></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is/></c><c r=\"C1\"><f>1+1</f></c>"
+                      "<c r=\"D1\" t=\"str\"><f>A1</f><v>v<x>in</x>w</v><extLst><v>no</v></extLst></c></row>")
+        << false;
+    QTest::newRow("references in attributes")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"&#115;\"><v>0</v></c><c r=\"B1\" s=\"&#49;\"><v>7</v></c></row>")
+        << false;
+    QTest::newRow("value and inline string, the last kept")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><v>1</v><is><t>is</t></is></c>"
+                      "<c r=\"B1\" t=\"n\"><is><t>x</t></is><v>2</v></c></row>")
+        << false;
+    QTest::newRow("empty rows, cells outside rows") << QByteArray("<row r=\"2\"/><row r=\"3\"></row><c r=\"B4\"><v>4</v></c>"
+                                                                   "<row><c><v>5</v></c></row>")
+                                                     << false;
+    QTest::newRow("unknown entity") << QByteArray("<row r=\"1\"><c t=\"str\"><v>&nbsp;</v></c></row>") << true;
+    QTest::newRow("end tag of another element") << QByteArray("<row r=\"1\"><c><v>1</w></c></row>") << true;
+}
+
+void tst_Xlsx::bothPassesReadAlike()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, fails);
+    const QString lFile = Path(QStringLiteral("passes.xlsx"));
+    QVERIFY(WriteZip(lFile, MiniWorkbook({{QStringLiteral("S"), "<sheetData>" + data + "</sheetData>"}},
+                                         "<si><t>shared</t></si>", "<cellXfs><xf/><xf numFmtId=\"1\"/></cellXfs>")));
+    const auto lRead = [&](bool pExtentFirst) {
+        TXlsxReader r(lFile);
+        if (pExtentFirst)
+            r.extent(0);
+        QStringList lCells;
+        r.readRows(0, [&](int pRow, const QVector<TXlsxCell> &pCells) {
+            for (const TXlsxCell &c : pCells)
+                lCells << u"%1,%2:%3|%4|%5"_s.arg(pRow).arg(c.Col).arg(c.Text).arg(int(c.Type)).arg(c.Style);
+        });
+        return lCells;
+    };
+    if (fails) {
+        for (const bool lExtentFirst : {true, false})
+            QVERIFY_THROWS_EXCEPTION(EFileError, lRead(lExtentFirst));
+        return;
+    }
+    const QStringList lBytewise = lRead(true);
+    QVERIFY(!lBytewise.isEmpty());
+    QCOMPARE(lBytewise, lRead(false));
 }
 
 QTEST_GUILESS_MAIN(tst_Xlsx)
