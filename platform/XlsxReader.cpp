@@ -595,6 +595,7 @@ struct TXlsxReader::tyImpl
                 const QString lPart = lById.value(lId);
                 if (lPart.isEmpty())
                     Fail(QStringLiteral("sheet \"%1\" has no part").arg(a.value(QLatin1StringView("name")).toString()));
+                s->CheckText(a.value(QLatin1StringView("name")).size());
                 Names.append(a.value(QLatin1StringView("name")).toString());
                 SheetParts.append(lPart);
             }
@@ -680,10 +681,12 @@ struct TXlsxReader::tyImpl
             const auto n = x.name();
             const auto a = x.attributes();
             CheckStyleCounts(lFormats.size(), lFonts.size(), lFills.size());
-            if (n == u"numFmt")
+            if (n == u"numFmt") {
+                // Each cell format reads its code again: a long one must not multiply.
+                s->CheckText(a.value(QLatin1StringView("formatCode")).size());
                 lFormats.insert(a.value(QLatin1StringView("numFmtId")).toInt(),
                                 a.value(QLatin1StringView("formatCode")).toString());
-            else if (n == u"fonts" || n == u"fills" || n == u"cellXfs" || n == u"cellStyleXfs" || n == u"dxfs")
+            } else if (n == u"fonts" || n == u"fills" || n == u"cellXfs" || n == u"cellStyleXfs" || n == u"dxfs")
                 lSection = n.toString();
             else if (lSection == u"fonts") {
                 if (n == u"font")

@@ -547,6 +547,13 @@ void tst_Xlsx::readErrors_data()
     QTest::newRow("formula text")
         << lSheet("<sheetData><row><c t=\"str\"><f>x</f><v>" + lLong + "</v></c></row></sheetData>") << QByteArray()
         << qint64(1) << qint64(0) << u"longer than 32767 characters"_s;
+    QTest::newRow("number format code")
+        << MiniWorkbook({{QStringLiteral("S"), "<sheetData/>"}}, {},
+                        "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" + lLong + "\"/></numFmts>")
+        << QByteArray() << qint64(1) << qint64(0) << u"longer than 32767 characters"_s;
+    Parts lName = lOk;
+    lName[QStringLiteral("xl/workbook.xml")].replace("name=\"S\"", "name=\"" + lLong + "\"");
+    QTest::newRow("sheet name") << lName << QByteArray() << qint64(1) << qint64(0) << u"longer than 32767 characters"_s;
     Parts lRels = lOk;
     lRels[QStringLiteral("xl/_rels/workbook.xml.rels")].replace(
         "</Relationships>", QByteArray("<Relationship Id=\"x\" Type=\"t\" Target=\"t\"/>").repeated(10000) +
