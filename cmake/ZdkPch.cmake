@@ -6,6 +6,7 @@
 # zdk_pch_apply() is called once, after every target exists: it gives each of
 # our targets the flavour matching what it links. A target the compiler finds
 # unfit for a flavour (-Winvalid-pch says so) compiles without it, correctly.
+# GCC only (the fuzzing build with clang goes without).
 # ZDK_PCH=OFF builds without any: the way to check that every file includes
 # what it uses.
 option(ZDK_PCH "Precompile the common Qt and standard headers" ON)
@@ -74,8 +75,36 @@ function(zdk_pch_all_targets pDir pOut)
     set(${pOut} ${targets} PARENT_SCOPE)
 endfunction()
 
+# The moc file list AUTOMOC compiles for each target is empty when none of its
+# headers declares a Qt object (the tests' own classes are moc'd into their
+# .cpp): loading the headers for it would cost more than the file itself.
+function(zdk_pch_skip_empty_mocs pTarget pSources)
+    get_target_property(automoc ${pTarget} AUTOMOC)
+    if(NOT automoc)
+        return()
+    endif()
+    get_target_property(srcdir ${pTarget} SOURCE_DIR)
+    foreach(src IN LISTS pSources)
+        if(NOT IS_ABSOLUTE "${src}")
+            set(src ${srcdir}/${src})
+        endif()
+        string(REGEX REPLACE "\\.(cpp|h)$" ".h" header "${src}")
+        if(header MATCHES "\\.h$" AND EXISTS "${header}")
+            file(STRINGS "${header}" hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+            if(hits)
+                return()
+            endif()
+        endif()
+    endforeach()
+    get_target_property(bindir ${pTarget} BINARY_DIR)
+    set_source_files_properties(${bindir}/${pTarget}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${pTarget}
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 function(zdk_pch_apply)
-    if(NOT ZDK_PCH)
+    # GCC compiles a file without a header it finds unfit; clang stops with an
+    # error on any macro that differs, which the users' own definitions do.
+    if(NOT ZDK_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         return()
     endif()
     # QtTest defines its test-data folders per directory, which would make each
@@ -131,5 +160,6 @@ function(zdk_pch_apply)
             set(flavour gui)
         endif()
         target_precompile_headers(${t} REUSE_FROM zdk_pch_${flavour})
+        zdk_pch_skip_empty_mocs(${t} "${sources}")
     endforeach()
 endfunction()
