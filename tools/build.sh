@@ -27,16 +27,11 @@ targets=()
 for a in ${args[@]+"${args[@]}"}; do
     [ "$a" = "--target" ] || targets+=("$a")
 done
-steps=""
-if [ -f "$build/build.ninja" ]; then
-    steps="$(ninja -C "$build" -n ${targets[@]+"${targets[@]}"} 2>/dev/null | grep -c '^\[' || true)"
-fi
 what="${targets[*]:-every target}"
-if [ -z "$steps" ]; then
-    echo "build.sh: building $what with $jobs jobs"
-elif [ "$steps" -gt 400 ]; then
-    echo "build.sh: building $what: $steps steps with $jobs jobs (a first build: about 10 to 15 minutes on 4 cores)"
+if [ -f "$build/build.ninja" ] && [ ! -f "$build/.ninja_log" ]; then
+    steps="$(ninja -C "$build" -t commands ${targets[@]+"${targets[@]}"} 2>/dev/null | wc -l)"
+    echo "build.sh: first build of $what: $steps steps with $jobs jobs (every program and test: about @FIRST@ on 4 cores)"
 else
-    echo "build.sh: building $what: $steps steps with $jobs jobs"
+    echo "build.sh: building $what with $jobs jobs (only what changed)"
 fi
 cmake --build "$build" -j"$jobs" ${args[@]+"${args[@]}"}

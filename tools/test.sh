@@ -34,8 +34,10 @@ if [ "${SANITIZE:-1}" = "0" ]; then
 fi
 asan="${ASAN_BUILD_DIR:-$root/build-asan}"
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+# Line tables only (-g1): the reports' stacks keep their functions, files and lines,
+# and the files compile about a third faster than with full debug information.
 BUILD_DIR="$asan" "$root/tools/build.sh" -DZDK_BENCHMARKS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+    -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 # For whole stacks through Qt (built without frame pointers) rerun a failing
 # test with ASAN_OPTIONS=fast_unwind_on_malloc=0: several times slower, so not here.
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1"
