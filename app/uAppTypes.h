@@ -13,3 +13,7 @@ struct tyConfig
     QString QueriesPath;
     bool MetricsOnTheLeft = false;
 };
+
+// The user's working folder: key "DocsPath" of section "Rendal" in the settings file pIniFile, else
+// Documents/Zendrak/zdkTessaroITSM/. The workbench saves there, the collector opens from there.
+QString ConfigDocsPath(const QString &pIniFile);

@@ -19,6 +19,11 @@ QQueue<QString> &OpenAnswers()
     static QQueue<QString> lAnswers;
     return lAnswers;
 }
+QStringList &OpenFolders()
+{
+    static QStringList lFolders;
+    return lFolders;
+}
 QStringList &Proposals()
 {
     static QStringList lProposals;
@@ -72,6 +77,7 @@ QStringList SaveDialogTakeProposals()
 
 QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter)
 {
+    OpenFolders() << pFolder;
     if (!OpenAnswers().isEmpty())
         return OpenAnswers().dequeue();
     QFileDialog lDialog(pParent);
@@ -87,6 +93,13 @@ QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QStrin
 void OpenDialogSetNextAnswer(const QString &pPath)
 {
     OpenAnswers().enqueue(pPath);
+}
+
+QStringList OpenDialogTakeFolders()
+{
+    QStringList l = OpenFolders();
+    OpenFolders().clear();
+    return l;
 }
 
 bool OpenDocument(const QString &pFile)

@@ -19,6 +19,8 @@ QStringList SaveDialogTakeProposals();
 QString OpenDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFilter);
 // Tests: the next open dialogs answer these paths in order, an empty one cancelling.
 void OpenDialogSetNextAnswer(const QString &pPath);
+// Tests: the folders the open dialogs started in, oldest first.
+QStringList OpenDialogTakeFolders();
 
 // Opens pFile with the program the desktop has for it; false when there is none.
 bool OpenDocument(const QString &pFile);

@@ -33,6 +33,12 @@ QString GlobalSettingsFile()
 
 } // namespace
 
+QString ConfigDocsPath(const QString &pIniFile)
+{
+    const QString d0 = KnownFolders::documentsFolder() + QStringLiteral("Zendrak/zdkTessaroITSM/");
+    return IniFile(pIniFile).readString(kRendal, QStringLiteral("DocsPath"), d0);
+}
+
 QString TfrmMain::SettingsFile(bool pForWriting) const
 {
     const QString moduleFile = TessaroITSM ? TessaroITSM->IniFile_Global() : QString();
@@ -46,7 +52,7 @@ void TfrmMain::ReadConfig()
     const IniFile ini(SettingsFile(false));
     const QString d0 = KnownFolders::documentsFolder() + QStringLiteral("Zendrak/zdkTessaroITSM/");
 
-    FConfig.DocsPath = ini.readString(kRendal, QStringLiteral("DocsPath"), d0);
+    FConfig.DocsPath = ConfigDocsPath(SettingsFile(false));
     QDir().mkpath(FConfig.DocsPath);
     FConfig.CreateScreenshots = ini.readBool(kRendal, QStringLiteral("CreateScreenshots"), false);
     FConfig.ScreenshotsPath =

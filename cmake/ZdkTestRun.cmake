@@ -1,12 +1,26 @@
-# Runs one test executable in a freshly emptied private home.
-# Usage: cmake -DHOME=dir -P ZdkTestRun.cmake -- exe
+# Runs one test executable in a freshly emptied private home, with a private
+# temporary folder (TMPDIR) that the test must leave empty: a test cleans up
+# after itself, key files above all.
+# Usage: cmake -DHOME=dir -P ZdkTestRun.cmake exe [arguments...]
 set(exe "${CMAKE_ARGV4}")
+set(args)
+math(EXPR last "${CMAKE_ARGC} - 1")
+if(last GREATER 4)
+    foreach(i RANGE 5 ${last})
+        list(APPEND args "${CMAKE_ARGV${i}}")
+    endforeach()
+endif()
 file(REMOVE_RECURSE "${HOME}")
-foreach(d config data state cache runtime Documents)
+foreach(d config data state cache runtime Documents tmp)
     file(MAKE_DIRECTORY "${HOME}/${d}")
 endforeach()
 file(CHMOD "${HOME}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-execute_process(COMMAND "${exe}" RESULT_VARIABLE rc)
+set(ENV{TMPDIR} "${HOME}/tmp")
+execute_process(COMMAND "${exe}" ${args} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${exe} failed: ${rc}")
+endif()
+file(GLOB left LIST_DIRECTORIES true RELATIVE "${HOME}/tmp" "${HOME}/tmp/*")
+if(left)
+    message(FATAL_ERROR "${exe} left files in its temporary folder ${HOME}/tmp: ${left}")
 endif()

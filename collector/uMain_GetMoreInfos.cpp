@@ -5,6 +5,7 @@
 
 #include "app/TGridView.h"
 #include "app/ZdkSlot.h"
+#include "app/uAppTypes.h"
 #include "app/uAbout102.h"
 #include "app/uFileDialogs.h"
 #include "core/DbugIntf.h"
@@ -155,7 +156,9 @@ void TfrmGetMoreInfos::bbtOpenClick()
 {
     const QString name = u"TfrmGetMoreInfos.bbtOpenClick"_s;
     SendMethodEnter(name);
-    const QString folder = FExcelFilename.isEmpty() ? QString() : QFileInfo(FExcelFilename).absolutePath();
+    // First where the workbench's wizard saves the collector workbook, then beside the last one.
+    const QString folder = FExcelFilename.isEmpty() ? ConfigDocsPath(TTessaroITSM::GlobalIniFile())
+                                                    : QFileInfo(FExcelFilename).absolutePath();
     const QString file = OpenDialogExecute(this, folder, u"Excel files (*.xlsx)|*.xlsx"_s);
     // A cancelled dialog keeps the loaded workbook: nothing is lost by a wrong click.
     if (!file.isEmpty()) {

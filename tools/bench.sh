@@ -4,15 +4,30 @@
 #
 #   tools/bench.sh                      every benchmark
 #   tools/bench.sh bench_store_save     only the ones named
+#   tools/bench.sh --build-only         builds them all, runs none (the test command's Release pass)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BENCH_BUILD_DIR:-$root/build-release}"
+run=1
+if [ "${1:-}" = "--build-only" ]; then
+    run=0
+    shift
+fi
 "$root/tools/install-deps.sh"
+mapfile -t known < <(sed -n 's/^add_executable(\(bench_[A-Za-z0-9_]*\).*/\1/p' "$root/bench/CMakeLists.txt")
 benches=("$@")
 if [ ${#benches[@]} -eq 0 ]; then
-    mapfile -t benches < <(sed -n 's/^add_executable(\(bench_[A-Za-z0-9_]*\).*/\1/p' "$root/bench/CMakeLists.txt")
+    benches=("${known[@]}")
 fi
-BUILD_DIR="$build" BUILD_TYPE=Release "$root/tools/build.sh" --target "${benches[@]}"
+for b in "${benches[@]}"; do
+    if ! printf '%s\n' "${known[@]}" | grep -qxF -- "$b"; then
+        echo "bench.sh: no benchmark named \"$b\". The benchmarks are:" >&2
+        printf '    %s\n' "${known[@]}" >&2
+        exit 2
+    fi
+done
+BUILD_DIR="$build" BUILD_TYPE=Release "$root/tools/build.sh" -DZDK_BENCHMARKS=ON --target "${benches[@]}"
+[ "$run" = 1 ] || exit 0
 for b in "${benches[@]}"; do
     echo "== $b"
     "$build/bench/$b"

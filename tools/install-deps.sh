@@ -8,6 +8,8 @@ PKGS=(
     libqscintilla2-qt6-dev libxlsxwriter-dev libzip-dev libssl-dev openssl ca-certificates
     libcurl4-openssl-dev zlib1g-dev libsqlite3-dev nlohmann-json3-dev libsimpleini-dev libcpp-httplib-dev
     xvfb xauth libnss3-tools python3 python3-aiosmtpd
+    # Faster builds: Ninja and the lld linker (the build uses them when present).
+    ninja-build lld
 )
 missing=()
 for p in "${PKGS[@]}"; do
@@ -16,6 +18,7 @@ done
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
+echo "install-deps.sh: installing ${#missing[@]} Debian packages (${missing[*]}); a fresh machine takes a few minutes"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then
@@ -28,5 +31,7 @@ if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
+echo "install-deps.sh: apt-get update"
 $SUDO apt-get update -qq
+echo "install-deps.sh: apt-get install"
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -10,7 +10,7 @@
 #   tools/run.sh            the demo
 #   tools/run.sh --keep     the same, keeping the throwaway folder (its path is printed)
 #   tools/run.sh --tickets-auto
-#                           the unattended late-tickets mail of Documents/Demo.tkt, then
+#                           the unattended late-tickets mail of Demo.tkt, then
 #                           prints the message the demo SMTP server received
 #   tools/run.sh --sapdeck  the SAP control console on a demo SAP start service
 #                           (instance 00: HTTP on 50013, HTTPS on 50014)
@@ -30,10 +30,32 @@ fi
 # The programs open windows: without a display Qt would only abort with a cryptic message.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
-    echo "Start it from a desktop session, or headless in a virtual X server:" >&2
+    echo "The demos open windows to work in: start it from a desktop session, or over ssh -X." >&2
+    echo "To check only that it builds and starts, in a virtual X server nobody sees (Ctrl-C ends it" >&2
+    echo "and cleans up):" >&2
     echo "    $root/tools/install-deps.sh && xvfb-run -a $root/tools/run.sh $*" >&2
     exit 1
 fi
+
+# A program started in the background here ignores Ctrl-C: the script's own trap
+# stops it, then the demo services, and says so (instead of the program dying on
+# its own with a display error when a virtual X server goes first).
+gui_pid=""
+run_gui() {
+    "$@" &
+    gui_pid=$!
+    wait "$gui_pid"
+}
+stop_gui() {
+    if [ -n "$gui_pid" ] && kill -0 "$gui_pid" 2>/dev/null; then
+        kill "$gui_pid" 2>/dev/null || true
+        wait "$gui_pid" 2>/dev/null || true
+    fi
+}
+interrupted() {
+    echo "run.sh: Ctrl-C: stopping the program and the demo services, removing the throwaway folder" >&2
+    exit 130
+}
 
 if [ "${1:-}" = "--sapdeck" ]; then
     shift
@@ -42,6 +64,7 @@ if [ "${1:-}" = "--sapdeck" ]; then
     work="$(mktemp -d "${TMPDIR:-/tmp}/zdk-sapdeck.XXXXXX")"
     sap_pid=""
     stop_sap() {
+        stop_gui
         if [ -n "$sap_pid" ] && kill -0 "$sap_pid" 2>/dev/null; then
             kill "$sap_pid" 2>/dev/null || true
             wait "$sap_pid" 2>/dev/null || true
@@ -49,7 +72,10 @@ if [ "${1:-}" = "--sapdeck" ]; then
         rm -rf "$work"
     }
     trap stop_sap EXIT
-    trap 'exit 130' INT TERM
+    trap interrupted INT TERM
+    # Qt's runtime folder: private, like the other throwaway folders.
+    mkdir -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR="$work/runtime"
     "$build/tools/zdkDemoSapControl" --state-dir "$work/state" >"$work/sap.log" 2>&1 &
     sap_pid=$!
     for _ in $(seq 1 300); do
@@ -65,7 +91,7 @@ if [ "${1:-}" = "--sapdeck" ]; then
     echo "Console: leave Hostname empty, Inst. Number 00; the account above serves the protected methods."
     export SSL_CERT_FILE="$work/state/ca.pem"
     set +e
-    "$build/sapdeck/zdkSapDeck" "$@"
+    run_gui "$build/sapdeck/zdkSapDeck" "$@"
     rc=$?
     set -e
     exit "$rc"
@@ -106,6 +132,7 @@ demo_pid=""
 smtp_pid=""
 sap_pid=""
 cleanup() {
+    stop_gui
     for pid in "$sap_pid" "$smtp_pid" "$demo_pid"; do
         if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
             kill "$pid" 2>/dev/null || true
@@ -119,7 +146,7 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap interrupted INT TERM
 
 # ---- the demo service ---------------------------------------------------------
 "$build/tools/zdkDemoService" --port 0 --state-dir "$work/state" >"$work/demo.log" 2>&1 &
@@ -146,6 +173,9 @@ export XDG_CONFIG_HOME="$work/config"
 export XDG_DATA_HOME="$work/data"
 export XDG_STATE_HOME="$work/state-home"
 export XDG_CACHE_HOME="$work/cache"
+# Qt's runtime folder must belong to the user alone (0700).
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
 export SSL_CERT_FILE="$work/state/ca.pem"
 mkdir -p "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$work/Documents"
 settings="$XDG_CONFIG_HOME/Zendrak/zdkTessaroITSM"
@@ -155,6 +185,9 @@ mkdir -p "$work/Downloads"
 export XDG_DOWNLOAD_DIR="$work/Downloads"
 printf 'XDG_DOCUMENTS_DIR="%s"\nXDG_DOWNLOAD_DIR="%s"\n' "$work/Documents" "$work/Downloads" \
     >"$XDG_CONFIG_HOME/user-dirs.dirs"
+# The working folder (key DocsPath, unset here): where the workbench saves and its dialogs open.
+docs="$work/Documents/Zendrak/zdkTessaroITSM"
+mkdir -p "$docs"
 
 # The embedded browser trusts certificates through an NSS database in HOME, not
 # SSL_CERT_FILE: a throwaway HOME whose database trusts the demo CA. The X
@@ -222,7 +255,8 @@ O002_Id=4
 O002_Name=Nordwind Energie GmbH
 EOF
 
-# ---- late tickets: an SMTP server that keeps what it receives, and Documents/Demo.tkt --------
+# ---- late tickets: an SMTP server that keeps what it receives, and Demo.tkt in the working folder,
+# where the Open dialog of the late-tickets window starts ------------------------------------------
 mkdir -p "$work/mail"
 /usr/bin/python3 "$root/tests/fakes/smtp/smtp_sink.py" --mode plain --out "$work/mail" >"$work/smtp.log" 2>&1 &
 smtp_pid=$!
@@ -238,7 +272,7 @@ if [ -z "$smtp_port" ]; then
     exit 1
 fi
 sed -e "s|@PORT@|$port|g" -e "s|@SMTP_PORT@|$smtp_port|g" -e "s|@CLIENT_SECRET@|$(encipher 'demo-admin-secret')|" \
-    "$root/tools/demo-data/Demo.tkt" >"$work/Documents/Demo.tkt"
+    "$root/tools/demo-data/Demo.tkt" >"$docs/Demo.tkt"
 echo "demo SMTP server on 127.0.0.1:$smtp_port; mail received goes to $work/mail"
 umask 022
 
@@ -249,7 +283,7 @@ fi
 
 if [ "$tickets_auto" = 1 ]; then
     set +e
-    "$build/app/zdkTessaroITSM" "$work/Documents/Demo.tkt"
+    run_gui "$build/app/zdkTessaroITSM" "$docs/Demo.tkt"
     rc=$?
     set -e
     sleep 0.5
@@ -281,7 +315,7 @@ PY
     # The demo service keeps the password set at the first start: a later start asks for it.
     while :; do
         set +e
-        "$build/mwtool/zdkTessaroITSM_EMV" "$work/claire.key" "$@"
+        run_gui "$build/mwtool/zdkTessaroITSM_EMV" "$work/claire.key" "$@"
         rc=$?
         set -e
         [ -t 0 ] || break
@@ -315,12 +349,13 @@ PY
     grep -v '^trust:' "$work/sap.log"
     # The workbench first: its wizard writes the collector workbook; then the collector reads it,
     # both on the same throwaway settings and passphrase.
-    echo "Workbench: API > Select objects (Infra), then Get more informations: Helvetia Logistique SA, the clt-hana-01"
-    echo "databases and SAP JVP Collector demo, account demoadm; save into Documents and close the workbench."
+    echo "Workbench: Database tab, Import (API) > Select objects: Infra, All, Import; then Get more informations:"
+    echo "Helvetia Logistique SA, the clt-hana-01 databases and SAP JVP Collector demo, account demoadm; Save"
+    echo "(the dialog opens in $docs/) and close the workbench."
     set +e
-    "$build/app/zdkTessaroITSM"
-    echo "Collector: Open $work/Documents/GetMoreInfos_Helvetia_Logistique_SA.xlsx, Proceed, Save."
-    "$build/collector/zdkTessaroITSM_GetMoreInfos" "$@"
+    run_gui "$build/app/zdkTessaroITSM"
+    echo "Collector: Open (the dialog opens in $docs/) GetMoreInfos_Helvetia_Logistique_SA.xlsx, Proceed, Save."
+    run_gui "$build/collector/zdkTessaroITSM_GetMoreInfos" "$@"
     rc=$?
     set -e
     exit "$rc"
@@ -336,7 +371,7 @@ if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 set +e
-"$build/app/zdkTessaroITSM" "$@"
+run_gui "$build/app/zdkTessaroITSM" "$@"
 rc=$?
 set -e
 exit "$rc"

@@ -2,9 +2,12 @@
 #include "app/uFileDialogs.h"
 #include "collector/uGetMoreInfos_Sheets.h"
 #include "collector/uMain_GetMoreInfos.h"
+#include "core/dTessaroITSM.h"
 #include "core/uSheetFingerprint.h"
 #include "core/uTools.h"
 #include "platform/Exceptions.h"
+#include "platform/IniFile.h"
+#include "platform/KnownFolders.h"
 #include "platform/XlsxReader.h"
 #include "platform/XlsxWriter.h"
 #include "store/dTessaroITSM_XlsLayouts.h"
@@ -325,6 +328,40 @@ private slots:
         QCOMPARE(old.readAll(), QByteArray("old content"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"old.xlsx"_s});
         QVERIFY(w.AdvGridWorkbookView()->isVisibleTo(&w));
+    }
+
+    // The first Open starts in the folder the workbench's wizard saves the collector workbook into
+    // (the settings' working folder), a later one beside the file opened last.
+    void openStartsWhereTheWizardSaves_data()
+    {
+        QTest::addColumn<QString>("docsPath"); // key DocsPath of the settings; empty: no key
+        QTest::newRow("default folder") << QString();
+        QTest::newRow("folder set") << u"/srv/shared/collector/"_s;
+    }
+    void openStartsWhereTheWizardSaves()
+    {
+        QFETCH(QString, docsPath);
+        const QString ini = TTessaroITSM::GlobalIniFile();
+        QDir().mkpath(QFileInfo(ini).absolutePath());
+        QFile::remove(ini);
+        if (!docsPath.isEmpty())
+            IniFile(ini).writeString(u"Rendal"_s, u"DocsPath"_s, docsPath);
+        const QString expected =
+            docsPath.isEmpty() ? KnownFolders::documentsFolder() + u"Zendrak/zdkTessaroITSM/"_s : docsPath;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"GetMoreInfos_Org.xlsx"_s);
+        TGridWorkbook book;
+        book.addSheet(u"TessaroITSM"_s);
+        XlsxWriteWorkbook(book, file);
+
+        TfrmGetMoreInfos w;
+        OpenDialogTakeFolders();
+        OpenDialogSetNextAnswer(file);
+        w.bbtOpenClick();
+        OpenDialogSetNextAnswer(QString());
+        w.bbtOpenClick();
+        QFile::remove(ini);
+        QCOMPARE(OpenDialogTakeFolders(), (QStringList{expected, dir.path()}));
     }
 
     void unreadableFileKeepsWorkbook()

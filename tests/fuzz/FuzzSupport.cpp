@@ -9,29 +9,34 @@
 
 void FuzzPrivateHome()
 {
-    static QTemporaryDir *home = [] {
-        auto *dir = new QTemporaryDir(); // lives as long as the process
-        if (!dir->isValid())
+    // Removed at exit with what the target wrote there (a key file among them).
+    static QTemporaryDir home;
+    static const bool ready = [] {
+        if (!home.isValid())
             FuzzFail("no temporary folder");
         for (const char *sub : {"config", "data", "state", "cache"})
-            QDir(dir->path()).mkpath(QString::fromLatin1(sub));
-        const QByteArray root = QFile::encodeName(dir->path());
+            QDir(home.path()).mkpath(QString::fromLatin1(sub));
+        const QByteArray root = QFile::encodeName(home.path());
         setenv("HOME", root.constData(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
         setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
         setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
         setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
-        return dir;
+        return true;
     }();
-    (void)home;
+    (void)ready;
 }
 
 QString FuzzInputFile(const QString &pName, const uint8_t *pData, size_t pSize)
 {
-    static QTemporaryDir *cDir = new QTemporaryDir(
-        (QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
-        QStringLiteral("/zdk-fuzz-XXXXXX")); // lives as long as the process
-    const QString path = cDir->filePath(pName);
+    // Removed at exit. The temporary folder when one is set (the test runner checks it is left
+    // empty), else memory where there is one.
+    static QTemporaryDir cDir(
+        (qEnvironmentVariableIsEmpty("TMPDIR") && QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+             ? QStringLiteral("/dev/shm")
+             : QDir::tempPath()) +
+        QStringLiteral("/zdk-fuzz-XXXXXX"));
+    const QString path = cDir.filePath(pName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         FuzzFail("cannot write the input file");

@@ -15,11 +15,12 @@ inline QByteArray FuzzBytes(const uint8_t *pData, size_t pSize)
 }
 
 // Points HOME and the XDG folders at a private temporary folder, once per
-// process, so no target touches the user's settings or keys.
+// process, so no target touches the user's settings or keys; the folder goes at exit.
 void FuzzPrivateHome();
 
-// Writes the input to pName in a private folder (in memory where there is one:
-// a disk would make each input slow) and returns its path.
+// Writes the input to pName in a private folder (in memory where there is one
+// and no TMPDIR is set: a disk would make each input slow) and returns its path.
+// The folder goes at exit.
 QString FuzzInputFile(const QString &pName, const uint8_t *pData, size_t pSize);
 
 // A target that finds a broken property stops the run here, so that libFuzzer
