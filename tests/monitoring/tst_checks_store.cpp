@@ -56,6 +56,13 @@ struct tyTreeRow
     QVariant ParentId, Org, Env, Node, Type, Subject, Schedule;
 };
 
+} // namespace
+
+// Declared before any use: an optimised build instantiates the type's id at its first use.
+Q_DECLARE_METATYPE(QVector<tyTreeRow>)
+
+namespace {
+
 const QStringList cTreeColumns = {QStringLiteral("RowID"),
                                   QStringLiteral("checkId"),
                                   QStringLiteral("parentId"),
@@ -978,7 +985,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(QVector<tyTreeRow>)
 
 QTEST_GUILESS_MAIN(TestChecksStore)
 #include "tst_checks_store.moc"
