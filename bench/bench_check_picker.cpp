@@ -5,12 +5,12 @@
 //    the organisation walked down to every child);
 // 2. a servers-card search for 100 ticked servers (their checks and those
 //    pointing at them, SAP systems on their database hosts).
+#include "bench/BenchRaw.h"
 #include "core/dTessaroITSM.h"
 #include "maintenance/uMaintenanceData.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
@@ -81,27 +81,17 @@ double Ms(const QElapsedTimer &pTimer)
     return double(pTimer.nsecsElapsed()) / 1e6;
 }
 
-void Check(int pRc, sqlite3 *pDb)
-{
-    if (pRc != SQLITE_OK && pRc != SQLITE_ROW && pRc != SQLITE_DONE) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(pDb));
-        std::exit(1);
-    }
-}
+using namespace BenchRaw;
 
 // Every column the picker reads, every row, as texts.
 qint64 RawChecks(sqlite3 *pDb)
 {
-    sqlite3_stmt *lStmt = nullptr;
-    Check(sqlite3_prepare_v2(pDb,
-                             "SELECT RowID, NewRowID, Indentation, checkId, parentId, dependencyType, status, "
-                             "organization_name, environment_reference, equipment_type, equipment_name, "
-                             "NodeDescription, schedule_description, CheckType, Subject, firstThreshold_severity, "
-                             "HasChildren FROM Checks_API",
-                             -1, &lStmt, nullptr),
-          pDb);
+    sqlite3_stmt *lStmt = Prepare(pDb, "SELECT RowID, NewRowID, Indentation, checkId, parentId, dependencyType, "
+                                       "status, organization_name, environment_reference, equipment_type, "
+                                       "equipment_name, NodeDescription, schedule_description, CheckType, Subject, "
+                                       "firstThreshold_severity, HasChildren FROM Checks_API");
     qint64 lRows = 0;
-    while (sqlite3_step(lStmt) == SQLITE_ROW) {
+    while (StepRow(pDb, lStmt)) {
         for (int c = 0; c < 17; ++c) {
             const auto *lText = reinterpret_cast<const char *>(sqlite3_column_text(lStmt, c));
             const QString lValue = lText ? QString::fromUtf8(lText) : QString();
@@ -109,46 +99,40 @@ qint64 RawChecks(sqlite3 *pDb)
         }
         ++lRows;
     }
-    sqlite3_finalize(lStmt);
+    Finalize(pDb, lStmt);
     return lRows;
 }
 
 // The same statements as the search, prepared once, rows read.
 qint64 RawSearch(sqlite3 *pDb)
 {
-    sqlite3_stmt *lName = nullptr, *lLike = nullptr, *lHost = nullptr;
-    Check(sqlite3_prepare_v2(pDb, "SELECT name FROM Equipment WHERE id = ?", -1, &lName, nullptr), pDb);
-    Check(sqlite3_prepare_v2(pDb,
-                             "SELECT C.CheckID, S.id FROM Checks_API C LEFT JOIN Equipment S ON S.organization_name "
-                             "= C.organization_name AND S.name = C.equipment_name WHERE Upper(Subject) LIKE ?",
-                             -1, &lLike, nullptr),
-          pDb);
-    Check(sqlite3_prepare_v2(pDb,
-                             "SELECT DISTINCT Sap.systemId, Inst.equipment_id, Inst.equipment_name FROM SAP_Systems "
-                             "Sap LEFT JOIN SAP_Instances Inst ON Inst.system_id = Sap.id WHERE Sap.cleanDbHost = ?",
-                             -1, &lHost, nullptr),
-          pDb);
+    sqlite3_stmt *lName = Prepare(pDb, "SELECT name FROM Equipment WHERE id = ?");
+    sqlite3_stmt *lLike = Prepare(pDb, "SELECT C.CheckID, S.id FROM Checks_API C LEFT JOIN Equipment S ON "
+                                       "S.organization_name = C.organization_name AND S.name = C.equipment_name "
+                                       "WHERE Upper(Subject) LIKE ?");
+    sqlite3_stmt *lHost = Prepare(pDb, "SELECT DISTINCT Sap.systemId, Inst.equipment_id, Inst.equipment_name FROM "
+                                       "SAP_Systems Sap LEFT JOIN SAP_Instances Inst ON Inst.system_id = Sap.id "
+                                       "WHERE Sap.cleanDbHost = ?");
     qint64 lRows = 0;
-    for (int n = 0; n < kTicked; ++n) {
-        sqlite3_bind_int(lName, 1, n * (kServers / kTicked) + 1);
-        while (sqlite3_step(lName) == SQLITE_ROW)
+    const auto all = [&](sqlite3_stmt *pStmt) {
+        while (StepRow(pDb, pStmt))
             ++lRows;
-        sqlite3_reset(lName);
+        Check(pDb, sqlite3_reset(pStmt), "reset");
+    };
+    for (int n = 0; n < kTicked; ++n) {
+        Check(pDb, sqlite3_bind_int(lName, 1, n * (kServers / kTicked) + 1), "bind");
+        all(lName);
         const QByteArray lPattern =
             (QStringLiteral("%->%") + Server(n * (kServers / kTicked)) + QLatin1Char('%')).toUtf8();
-        sqlite3_bind_text(lLike, 1, lPattern.constData(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(lLike) == SQLITE_ROW)
-            ++lRows;
-        sqlite3_reset(lLike);
+        Check(pDb, sqlite3_bind_text(lLike, 1, lPattern.constData(), -1, SQLITE_TRANSIENT), "bind");
+        all(lLike);
         const QByteArray lClean = Server(n * (kServers / kTicked)).toLower().toUtf8();
-        sqlite3_bind_text(lHost, 1, lClean.constData(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(lHost) == SQLITE_ROW)
-            ++lRows;
-        sqlite3_reset(lHost);
+        Check(pDb, sqlite3_bind_text(lHost, 1, lClean.constData(), -1, SQLITE_TRANSIENT), "bind");
+        all(lHost);
     }
-    sqlite3_finalize(lName);
-    sqlite3_finalize(lLike);
-    sqlite3_finalize(lHost);
+    Finalize(pDb, lName);
+    Finalize(pDb, lLike);
+    Finalize(pDb, lHost);
     return lRows;
 }
 
@@ -175,8 +159,7 @@ int main(int argc, char **argv)
     TessaroITSM = &lDm;
     lDm.Db_Open(lFile);
     Fill(lDm);
-    sqlite3 *lRaw = nullptr;
-    Check(sqlite3_open_v2(QFile::encodeName(lFile).constData(), &lRaw, SQLITE_OPEN_READONLY, nullptr), lRaw);
+    sqlite3 *lRaw = Open(lFile, SQLITE_OPEN_READONLY);
 
     QElapsedTimer t;
     t.start();
@@ -212,7 +195,7 @@ int main(int argc, char **argv)
                 "ratio %.2f (target 3)\n",
                 int(lFound.Nodes.size()), int(lFound.ChecksId.size()), lSearch, static_cast<long long>(lRawFound),
                 lRawSearch, lSearch / lRawSearch);
-    sqlite3_close(lRaw);
+    Close(lRaw);
     TessaroITSM = nullptr;
     return 0;
 }

@@ -4,6 +4,7 @@
 // 2. the refresh road's store side: 5,000 servers over ten organisations
 //    (Db_SaveEquipments), the "Checks" export of each organisation
 //    (Db_SaveChecks, 10,000 rows each), Db_CleanTables, Db_SortChecks(True).
+#include "bench/BenchRaw.h"
 #include "core/dTessaroITSM.h"
 #include "platform/Exceptions.h"
 
@@ -76,67 +77,48 @@ tyRow ExportRow(const tyBenchCheck &c)
     return r;
 }
 
-void Check(int pRc, sqlite3 *pDb)
-{
-    if (pRc != SQLITE_OK && pRc != SQLITE_DONE && pRc != SQLITE_ROW)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(pDb)));
-}
-
 // The baseline: the same rows by one prepared statement per table, one transaction.
 double RawInsert(TTessaroITSM &pDm, const std::vector<tyBenchCheck> &pChecks, bool pWithNodes)
 {
+    using namespace BenchRaw;
     sqlite3 *db = pDm.Db_Store().Handle();
     QElapsedTimer t;
     t.start();
-    Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+    Exec(db, "BEGIN");
     if (pWithNodes) {
-        sqlite3_stmt *s = nullptr;
-        Check(sqlite3_prepare_v2(db,
-                                 "INSERT INTO Equipment (uuid, id, organization_name, name, type_reference) "
-                                 "VALUES (?, ?, ?, ?, 'Server')",
-                                 -1, &s, nullptr),
-              db);
+        sqlite3_stmt *s = Prepare(db, "INSERT INTO Equipment (uuid, id, organization_name, name, type_reference) "
+                                      "VALUES (?, ?, ?, ?, 'Server')");
         for (int n = 0; n < kNodes; ++n) {
             const QByteArray lUuid = QStringLiteral("SRV-%1").arg(n + 1).toUtf8();
             const QByteArray lOrg = Org(n % kOrganizations).toUtf8(), lName = Node(n).toUtf8();
-            sqlite3_bind_text(s, 1, lUuid.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(s, 2, n + 1);
-            sqlite3_bind_text(s, 3, lOrg.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 4, lName.constData(), -1, SQLITE_TRANSIENT);
-            Check(sqlite3_step(s), db);
-            sqlite3_reset(s);
+            Check(db, sqlite3_bind_text(s, 1, lUuid.constData(), -1, SQLITE_TRANSIENT), "bind");
+            Check(db, sqlite3_bind_int(s, 2, n + 1), "bind");
+            Check(db, sqlite3_bind_text(s, 3, lOrg.constData(), -1, SQLITE_TRANSIENT), "bind");
+            Check(db, sqlite3_bind_text(s, 4, lName.constData(), -1, SQLITE_TRANSIENT), "bind");
+            StepDone(db, s);
         }
-        sqlite3_finalize(s);
+        Finalize(db, s);
     }
-    sqlite3_stmt *s = nullptr;
-    Check(sqlite3_prepare_v2(db,
-                             "INSERT INTO Checks_API (RowID, checkId, parentId, organization_name, "
-                             "equipment_name, CheckType, Subject, schedule_description) VALUES (?,?,?,?,?,?,?,?)",
-                             -1, &s, nullptr),
-          db);
+    sqlite3_stmt *s = Prepare(db, "INSERT INTO Checks_API (RowID, checkId, parentId, organization_name, "
+                                  "equipment_name, CheckType, Subject, schedule_description) VALUES (?,?,?,?,?,?,?,?)");
     int lRowID = 0;
     for (const tyBenchCheck &c : pChecks) {
         const QByteArray o = c.Org.toUtf8(), n = c.Node.toUtf8(), ty = c.Type.toUtf8(), su = c.Subject.toUtf8(),
                          sc = c.Schedule.toUtf8();
-        sqlite3_bind_int(s, 1, ++lRowID);
-        sqlite3_bind_int(s, 2, c.Id);
-        if (c.Parent)
-            sqlite3_bind_int(s, 3, c.Parent);
-        else
-            sqlite3_bind_null(s, 3);
-        sqlite3_bind_text(s, 4, o.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 5, n.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 6, ty.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 7, su.constData(), -1, SQLITE_TRANSIENT);
-        if (sc.isEmpty())
-            sqlite3_bind_null(s, 8);
-        else
-            sqlite3_bind_text(s, 8, sc.constData(), -1, SQLITE_TRANSIENT);
-        Check(sqlite3_step(s), db);
-        sqlite3_reset(s);
+        Check(db, sqlite3_bind_int(s, 1, ++lRowID), "bind");
+        Check(db, sqlite3_bind_int(s, 2, c.Id), "bind");
+        Check(db, c.Parent ? sqlite3_bind_int(s, 3, c.Parent) : sqlite3_bind_null(s, 3), "bind");
+        Check(db, sqlite3_bind_text(s, 4, o.constData(), -1, SQLITE_TRANSIENT), "bind");
+        Check(db, sqlite3_bind_text(s, 5, n.constData(), -1, SQLITE_TRANSIENT), "bind");
+        Check(db, sqlite3_bind_text(s, 6, ty.constData(), -1, SQLITE_TRANSIENT), "bind");
+        Check(db, sqlite3_bind_text(s, 7, su.constData(), -1, SQLITE_TRANSIENT), "bind");
+        Check(db,
+              sc.isEmpty() ? sqlite3_bind_null(s, 8) : sqlite3_bind_text(s, 8, sc.constData(), -1, SQLITE_TRANSIENT),
+              "bind");
+        StepDone(db, s);
     }
-    sqlite3_finalize(s);
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    Finalize(db, s);
+    Exec(db, "COMMIT");
     return t.nsecsElapsed() / 1e9;
 }
 

@@ -3,6 +3,7 @@
 // the workbook; against libxlsxwriter alone writing the same cells with its
 // formats made beforehand. Prints both times and the ratio (target: within
 // 3 times the baseline).
+#include "bench/BenchXlsx.h"
 #include "collector/uGetMoreInfos_Sheets.h"
 #include "core/uTools.h"
 #include "platform/XlsxWriter.h"
@@ -45,32 +46,40 @@ double Baseline(const QString &pFile)
 {
     QElapsedTimer t;
     t.start();
-    lxw_workbook *wb = workbook_new(pFile.toUtf8().constData());
-    lxw_worksheet *ws = workbook_add_worksheet(wb, "GetProcessList");
+    lxw_workbook *wb = BenchXlsx::Made(workbook_new(pFile.toUtf8().constData()), "workbook_new");
+    lxw_worksheet *ws = BenchXlsx::Made(workbook_add_worksheet(wb, "GetProcessList"), "workbook_add_worksheet");
     lxw_format *formats[4];
     for (int i = 0; i < 4; ++i) {
-        formats[i] = workbook_add_format(wb);
+        formats[i] = BenchXlsx::Made(workbook_add_format(wb), "workbook_add_format");
         format_set_bg_color(formats[i], Rgb(kColor[i]));
         format_set_font_color(formats[i], Rgb(GetContrastedColor(kColor[i])));
     }
     const char *headers[] = {"UUID",       "id",         "PID",       "Name",       "Description",
                              "TextStatus", "Dispstatus", "StartTime", "ElapsedTime"};
     for (int c = 0; c < 9; ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), headers[c], nullptr);
+        BenchXlsx::Check(worksheet_write_string(ws, 0, lxw_col_t(c), headers[c], nullptr), "worksheet_write_string");
     for (int i = 0; i < kRecords; ++i) {
         const tyGetProcessList r = Record(i);
         const lxw_row_t row = lxw_row_t(i + 1);
-        worksheet_write_string(ws, row, 0, QStringLiteral("SAP-%1").arg(i / kPerAnswer).toUtf8().constData(), nullptr);
-        worksheet_write_number(ws, row, 1, i / kPerAnswer, nullptr);
-        worksheet_write_number(ws, row, 2, r.PID, nullptr);
-        worksheet_write_string(ws, row, 3, r.Name.toUtf8().constData(), nullptr);
-        worksheet_write_string(ws, row, 4, r.Description.toUtf8().constData(), nullptr);
-        worksheet_write_string(ws, row, 5, r.TextStatus.toUtf8().constData(), formats[i % 4]);
-        worksheet_write_string(ws, row, 6, r.Dispstatus.toUtf8().constData(), formats[i % 4]);
-        worksheet_write_string(ws, row, 7, r.StartTime.toUtf8().constData(), nullptr);
-        worksheet_write_string(ws, row, 8, r.ElapsedTime.toUtf8().constData(), nullptr);
+        BenchXlsx::Check(worksheet_write_string(
+                             ws, row, 0, QStringLiteral("SAP-%1").arg(i / kPerAnswer).toUtf8().constData(), nullptr),
+                         "worksheet_write_string");
+        BenchXlsx::Check(worksheet_write_number(ws, row, 1, i / kPerAnswer, nullptr), "worksheet_write_number");
+        BenchXlsx::Check(worksheet_write_number(ws, row, 2, r.PID, nullptr), "worksheet_write_number");
+        BenchXlsx::Check(worksheet_write_string(ws, row, 3, r.Name.toUtf8().constData(), nullptr),
+                         "worksheet_write_string");
+        BenchXlsx::Check(worksheet_write_string(ws, row, 4, r.Description.toUtf8().constData(), nullptr),
+                         "worksheet_write_string");
+        BenchXlsx::Check(worksheet_write_string(ws, row, 5, r.TextStatus.toUtf8().constData(), formats[i % 4]),
+                         "worksheet_write_string");
+        BenchXlsx::Check(worksheet_write_string(ws, row, 6, r.Dispstatus.toUtf8().constData(), formats[i % 4]),
+                         "worksheet_write_string");
+        BenchXlsx::Check(worksheet_write_string(ws, row, 7, r.StartTime.toUtf8().constData(), nullptr),
+                         "worksheet_write_string");
+        BenchXlsx::Check(worksheet_write_string(ws, row, 8, r.ElapsedTime.toUtf8().constData(), nullptr),
+                         "worksheet_write_string");
     }
-    workbook_close(wb);
+    BenchXlsx::Check(workbook_close(wb), "workbook_close");
     return double(t.nsecsElapsed()) / 1e9;
 }
 

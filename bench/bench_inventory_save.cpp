@@ -113,26 +113,26 @@ double Baseline(const QString &pFile, const QVector<tyTable> &pTables)
             QStringLiteral("INSERT OR REPLACE INTO \"%1\" (\"%2\") VALUES (%3)")
                 .arg(t.Name, t.Columns.join(QStringLiteral("\", \"")), lMarks.join(QLatin1Char(',')))
                 .toUtf8();
-        sqlite3_stmt *lStmt = nullptr;
-        sqlite3_prepare_v2(lDb, lSQL.constData(), -1, &lStmt, nullptr);
+        sqlite3_stmt *lStmt = Prepare(lDb, lSQL.constData());
         for (const tyBenchRow &r : t.Rows) {
             for (int i = 0; i < r.size(); ++i) {
                 const tyFieldValue &v = r[i];
                 if (v.Type == tyFieldValue::Text)
-                    sqlite3_bind_text16(lStmt, i + 1, v.Str->utf16(), int(v.Str->size() * 2), SQLITE_TRANSIENT);
+                    Check(lDb,
+                          sqlite3_bind_text16(lStmt, i + 1, v.Str->utf16(), int(v.Str->size() * 2), SQLITE_TRANSIENT),
+                          "bind");
                 else if (v.Type == tyFieldValue::Float)
-                    sqlite3_bind_double(lStmt, i + 1, v.Real);
+                    Check(lDb, sqlite3_bind_double(lStmt, i + 1, v.Real), "bind");
                 else
-                    sqlite3_bind_int64(lStmt, i + 1, v.Int);
+                    Check(lDb, sqlite3_bind_int64(lStmt, i + 1, v.Int), "bind");
             }
-            sqlite3_step(lStmt);
-            sqlite3_reset(lStmt);
+            StepDone(lDb, lStmt);
         }
-        sqlite3_finalize(lStmt);
+        Finalize(lDb, lStmt);
     }
     Exec(lDb, "COMMIT");
     const double lMs = double(lTimer.nsecsElapsed()) / 1e6;
-    sqlite3_close_v2(lDb);
+    Close(lDb);
     return lMs;
 }
 

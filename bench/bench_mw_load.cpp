@@ -25,7 +25,8 @@ constexpr int kRounds = 3;
 
 void BindText(sqlite3_stmt *pStmt, int pIndex, const QString &pText)
 {
-    sqlite3_bind_text16(pStmt, pIndex, pText.utf16(), int(pText.size() * 2), SQLITE_TRANSIENT);
+    Check(sqlite3_db_handle(pStmt),
+          sqlite3_bind_text16(pStmt, pIndex, pText.utf16(), int(pText.size() * 2), SQLITE_TRANSIENT), "bind");
 }
 
 tyExceptionalMaintenanceWindows Listed(TDateTime pNow)
@@ -66,18 +67,15 @@ double Baseline(const QString &pFile, const tyExceptionalMaintenanceWindows &pRo
     Exec(lDb, "BEGIN IMMEDIATE");
     Exec(lDb, "DELETE FROM ExceptionalMaintenanceWindow_Objects");
     Exec(lDb, "DELETE FROM ExceptionalMaintenanceWindow");
-    sqlite3_stmt *lWindow = nullptr;
-    sqlite3_prepare_v2(lDb,
-                       "INSERT OR REPLACE INTO ExceptionalMaintenanceWindow (id, organization_id, organization_name, "
-                       "description, notes, disengagementMode, creationUser, creationTimestamp, lastUpdateUser, "
-                       "lastUpdateTimestamp, timeZone, startDate, endDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &lWindow, nullptr);
-    sqlite3_stmt *lObject = nullptr;
-    sqlite3_prepare_v2(lDb, "INSERT OR REPLACE INTO ExceptionalMaintenanceWindow_Objects (id, uuid) VALUES (?,?)", -1,
-                       &lObject, nullptr);
+    sqlite3_stmt *lWindow =
+        Prepare(lDb, "INSERT OR REPLACE INTO ExceptionalMaintenanceWindow (id, organization_id, organization_name, "
+                     "description, notes, disengagementMode, creationUser, creationTimestamp, lastUpdateUser, "
+                     "lastUpdateTimestamp, timeZone, startDate, endDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    sqlite3_stmt *lObject =
+        Prepare(lDb, "INSERT OR REPLACE INTO ExceptionalMaintenanceWindow_Objects (id, uuid) VALUES (?,?)");
     for (const tyExceptionalMaintenanceWindow &w : pRows) {
-        sqlite3_bind_int64(lWindow, 1, w.id);
-        sqlite3_bind_int64(lWindow, 2, w.organization.id);
+        Check(lDb, sqlite3_bind_int64(lWindow, 1, w.id), "bind");
+        Check(lDb, sqlite3_bind_int64(lWindow, 2, w.organization.id), "bind");
         BindText(lWindow, 3, w.organization.name);
         BindText(lWindow, 4, w.description);
         BindText(lWindow, 5, w.notes);
@@ -89,24 +87,22 @@ double Baseline(const QString &pFile, const tyExceptionalMaintenanceWindows &pRo
         BindText(lWindow, 11, w.timeZone);
         BindText(lWindow, 12, w.startDate);
         BindText(lWindow, 13, w.endDate);
-        sqlite3_step(lWindow);
-        sqlite3_reset(lWindow);
+        StepDone(lDb, lWindow);
         const auto lLinks = [&](const char *pPrefix, const tyArrayInteger &pIds) {
             for (int lId : pIds) {
-                sqlite3_bind_int64(lObject, 1, w.id);
+                Check(lDb, sqlite3_bind_int64(lObject, 1, w.id), "bind");
                 BindText(lObject, 2, QLatin1String(pPrefix) + QString::number(lId));
-                sqlite3_step(lObject);
-                sqlite3_reset(lObject);
+                StepDone(lDb, lObject);
             }
         };
         lLinks("SRV-", w.serverIds);
         lLinks("CHK-", w.checkIds);
     }
-    sqlite3_finalize(lWindow);
-    sqlite3_finalize(lObject);
+    Finalize(lDb, lWindow);
+    Finalize(lDb, lObject);
     Exec(lDb, "COMMIT");
     const double lMs = double(lTimer.nsecsElapsed()) / 1e6;
-    sqlite3_close_v2(lDb);
+    Close(lDb);
     return lMs;
 }
 

@@ -4,6 +4,7 @@
 // cells with libxlsxwriter alone. Prints both times and their ratio (target:
 // within 3 times the baseline).
 #include "FakeSapControl.h"
+#include "bench/BenchXlsx.h"
 #include "platform/GridSheet.h"
 #include "sapcontrol/SAPControl.h"
 #include "sapdeck/uMain_SapDeck.h"
@@ -85,29 +86,39 @@ double Baseline(const QByteArray &pAnswer, const QString &pFile)
     QElapsedTimer clock;
     clock.start();
     auto answer = SAPControl::ReadSoapResponse(envelope, SAPControl::GetProcessListResponse::ClassInfo());
+    if (!answer) {
+        std::fprintf(stderr, "baseline: the answer could not be read\n");
+        std::exit(1);
+    }
     const auto &list = static_cast<SAPControl::GetProcessListResponse &>(*answer).process;
-    lxw_workbook *book = workbook_new(pFile.toLocal8Bit().constData());
-    lxw_worksheet *sheet = workbook_add_worksheet(book, "Sheet1");
+    lxw_workbook *book = BenchXlsx::Made(workbook_new(pFile.toLocal8Bit().constData()), "workbook_new");
+    lxw_worksheet *sheet = BenchXlsx::Made(workbook_add_worksheet(book, "Sheet1"), "workbook_add_worksheet");
     lxw_format *colours[4];
     const lxw_color_t backgrounds[4] = {0x808080, 0x008000, 0xFFFF00, 0xFF0000};
     for (int i = 0; i < 4; ++i) {
-        colours[i] = workbook_add_format(book);
+        colours[i] = BenchXlsx::Made(workbook_add_format(book), "workbook_add_format");
         format_set_bg_color(colours[i], backgrounds[i]);
     }
     const char *const headers[] = {"Name", "Description", "Textstatus", "Start time", "Elapsed time", "PID"};
     for (int c = 0; c < 6; ++c)
-        worksheet_write_string(sheet, 0, c, headers[c], nullptr);
+        BenchXlsx::Check(worksheet_write_string(sheet, 0, c, headers[c], nullptr), "worksheet_write_string");
     lxw_row_t row = 1;
     for (const auto &p : list) {
-        worksheet_write_string(sheet, row, 0, p->name_.toUtf8().constData(), nullptr);
-        worksheet_write_string(sheet, row, 1, p->description.toUtf8().constData(), nullptr);
-        worksheet_write_string(sheet, row, 2, p->textstatus.toUtf8().constData(), colours[int(p->dispstatus) & 3]);
-        worksheet_write_string(sheet, row, 3, p->starttime.toUtf8().constData(), nullptr);
-        worksheet_write_string(sheet, row, 4, p->elapsedtime.toUtf8().constData(), nullptr);
-        worksheet_write_number(sheet, row, 5, p->pid, nullptr);
+        BenchXlsx::Check(worksheet_write_string(sheet, row, 0, p->name_.toUtf8().constData(), nullptr),
+                         "worksheet_write_string");
+        BenchXlsx::Check(worksheet_write_string(sheet, row, 1, p->description.toUtf8().constData(), nullptr),
+                         "worksheet_write_string");
+        BenchXlsx::Check(
+            worksheet_write_string(sheet, row, 2, p->textstatus.toUtf8().constData(), colours[int(p->dispstatus) & 3]),
+            "worksheet_write_string");
+        BenchXlsx::Check(worksheet_write_string(sheet, row, 3, p->starttime.toUtf8().constData(), nullptr),
+                         "worksheet_write_string");
+        BenchXlsx::Check(worksheet_write_string(sheet, row, 4, p->elapsedtime.toUtf8().constData(), nullptr),
+                         "worksheet_write_string");
+        BenchXlsx::Check(worksheet_write_number(sheet, row, 5, p->pid, nullptr), "worksheet_write_number");
         ++row;
     }
-    workbook_close(book);
+    BenchXlsx::Check(workbook_close(book), "workbook_close");
     return clock.nsecsElapsed() / 1e9;
 }
 

@@ -117,18 +117,20 @@ double SaveRaw(const QString &pFile, const QString &pCreate, const tyBenchColumn
     for (const tyBenchCheck &lRow : pRows) {
         for (int c = 0; c < int(pColumns.size()); ++c) {
             if (pColumns[c].Integer)
-                sqlite3_bind_int64(lStmt, c + 1, lRow.Ints[c]);
+                Check(sqlite3_bind_int64(lStmt, c + 1, lRow.Ints[c]), lDb);
             else
-                sqlite3_bind_text16(lStmt, c + 1, lRow.Texts[c].constData(), int(lRow.Texts[c].size() * 2),
-                                    SQLITE_STATIC);
+                Check(sqlite3_bind_text16(lStmt, c + 1, lRow.Texts[c].constData(), int(lRow.Texts[c].size() * 2),
+                                          SQLITE_STATIC),
+                      lDb);
         }
-        Check(sqlite3_step(lStmt), lDb);
-        sqlite3_reset(lStmt);
+        if (sqlite3_step(lStmt) != SQLITE_DONE)
+            Check(SQLITE_ERROR, lDb);
+        Check(sqlite3_reset(lStmt), lDb);
     }
-    sqlite3_finalize(lStmt);
+    Check(sqlite3_finalize(lStmt), lDb);
     Check(sqlite3_exec(lDb, "COMMIT", nullptr, nullptr, nullptr), lDb);
     const double lSeconds = lTimer.nsecsElapsed() / 1e9;
-    sqlite3_close(lDb);
+    Check(sqlite3_close(lDb), lDb);
     return lSeconds;
 }
 

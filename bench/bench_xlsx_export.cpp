@@ -2,6 +2,7 @@
 // sheet store's xlsx writer, against libxlsxwriter alone writing the same
 // cells with its formats made beforehand. Prints both times and the ratio
 // (target: within 1.5 times the baseline).
+#include "bench/BenchXlsx.h"
 #include "platform/GridSheet.h"
 #include "platform/XlsxWriter.h"
 
@@ -24,27 +25,31 @@ double Baseline(const QString &pFile)
 {
     QElapsedTimer t;
     t.start();
-    lxw_workbook *wb = workbook_new(pFile.toUtf8().constData());
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format *head = workbook_add_format(wb);
+    lxw_workbook *wb = BenchXlsx::Made(workbook_new(pFile.toUtf8().constData()), "workbook_new");
+    lxw_worksheet *ws = BenchXlsx::Made(workbook_add_worksheet(wb, nullptr), "workbook_add_worksheet");
+    lxw_format *head = BenchXlsx::Made(workbook_add_format(wb), "workbook_add_format");
     format_set_bold(head);
     format_set_bg_color(head, LXW_COLOR_BLACK);
     format_set_font_color(head, LXW_COLOR_WHITE);
-    lxw_format *red = workbook_add_format(wb);
+    lxw_format *red = BenchXlsx::Made(workbook_add_format(wb), "workbook_add_format");
     format_set_bg_color(red, 0xFF0000);
-    lxw_format *date = workbook_add_format(wb);
+    lxw_format *date = BenchXlsx::Made(workbook_add_format(wb), "workbook_add_format");
     format_set_num_format(date, "yyyy-mm-dd hh:mm:ss");
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c) {
             if (c % 3 == 0)
-                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), Text(r, c).toUtf8().constData(),
-                                       r == 0 ? head : nullptr);
+                BenchXlsx::Check(worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), Text(r, c).toUtf8().constData(),
+                                                        r == 0 ? head : nullptr),
+                                 "worksheet_write_string");
             else if (c % 3 == 1)
-                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r * 10 + c, r % 7 == 0 ? red : nullptr);
+                BenchXlsx::Check(
+                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r * 10 + c, r % 7 == 0 ? red : nullptr),
+                    "worksheet_write_number");
             else
-                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), 45000 + r / 1000.0, date);
+                BenchXlsx::Check(worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), 45000 + r / 1000.0, date),
+                                 "worksheet_write_number");
         }
-    workbook_close(wb);
+    BenchXlsx::Check(workbook_close(wb), "workbook_close");
     return double(t.nsecsElapsed()) / 1e9;
 }
 

@@ -509,10 +509,19 @@ private:
 void TCheckCatalogue::Load(const QString &pOrganization)
 {
     FOrganization = pOrganization;
-    FAll.clear();
     FChecks.clear();
+    FOthers.clear();
     FById.clear();
     FChildren.clear();
+    // Read once into one array; the organisation's rows then move (never copied)
+    // to the front in NewRowID order, the others after them in table order.
+    std::vector<tyPickerCheck> lAll;
+    {
+        auto lCount = Query(QStringLiteral("SELECT COUNT(*) FROM Checks_API"));
+        lCount->Open();
+        if (lCount->Next())
+            lAll.reserve(size_t(lCount->ValueInteger(0)));
+    }
     auto lQuery = Query(QStringLiteral(
         "SELECT RowID, NewRowID, Indentation, checkId, parentId, dependencyType, status, organization_name, "
         "environment_reference, equipment_type, equipment_name, NodeDescription, schedule_description, CheckType, "
@@ -520,7 +529,7 @@ void TCheckCatalogue::Load(const QString &pOrganization)
     lQuery->Open();
     TCatalogueReader r(*lQuery);
     while (lQuery->Next()) {
-        tyPickerCheck c;
+        tyPickerCheck &c = lAll.emplace_back();
         c.RowID = r.Integer(0);
         c.NewRowID = r.Integer(1);
         c.Indentation = r.Integer(2);
@@ -545,37 +554,49 @@ void TCheckCatalogue::Load(const QString &pOrganization)
                         : c.RawSubject;
         c.Severity = r.Shared(15);
         c.HasChildren = r.Integer(16) != 0;
-        FById.insert(c.CheckID, int(FAll.size()));
-        FAll.append(std::move(c));
     }
-    for (int i = 0; i < FAll.size(); ++i)
-        if (FAll.at(i).HasParent)
-            FChildren[FAll.at(i).ParentID] << i;
+    lQuery->Close();
+    // Places: the organisation's rows by NewRowID (equal ones in table order), then the others.
+    std::vector<int> lOrder;
+    lOrder.reserve(lAll.size());
+    for (size_t i = 0; i < lAll.size(); ++i)
+        if (lAll[i].Organization == pOrganization)
+            lOrder.push_back(int(i));
+    std::stable_sort(lOrder.begin(), lOrder.end(),
+                     [&lAll](int a, int b) { return lAll[size_t(a)].NewRowID < lAll[size_t(b)].NewRowID; });
+    const qsizetype lMine = qsizetype(lOrder.size());
+    for (size_t i = 0; i < lAll.size(); ++i)
+        if (lAll[i].Organization != pOrganization)
+            lOrder.push_back(int(i));
+    FChecks.reserve(lMine);
+    FOthers.reserve(qsizetype(lOrder.size()) - lMine);
+    FById.reserve(qsizetype(lOrder.size()));
+    // Of two rows of one check id the later in table order answers Row(), as before.
+    std::vector<int> lPlace(lAll.size());
+    for (size_t p = 0; p < lOrder.size(); ++p)
+        lPlace[size_t(lOrder[p])] = int(p);
+    for (size_t i = 0; i < lAll.size(); ++i)
+        FById.insert(lAll[i].CheckID, lPlace[i]);
+    for (size_t i = 0; i < lAll.size(); ++i)
+        if (lAll[i].HasParent)
+            FChildren[lAll[i].ParentID] << lPlace[i];
+    for (size_t p = 0; p < lOrder.size(); ++p)
+        (qsizetype(p) < lMine ? FChecks : FOthers).append(std::move(lAll[size_t(lOrder[p])]));
     // ORDER BY CheckType, Subject; equal ones stay in table order.
     for (QVector<int> &lKids : FChildren)
         std::stable_sort(lKids.begin(), lKids.end(), [this](int a, int b) {
-            const tyPickerCheck &x = FAll.at(a);
-            const tyPickerCheck &y = FAll.at(b);
+            const tyPickerCheck &x = RowAt(a);
+            const tyPickerCheck &y = RowAt(b);
             if (x.CheckType != y.CheckType)
                 return x.CheckType < y.CheckType;
             return x.RawSubject < y.RawSubject;
         });
-    // Sorted as indexes, so no check is moved more than once.
-    QVector<int> lMine;
-    for (int i = 0; i < FAll.size(); ++i)
-        if (FAll.at(i).Organization == pOrganization)
-            lMine << i;
-    std::stable_sort(lMine.begin(), lMine.end(),
-                     [this](int a, int b) { return FAll.at(a).NewRowID < FAll.at(b).NewRowID; });
-    FChecks.reserve(lMine.size());
-    for (int i : std::as_const(lMine))
-        FChecks << FAll.at(i);
 }
 
 const tyPickerCheck *TCheckCatalogue::Row(int pCheckId) const
 {
     const auto lAt = FById.constFind(pCheckId);
-    return lAt == FById.cend() ? nullptr : &FAll.at(*lAt);
+    return lAt == FById.cend() ? nullptr : &RowAt(*lAt);
 }
 
 QVector<const tyPickerCheck *> TCheckCatalogue::TopLevel(bool pSearch, const tyCheckCondition &pCondition) const

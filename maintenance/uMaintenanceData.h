@@ -157,13 +157,17 @@ public:
     QVector<const tyPickerCheck *> TopLevel(bool pSearch, const tyCheckCondition &pCondition) const;
     // Children of a check, any organisation, by type then subject.
     const QVector<int> &Children(int pCheckId) const;
-    const tyPickerCheck &RowAt(int pIndex) const { return FAll.at(pIndex); }
+    const tyPickerCheck &RowAt(int pIndex) const
+    {
+        return pIndex < FChecks.size() ? FChecks.at(pIndex) : FOthers.at(pIndex - FChecks.size());
+    }
 
 private:
-    tyPickerChecks FAll; // the whole table
+    // The whole table: the organisation's checks, then the others; a row's index counts through both.
     tyPickerChecks FChecks;
-    QHash<int, int> FById;              // check id -> index in FAll
-    QHash<int, QVector<int>> FChildren; // parent id -> indexes in FAll
+    tyPickerChecks FOthers;
+    QHash<int, int> FById;              // check id -> index
+    QHash<int, QVector<int>> FChildren; // parent id -> indexes
     QString FOrganization;
 };
 

@@ -3,12 +3,17 @@
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "core/uTools.h"
+#include "platform/GridFill.h"
 #include "store/uCheckTables.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -164,16 +169,41 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         if (lQuery->Next() && !lQuery->Value(0).isNull())
             lRowID = lQuery->Value(0).toInt();
     }
-    const int lFirstRowID = lRowID + 1;
     auto lCmd = DB_CreateCommand();
     lCmd->SetSQL(QStringLiteral(
         "INSERT OR REPLACE INTO Checks_API (RowID, CheckID, parentId, dependencyType, status, organization_name, "
-        "equipment_type, equipment_name, schedule_description, CheckType, subject, firstThreshold_severity) "
+        "equipment_type, equipment_name, schedule_description, CheckType, subject, firstThreshold_severity, "
+        "environment_reference, NodeDescription, equipment_id) "
         "VALUES (:RowID, :CheckID, :parentId, :dependencyType, :status, :organization_name, :equipment_type, "
-        ":equipment_name, :schedule_description, :CheckType, :subject, :firstThreshold_severity)"));
-    QHash<QString, const tyExportColumn *> lColumns; // exact, case-sensitive names
-    for (const tyExportColumn &c : cExportColumns)
-        lColumns.insert(QString::fromLatin1(c.ColumnName), &c);
+        ":equipment_name, :schedule_description, :CheckType, :subject, :firstThreshold_severity, :env, :descr, "
+        ":equipment_id)"));
+    // Each row is written as the clean of the table would leave it ('' and
+    // negative ids NULL, labels as codes, node data from Equipment), so the
+    // clean after the save has nothing left to do on these rows.
+    constexpr size_t kColumns = std::size(cExportColumns);
+    QHash<QString, size_t> lColumns; // exact, case-sensitive names
+    std::array<const TCheckRowClean::tyLabels *, kColumns> lLabels{};
+    size_t lOrg = 0, lType = 0, lNode = 0;
+    for (size_t c = 0; c < kColumns; ++c) {
+        lColumns.insert(QString::fromLatin1(cExportColumns[c].ColumnName), c);
+        lLabels[c] = TCheckRowClean::Labels(QLatin1String(cExportColumns[c].Param));
+        const QLatin1String lParam(cExportColumns[c].Param);
+        if (lParam == QLatin1String("organization_name"))
+            lOrg = c;
+        else if (lParam == QLatin1String("equipment_type"))
+            lType = c;
+        else if (lParam == QLatin1String("equipment_name"))
+            lNode = c;
+    }
+    const TCheckNodeData lNodes(*this);
+    struct tyValue
+    {
+        bool Set = false;
+        bool Null = false;
+        qint64 Id = 0;
+        QString Text;
+    };
+    std::array<tyValue, kColumns> lValues;
     const int lMax = int(qMax<qsizetype>(pChecks.size() - 1, 0));
     if (pProgressBar) {
         pProgressBar->setRange(0, lMax);
@@ -183,43 +213,76 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
     for (qsizetype i = 0; i < pChecks.size(); ++i) {
         if (pProgressBar)
             pProgressBar->setPosition(int(i));
-        lCmd->BindInteger("RowID", ++lRowID);
+        for (tyValue &v : lValues)
+            v.Set = false;
         for (const tyCell &lCell : pChecks[i].Cells) {
             const auto lFound = lColumns.constFind(lCell.columnName);
             if (lFound == lColumns.cend())
-                continue; // another column of the export
-            {
-                const tyExportColumn &c = **lFound;
-                int lId = -1;
-                switch (c.Kind) {
-                case tyExportColumn::Id:
-                    if (!WholeNumber(lCell.value, lId))
-                        lId = -1;
-                    lCmd->BindInteger(c.Param, lId);
-                    break;
-                case tyExportColumn::ParentId:
-                    if (lCell.value.trimmed().isEmpty() || !WholeNumber(lCell.value, lId))
-                        lId = -1;
-                    lCmd->BindInteger(c.Param, lId);
-                    break;
-                case tyExportColumn::Text:
-                    lCmd->BindText(c.Param, Str2Db(lCell.value, false));
-                    break;
+                continue; // another column of the export; of two cells of one name the later wins
+            tyValue &v = lValues[*lFound];
+            v.Set = true;
+            int lId = -1;
+            switch (cExportColumns[*lFound].Kind) {
+            case tyExportColumn::Id: // the row key: kept as it is, -1 included
+                if (!WholeNumber(lCell.value, lId))
+                    lId = -1;
+                v.Null = false;
+                v.Id = lId;
+                break;
+            case tyExportColumn::ParentId: // empty, not a number, 0 or negative: a root
+                if (lCell.value.trimmed().isEmpty() || !WholeNumber(lCell.value, lId))
+                    lId = -1;
+                v.Null = lId <= 0;
+                v.Id = lId;
+                break;
+            case tyExportColumn::Text:
+                v.Text = Str2Db(lCell.value, false);
+                v.Null = !TCheckRowClean::Text(lLabels[*lFound], v.Text);
+                break;
+            }
+        }
+        lCmd->BindInteger("RowID", ++lRowID);
+        for (size_t c = 0; c < kColumns; ++c) {
+            const tyValue &v = lValues[c];
+            if (!v.Set)
+                continue; // unbound: NULL
+            if (v.Null)
+                lCmd->BindNull(cExportColumns[c].Param);
+            else if (cExportColumns[c].Kind == tyExportColumn::Text)
+                lCmd->BindText(cExportColumns[c].Param, v.Text);
+            else
+                lCmd->BindInteger(cExportColumns[c].Param, v.Id);
+        }
+        const auto present = [&](size_t c) { return lValues[c].Set && !lValues[c].Null; };
+        if (present(lOrg) && present(lNode)) {
+            const QByteArray lOrgBytes = lValues[lOrg].Text.toUtf8(), lNodeBytes = lValues[lNode].Text.toUtf8();
+            if (const TCheckNodeData::tyNode *e = lNodes.Find(lOrgBytes, nullptr, lNodeBytes))
+                lCmd->Bind("env", e->Env);
+            if (present(lType)) {
+                const QByteArray lTypeBytes = lValues[lType].Text.toUtf8();
+                const QByteArrayView lTypeView(lTypeBytes);
+                if (const TCheckNodeData::tyNode *d = lNodes.Find(lOrgBytes, &lTypeView, lNodeBytes)) {
+                    lCmd->Bind("descr", d->Desc);
+                    lCmd->Bind("equipment_id", d->Id);
                 }
             }
         }
         lCmd->Execute(); // forgets the values: a column missing from the next row is NULL
         lOwnChanges += lCmd->RowsAffected();
-        PumpEvents();
+        GridPumpEvents();
     }
     if (pProgressBar)
         pProgressBar->setPosition(lMax);
     PumpEvents();
     TDbStore::tyStamp lExpected = lStart;
     lExpected.Changes += lOwnChanges;
-    if (!FChecksApiClean.IsEmpty() && lStart == FChecksApiClean && FStore.Stamp() == lExpected)
-        CleanChecks(true, lFirstRowID, lRowID);
-    else
+    if (!FChecksApiClean.IsEmpty() && lStart == FChecksApiClean && FStore.Stamp() == lExpected) {
+        // The rows there were clean and the new ones are: only the node counts change.
+        const QString lClean = QStringLiteral("TTessaroITSM.Db_CleanTableChecks");
+        SendMethodEnter(lClean);
+        DB_ExecuteSQL(NodeCheckCountSQL(ChecksTable(true)));
+        SendMethodExit(lClean);
+    } else
         Db_CleanTableChecks(true);
     lTransaction.Commit();
     FChecksApiClean = FStore.InTransaction() ? TDbStore::tyStamp() : FStore.Stamp();
@@ -230,45 +293,72 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
 
 namespace {
 
-// A TEXT value in SQLite's BINARY order: NULL first, then by UTF-8 bytes.
-struct tyTextKey
+using tyKind = TDbStatement::tyValueKind;
+
+// The distinct texts of one column, numbered as met; Ranks() then gives each
+// number its place in SQLite's BINARY order (by UTF-8 bytes). A row keeps a
+// number, not a copy of its text.
+class TTextDictionary
 {
-    bool Null = true;
-    QByteArray Bytes;
-    static tyTextKey From(const TDbStatement &pQuery, int pColumn)
+public:
+    // -1 for NULL.
+    int Number(const TDbStatement &pQuery, int pColumn)
     {
-        tyTextKey k;
-        if (pQuery.ValueKind(pColumn) != TDbStatement::tyValueKind::Null) {
-            k.Null = false;
-            k.Bytes = pQuery.ValueBytes(pColumn);
+        if (pQuery.ValueKind(pColumn) == tyKind::Null)
+            return -1;
+        const QByteArrayView lBytes = pQuery.ValueView(pColumn);
+        if (FLast >= 0 && QByteArrayView(FTexts[size_t(FLast)]) == lBytes)
+            return FLast; // rows come grouped: mostly the text of the row before
+        auto it = FIndex.constFind(QByteArray::fromRawData(lBytes.data(), lBytes.size()));
+        if (it == FIndex.cend()) {
+            FTexts.push_back(lBytes.toByteArray());
+            it = FIndex.insert(FTexts.back(), int(FTexts.size() - 1));
         }
-        return k;
+        return FLast = *it;
     }
-    int Compare(const tyTextKey &o) const
+    int Count() const { return int(FTexts.size()); }
+    // Number -> place among the distinct texts.
+    std::vector<int> Ranks() const
     {
-        if (Null || o.Null)
-            return int(o.Null) - int(Null);
-        return Bytes < o.Bytes ? -1 : (o.Bytes < Bytes ? 1 : 0);
+        std::vector<int> lOrder(FTexts.size());
+        for (size_t i = 0; i < lOrder.size(); ++i)
+            lOrder[i] = int(i);
+        std::sort(lOrder.begin(), lOrder.end(), [this](int a, int b) { return FTexts[a] < FTexts[b]; });
+        std::vector<int> lRank(lOrder.size());
+        for (size_t i = 0; i < lOrder.size(); ++i)
+            lRank[size_t(lOrder[i])] = int(i);
+        return lRank;
     }
+
+private:
+    std::vector<QByteArray> FTexts;
+    QHash<QByteArray, int> FIndex;
+    int FLast = -1;
 };
 
-// One row of a check table as the sort needs it.
+// One row of a check table as the sort needs it: numbers only, so 100,000
+// rows fit in a few megabytes.
 struct tySortRow
 {
     qint64 CheckId = 0;
-    QVariant RowID;
+    qint64 ParentId = 0;
+    qint64 EnvId = 0;
+    qint64 RowID = 0;
+    qint64 OldNewRowID = 0;
+    qint64 OldIndentation = 0;
+    qint64 NewRowID = -1;                // -1: none
+    int Indentation = -1;                // -1: keeps its value
+    int Org = -1, Node = -1, Type = -1;  // ranks among the distinct texts, -1 NULL
+    int Schedule = -1, OldSchedule = -1; // among the distinct schedules, -1 NULL
+    quint32 SubjectAt = 0;
+    int SubjectSize = -1; // -1 NULL
+    int OddRowID = -1;    // a RowID that is neither NULL nor an integer: its place in the odd ones
+    tyKind RowIDKind = tyKind::Null, OldNewRowIDKind = tyKind::Null, OldIndentationKind = tyKind::Null;
     bool ParentNull = true;
     bool ParentInt = false; // a parent that can equal a check id
-    qint64 ParentId = 0;
-    tyTextKey Org, Node, Type, Subject;
-    // Places of Org and Node among the table's distinct values (-1 NULL), so
-    // the node order compares numbers.
-    int OrgRank = -1, NodeRank = -1;
-    bool EnvNull = true; // no Environment row of that name
-    qint64 EnvId = 0;
-    // Read, then computed.
-    QVariant Schedule, NewRowID, Indentation, HasChildren;
-    QVariant OldSchedule, OldNewRowID, OldIndentation, OldHasChildren;
+    bool EnvNull = true;    // no Environment row of that name
+    bool OldMarked = false; // HasChildren holds the integer -1
+    bool Marked = false;
 };
 
 int CompareEnv(const tySortRow &a, const tySortRow &b)
@@ -281,58 +371,31 @@ int CompareEnv(const tySortRow &a, const tySortRow &b)
 // Organisation, environment order, node name (the node list and the flat order).
 int CompareNode(const tySortRow &a, const tySortRow &b)
 {
-    if (a.OrgRank != b.OrgRank)
-        return a.OrgRank < b.OrgRank ? -1 : 1;
+    if (a.Org != b.Org)
+        return a.Org < b.Org ? -1 : 1;
     if (int c = CompareEnv(a, b))
         return c;
-    return a.NodeRank < b.NodeRank ? -1 : (a.NodeRank > b.NodeRank ? 1 : 0);
+    return a.Node < b.Node ? -1 : (a.Node > b.Node ? 1 : 0);
 }
 
-// Gives each row the place of its pKey among the distinct values (NULL -1).
-template <typename K, typename R> int RankRows(std::vector<tySortRow> &pRows, K pKey, R pRank)
+// Siblings: check type, subject (NULL first, then by bytes), then check id.
+struct TSiblingLess
 {
-    QHash<QByteArray, int> lIndex;
-    std::vector<const QByteArray *> lValues;
-    for (tySortRow &r : pRows) {
-        const tyTextKey &k = pKey(r);
-        if (k.Null)
-            continue;
-        auto it = lIndex.constFind(k.Bytes);
-        if (it == lIndex.cend()) {
-            it = lIndex.insert(k.Bytes, int(lValues.size()));
-            lValues.push_back(&k.Bytes);
-        }
-        pRank(r) = *it;
+    const std::string &Subjects;
+    bool operator()(const tySortRow &a, const tySortRow &b) const
+    {
+        if (a.Type != b.Type)
+            return a.Type < b.Type;
+        if (a.SubjectSize < 0 || b.SubjectSize < 0) {
+            if ((a.SubjectSize < 0) != (b.SubjectSize < 0))
+                return a.SubjectSize < 0;
+        } else if (int c = std::string_view(Subjects)
+                               .substr(a.SubjectAt, size_t(a.SubjectSize))
+                               .compare(std::string_view(Subjects).substr(b.SubjectAt, size_t(b.SubjectSize))))
+            return c < 0;
+        return a.CheckId < b.CheckId;
     }
-    std::vector<int> lOrder(lValues.size());
-    for (size_t i = 0; i < lOrder.size(); ++i)
-        lOrder[i] = int(i);
-    std::sort(lOrder.begin(), lOrder.end(), [&](int a, int b) { return *lValues[a] < *lValues[b]; });
-    std::vector<int> lRank(lValues.size());
-    for (size_t i = 0; i < lOrder.size(); ++i)
-        lRank[lOrder[i]] = int(i);
-    for (tySortRow &r : pRows)
-        if (pRank(r) >= 0)
-            pRank(r) = lRank[pRank(r)];
-    return int(lValues.size());
-}
-
-// Siblings: check type, subject, then check id.
-bool SiblingLess(const tySortRow &a, const tySortRow &b)
-{
-    if (int c = a.Type.Compare(b.Type))
-        return c < 0;
-    if (int c = a.Subject.Compare(b.Subject))
-        return c < 0;
-    return a.CheckId < b.CheckId;
-}
-
-bool SameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a.typeId() == b.typeId() && a == b;
-}
+};
 
 } // namespace
 
@@ -343,10 +406,24 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     const QString lTable = ChecksTable(pAPI);
     // 100,000 checks rewritten in one transaction are some 20 MB of pages.
     TDbCacheScope lCache(FStore, 64 * 1024);
-    TDbTransaction lTransaction(FStore);
+    std::optional<TDbTransaction> lTransaction(std::in_place, FStore);
     Db_CleanTableChecks(pAPI);
-    if (!pAPI)
-        DB_AddDocumentsIds();
+    if (!pAPI) {
+        // The document ids are asked of the service with the clean committed
+        // and no transaction open, so another program may write the store
+        // while the service answers; the sort then writes in a short one.
+        const QString lAdd = QStringLiteral("TTessaroITSM.DB_AddDocumentsIds");
+        SendMethodEnter(lAdd);
+        lTransaction->Commit();
+        lTransaction.reset();
+        const TDbStore::tyStamp lCleaned = FStore.Stamp();
+        const QVector<tyDocumentId> lIds = FetchDocumentIds(*this);
+        lTransaction.emplace(FStore);
+        if (FStore.Stamp() != lCleaned)
+            Db_CleanTableChecks(pAPI); // written meanwhile
+        WriteDocumentIds(*this, lIds);
+        SendMethodExit(lAdd);
+    }
 
     // ---- one read ----
     QHash<QByteArray, qint64> lEnvIds; // environment name -> the smallest Id of that name
@@ -361,6 +438,18 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
         }
     }
     std::vector<tySortRow> lRows;
+    std::string lSubjects;            // every subject's bytes, one after the other
+    std::vector<QVariant> lSchedules; // the distinct schedules as read
+    std::vector<QVariant> lOddRowIDs;
+    TTextDictionary lOrgs, lNodes, lTypes, lScheduleTexts;
+    std::vector<int> lTextSchedules; // a text's number -> its place in lSchedules
+    {
+        auto lCount = DB_CreateQuery();
+        lCount->SetSQL(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlName(lTable)));
+        lCount->Open();
+        if (lCount->Next())
+            lRows.reserve(size_t(lCount->ValueInteger(0)));
+    }
     {
         auto lQuery = DB_CreateQuery();
         lQuery->SetSQL(QStringLiteral("SELECT checkId, RowID, parentId, organization_name, environment_reference, "
@@ -368,41 +457,74 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
                                       "Indentation, HasChildren FROM %1")
                            .arg(SqlName(lTable)));
         lQuery->Open();
-        using tyKind = TDbStatement::tyValueKind;
         while (lQuery->Next()) {
-            tySortRow r;
+            tySortRow &r = lRows.emplace_back();
             r.CheckId = lQuery->ValueInteger(0);
-            r.RowID = lQuery->Value(1);
+            r.RowIDKind = lQuery->ValueKind(1);
+            if (r.RowIDKind == tyKind::Integer)
+                r.RowID = lQuery->ValueInteger(1);
+            else if (r.RowIDKind != tyKind::Null) {
+                r.OddRowID = int(lOddRowIDs.size());
+                lOddRowIDs.push_back(lQuery->Value(1));
+            }
             const tyKind lParent = lQuery->ValueKind(2);
             r.ParentNull = lParent == tyKind::Null;
             r.ParentInt = lParent == tyKind::Integer;
             r.ParentId = r.ParentInt ? lQuery->ValueInteger(2) : 0;
-            r.Org = tyTextKey::From(*lQuery, 3);
+            r.Org = lOrgs.Number(*lQuery, 3);
             if (lQuery->ValueKind(4) != tyKind::Null) {
-                auto it = lEnvIds.constFind(lQuery->ValueBytes(4));
+                const QByteArrayView lEnv = lQuery->ValueView(4);
+                auto it = lEnvIds.constFind(QByteArray::fromRawData(lEnv.data(), lEnv.size()));
                 if (it != lEnvIds.cend()) {
                     r.EnvNull = false;
                     r.EnvId = *it;
                 }
             }
-            r.Node = tyTextKey::From(*lQuery, 5);
-            r.Type = tyTextKey::From(*lQuery, 6);
-            r.Subject = tyTextKey::From(*lQuery, 7);
-            r.Schedule = r.OldSchedule = lQuery->Value(8);
-            r.OldNewRowID = lQuery->Value(9);
-            r.Indentation = r.OldIndentation = lQuery->Value(10);
-            r.HasChildren = r.OldHasChildren = lQuery->Value(11);
-            lRows.push_back(std::move(r));
+            r.Node = lNodes.Number(*lQuery, 5);
+            r.Type = lTypes.Number(*lQuery, 6);
+            if (lQuery->ValueKind(7) != tyKind::Null) {
+                const QByteArrayView lSubject = lQuery->ValueView(7);
+                r.SubjectAt = quint32(lSubjects.size());
+                r.SubjectSize = int(lSubject.size());
+                lSubjects.append(lSubject.data(), size_t(lSubject.size()));
+            }
+            const tyKind lScheduleKind = lQuery->ValueKind(8);
+            if (lScheduleKind == tyKind::Text) {
+                const int n = lScheduleTexts.Number(*lQuery, 8);
+                if (size_t(n) == lTextSchedules.size()) {
+                    lTextSchedules.push_back(int(lSchedules.size()));
+                    lSchedules.push_back(lQuery->Value(8));
+                }
+                r.Schedule = r.OldSchedule = lTextSchedules[size_t(n)];
+            } else if (lScheduleKind != tyKind::Null) {
+                r.Schedule = r.OldSchedule = int(lSchedules.size()); // kept as it is
+                lSchedules.push_back(lQuery->Value(8));
+            }
+            r.OldNewRowIDKind = lQuery->ValueKind(9);
+            r.OldNewRowID = r.OldNewRowIDKind == tyKind::Integer ? lQuery->ValueInteger(9) : 0;
+            r.OldIndentationKind = lQuery->ValueKind(10);
+            r.OldIndentation = r.OldIndentationKind == tyKind::Integer ? lQuery->ValueInteger(10) : 0;
+            r.OldMarked = lQuery->ValueKind(11) == tyKind::Integer && lQuery->ValueInteger(11) == -1;
         }
     }
+    // What a parent without schedule hands down: the empty text.
+    const int lEmptySchedule = int(lSchedules.size());
+    lSchedules.push_back(QVariant(QStringLiteral("")));
 
     // ---- the walk in memory ----
-    RankRows(
-        lRows, [](tySortRow &r) -> const tyTextKey & { return r.Org; },
-        [](tySortRow &r) -> int & { return r.OrgRank; });
-    const int lNodeCount = RankRows(
-        lRows, [](tySortRow &r) -> const tyTextKey & { return r.Node; },
-        [](tySortRow &r) -> int & { return r.NodeRank; });
+    {
+        const std::vector<int> lOrgRank = lOrgs.Ranks(), lNodeRank = lNodes.Ranks(), lTypeRank = lTypes.Ranks();
+        for (tySortRow &r : lRows) {
+            if (r.Org >= 0)
+                r.Org = lOrgRank[size_t(r.Org)];
+            if (r.Node >= 0)
+                r.Node = lNodeRank[size_t(r.Node)];
+            if (r.Type >= 0)
+                r.Type = lTypeRank[size_t(r.Type)];
+        }
+    }
+    const int lNodeCount = lNodes.Count();
+    const TSiblingLess lSiblingLess{lSubjects};
     const size_t n = lRows.size();
     std::vector<size_t> lByNode(n);
     for (size_t i = 0; i < n; ++i)
@@ -410,16 +532,16 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     std::stable_sort(lByNode.begin(), lByNode.end(),
                      [&](size_t a, size_t b) { return CompareNode(lRows[a], lRows[b]) < 0; });
     // The node list: each name (as its rank, NULL -1) at the place of its first row in that order.
-    std::vector<int> lNodes;
+    std::vector<int> lNodeList;
     {
         std::vector<bool> lSeen(size_t(lNodeCount) + 1); // NULL last
         for (size_t i : lByNode) {
-            const int k = lRows[i].NodeRank;
+            const int k = lRows[i].Node;
             const size_t lSlot = k < 0 ? size_t(lNodeCount) : size_t(k);
             if (lSeen[lSlot])
                 continue;
             lSeen[lSlot] = true;
-            lNodes.push_back(k);
+            lNodeList.push_back(k);
         }
     }
     auto lRoots = std::vector<std::vector<size_t>>(size_t(lNodeCount)); // node rank -> roots by ascending check id
@@ -427,8 +549,8 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     for (size_t i = 0; i < n; ++i) {
         const tySortRow &r = lRows[i];
         if (r.ParentNull) {
-            if (r.NodeRank >= 0) // a NULL node name matches no row
-                lRoots[size_t(r.NodeRank)].push_back(i);
+            if (r.Node >= 0) // a NULL node name matches no row
+                lRoots[size_t(r.Node)].push_back(i);
         } else if (r.ParentInt) {
             lChildren[r.ParentId].push_back(i);
         }
@@ -436,13 +558,11 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     for (auto &v : lRoots)
         std::sort(v.begin(), v.end(), [&](size_t a, size_t b) { return lRows[a].CheckId < lRows[b].CheckId; });
     for (auto &v : lChildren)
-        std::sort(v.begin(), v.end(), [&](size_t a, size_t b) { return SiblingLess(lRows[a], lRows[b]); });
+        std::sort(v.begin(), v.end(), [&](size_t a, size_t b) { return lSiblingLess(lRows[a], lRows[b]); });
 
-    for (tySortRow &r : lRows)
-        r.NewRowID = QVariant();
     FNewRowID = 0;
     if (pProgressBar) {
-        pProgressBar->setRange(0, int(qMax<size_t>(lNodes.size(), 1) - 1));
+        pProgressBar->setRange(0, int(qMax<size_t>(lNodeList.size(), 1) - 1));
         pProgressBar->setPosition(0);
         pProgressBar->setVisible(true);
     }
@@ -462,24 +582,24 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     std::vector<tyFrame> lStack;
     auto place = [&](size_t pIndex, int pLevel) {
         tySortRow &r = lRows[pIndex];
-        r.NewRowID = qlonglong(FNewRowID++);
-        r.Indentation = qlonglong(pLevel);
+        r.NewRowID = FNewRowID++;
+        r.Indentation = pLevel;
         const std::vector<size_t> &lKids = childrenOf(pIndex);
         if (lKids.empty())
             return;
-        r.HasChildren = qlonglong(-1);
-        const QVariant lSchedule = r.Schedule.isNull() ? QVariant(QString()) : r.Schedule;
+        r.Marked = true;
+        const int lSchedule = r.Schedule < 0 ? lEmptySchedule : r.Schedule;
         for (size_t k : lKids)
-            if (lRows[k].Schedule.isNull())
+            if (lRows[k].Schedule < 0)
                 lRows[k].Schedule = lSchedule;
         lStack.push_back({pIndex, pLevel, 0});
     };
-    for (size_t lNode = 0; lNode < lNodes.size(); ++lNode) {
+    for (size_t lNode = 0; lNode < lNodeList.size(); ++lNode) {
         if (pProgressBar)
             pProgressBar->setPosition(int(lNode));
-        if (lNodes[lNode] < 0)
+        if (lNodeList[lNode] < 0)
             continue;
-        for (size_t lRoot : lRoots[size_t(lNodes[lNode])]) {
+        for (size_t lRoot : lRoots[size_t(lNodeList[lNode])]) {
             place(lRoot, 0);
             while (!lStack.empty()) {
                 tyFrame &f = lStack.back();
@@ -499,7 +619,7 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
 
     int lUnsorted = 0;
     for (const tySortRow &r : lRows)
-        lUnsorted += r.NewRowID.isNull() ? 1 : 0;
+        lUnsorted += r.NewRowID < 0 ? 1 : 0;
     SendInteger(QStringLiteral("NbUnsorted"), lUnsorted);
     if (lUnsorted > 0) {
         SendDebugWarning(QStringLiteral("Impossible de trier les checks hiérarchiquement"));
@@ -509,44 +629,68 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
         std::stable_sort(lFlat.begin(), lFlat.end(), [&](size_t a, size_t b) {
             if (int c = CompareNode(lRows[a], lRows[b]))
                 return c < 0;
-            return SiblingLess(lRows[a], lRows[b]);
+            return lSiblingLess(lRows[a], lRows[b]);
         });
-        QHash<QString, std::vector<size_t>> lByRowID;
-        auto rowIdKey = [](const QVariant &v) { return QString::number(v.typeId()) + QLatin1Char(':') + v.toString(); };
-        for (size_t i = 0; i < n; ++i)
-            if (!lRows[i].RowID.isNull())
-                lByRowID[rowIdKey(lRows[i].RowID)].push_back(i);
+        QHash<qint64, std::vector<size_t>> lByRowID;     // integer RowIDs
+        QHash<QString, std::vector<size_t>> lByOddRowID; // others, by type and text
+        auto oddKey = [&](const tySortRow &r) {
+            const QVariant &v = lOddRowIDs[size_t(r.OddRowID)];
+            return QString::number(v.typeId()) + QLatin1Char(':') + v.toString();
+        };
+        for (size_t i = 0; i < n; ++i) {
+            if (lRows[i].RowIDKind == tyKind::Integer)
+                lByRowID[lRows[i].RowID].push_back(i);
+            else if (lRows[i].OddRowID >= 0)
+                lByOddRowID[oddKey(lRows[i])].push_back(i);
+        }
         FNewRowID = 0;
         for (size_t i : lFlat) {
             ++FNewRowID;
-            if (lRows[i].RowID.isNull())
+            const tySortRow &r = lRows[i];
+            if (r.RowIDKind == tyKind::Null)
                 continue;
-            for (size_t j : lByRowID.value(rowIdKey(lRows[i].RowID))) {
-                lRows[j].NewRowID = qlonglong(FNewRowID);
-                lRows[j].Indentation = qlonglong(0);
+            for (size_t j : r.OddRowID >= 0 ? lByOddRowID.value(oddKey(r)) : lByRowID.value(r.RowID)) {
+                lRows[j].NewRowID = FNewRowID;
+                lRows[j].Indentation = 0;
             }
         }
     }
 
-    // ---- one prepared update per changed row ----
+    // ---- one prepared update per changed row, of the columns that change ----
     auto lCmd = DB_CreateCommand();
-    lCmd->SetSQL(QStringLiteral("UPDATE %1 SET NewRowID = :NewRowID, Indentation = :Indentation, HasChildren = "
-                                ":HasChildren, schedule_description = :schedule WHERE checkId = :checkId")
+    lCmd->SetSQL(QStringLiteral("UPDATE %1 SET NewRowID = :NewRowID, Indentation = COALESCE(:Indentation, "
+                                "Indentation), HasChildren = CASE WHEN :mark THEN -1 ELSE HasChildren END, "
+                                "schedule_description = COALESCE(schedule_description, :schedule) WHERE checkId = "
+                                ":checkId")
                      .arg(SqlName(lTable)));
     for (const tySortRow &r : lRows) {
-        if (SameValue(r.NewRowID, r.OldNewRowID) && SameValue(r.Indentation, r.OldIndentation) &&
-            SameValue(r.HasChildren, r.OldHasChildren) && SameValue(r.Schedule, r.OldSchedule))
+        const bool lSameRow = r.NewRowID < 0 ? r.OldNewRowIDKind == tyKind::Null
+                                             : r.OldNewRowIDKind == tyKind::Integer && r.OldNewRowID == r.NewRowID;
+        const bool lSameIndentation =
+            r.Indentation < 0 || (r.OldIndentationKind == tyKind::Integer && r.OldIndentation == r.Indentation);
+        const bool lMark = r.Marked && !r.OldMarked;
+        const bool lInherits = r.Schedule != r.OldSchedule; // only a NULL schedule inherits
+        if (lSameRow && lSameIndentation && !lMark && !lInherits)
             continue;
-        lCmd->Bind("NewRowID", r.NewRowID);
-        lCmd->Bind("Indentation", r.Indentation);
-        lCmd->Bind("HasChildren", r.HasChildren);
-        lCmd->Bind("schedule", r.Schedule);
+        if (r.NewRowID < 0)
+            lCmd->BindNull("NewRowID");
+        else
+            lCmd->BindInteger("NewRowID", r.NewRowID);
+        if (r.Indentation < 0)
+            lCmd->BindNull("Indentation");
+        else
+            lCmd->BindInteger("Indentation", r.Indentation);
+        lCmd->BindInteger("mark", lMark ? 1 : 0);
+        if (lInherits)
+            lCmd->Bind("schedule", lSchedules[size_t(r.Schedule)]);
+        else
+            lCmd->BindNull("schedule");
         lCmd->BindInteger("checkId", r.CheckId);
         lCmd->Execute();
     }
-    lTransaction.Commit();
     if (lUnsorted == 0 && !pAPI)
         Db_UpdateGroupCheck();
+    lTransaction->Commit();
     SendMethodExit(lMethod);
 }
 

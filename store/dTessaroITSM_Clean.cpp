@@ -90,8 +90,9 @@ using tyColumnCleans = QHash<QString, QVector<QPair<QString, QString>>>; // colu
 // replacements never meet '' or a negative value, so the order is kept.
 // Columns in pLeave are not touched: their caller sets them right after.
 // pRows, when given, is an SQL condition that limits the rows cleaned.
+// pOnly, when given, limits the clean to those columns.
 void CleanTable(TTessaroITSM &pDm, const QString &pTable, const tyColumnCleans &pExtra, const QStringList &pLeave = {},
-                const QString &pRows = {})
+                const QString &pRows = {}, const QStringList &pOnly = {})
 {
     struct tyColumn
     {
@@ -114,7 +115,7 @@ void CleanTable(TTessaroITSM &pDm, const QString &pTable, const tyColumnCleans &
     QStringList lSets;
     QStringList lWhere;
     for (const tyColumn &c : std::as_const(lColumns)) {
-        if (pLeave.contains(c.Name))
+        if (pLeave.contains(c.Name) || (!pOnly.isEmpty() && !pOnly.contains(c.Name)))
             continue;
         const QString n = SqlName(c.Name);
         QStringList lWhen;
@@ -194,37 +195,8 @@ const QStringList &NodeDataColumns()
 // environment '' counts as none; the description and id are replaced anyway.
 void FillNodeData(TTessaroITSM &pDm, const QString &pTable, const QString &pRows)
 {
-    // Keys from the engine's bytes: equal texts are equal bytes.
     using tyKind = TDbStatement::tyValueKind;
-    const auto key = [](const TDbStatement &q, int a, int b, int c) {
-        QByteArray k = q.ValueBytes(a);
-        k += '\0';
-        k += q.ValueBytes(b);
-        k += '\0';
-        if (c >= 0)
-            k += q.ValueBytes(c);
-        return k;
-    };
-    QHash<QByteArray, QVariant> lEnv;                   // organisation, name -> environment
-    QHash<QByteArray, QPair<QVariant, QVariant>> lNode; // organisation, type, name -> description, id
-    {
-        auto q = pDm.DB_CreateQuery();
-        q->SetSQL(QStringLiteral("SELECT organization_name, name, type_reference, environment_name, description, id "
-                                 "FROM Equipment ORDER BY rowid"));
-        q->Open();
-        while (q->Next()) {
-            if (q->ValueKind(0) == tyKind::Null || q->ValueKind(1) == tyKind::Null)
-                continue; // NULL equals nothing
-            const QByteArray k = key(*q, 0, 1, -1);
-            if (!lEnv.contains(k))
-                lEnv.insert(k, q->Value(3));
-            if (q->ValueKind(2) == tyKind::Null)
-                continue;
-            const QByteArray kt = key(*q, 0, 2, 1);
-            if (!lNode.contains(kt))
-                lNode.insert(kt, {q->Value(4), q->Value(5)});
-        }
-    }
+    const TCheckNodeData lNodes(pDm);
     auto lUpdate = pDm.DB_CreateCommand();
     lUpdate->SetSQL(QStringLiteral("UPDATE %1 SET environment_reference = :env, NodeDescription = :descr, "
                                    "equipment_id = :id WHERE checkId = :row")
@@ -244,22 +216,20 @@ void FillNodeData(TTessaroITSM &pDm, const QString &pTable, const QString &pRows
         QVariant Env, Desc, Id;
     };
     std::vector<tyChange> lChanges;
+    const auto view = [&q](int c) { return q->ValueKind(c) == tyKind::Null ? QByteArrayView() : q->ValueView(c); };
     while (q->Next()) {
         const bool lOrgAndNode = q->ValueKind(1) != tyKind::Null && q->ValueKind(2) != tyKind::Null;
         const QVariant lEnvOld = q->Value(4);
         QVariant lEnvNew = lEnvOld;
         if (lEnvNew.typeId() == QMetaType::QString && lEnvNew.toString().isEmpty())
             lEnvNew = QVariant();
-        if (lEnvNew.isNull() && lOrgAndNode)
-            lEnvNew = lEnv.value(key(*q, 1, 2, -1));
-        QVariant lDesc, lId;
-        if (lOrgAndNode && q->ValueKind(3) != tyKind::Null) {
-            const auto it = lNode.constFind(key(*q, 1, 3, 2));
-            if (it != lNode.cend()) {
-                lDesc = it->first;
-                lId = it->second;
-            }
-        }
+        const QByteArrayView lType = view(3);
+        const TCheckNodeData::tyNode *lNode =
+            lOrgAndNode && q->ValueKind(3) != tyKind::Null ? lNodes.Find(view(1), &lType, view(2)) : nullptr;
+        const TCheckNodeData::tyNode *lEnvNode = lOrgAndNode ? lNodes.Find(view(1), nullptr, view(2)) : nullptr;
+        if (lEnvNew.isNull() && lEnvNode)
+            lEnvNew = lEnvNode->Env;
+        const QVariant lDesc = lNode ? lNode->Desc : QVariant(), lId = lNode ? lNode->Id : QVariant();
         if (!same(lEnvNew, lEnvOld) || !same(lDesc, q->Value(5)) || !same(lId, q->Value(6)))
             lChanges.push_back({q->ValueInteger(0), lEnvNew, lDesc, lId});
     }
@@ -274,6 +244,81 @@ void FillNodeData(TTessaroITSM &pDm, const QString &pTable, const QString &pRows
 }
 
 } // namespace
+
+TCheckNodeData::TCheckNodeData(TTessaroITSM &pDm)
+{
+    using tyKind = TDbStatement::tyValueKind;
+    auto q = pDm.DB_CreateQuery();
+    q->SetSQL(QStringLiteral("SELECT organization_name, name, type_reference, environment_name, description, id "
+                             "FROM Equipment ORDER BY rowid"));
+    q->Open();
+    while (q->Next()) {
+        if (q->ValueKind(0) == tyKind::Null || q->ValueKind(1) == tyKind::Null)
+            continue; // NULL equals nothing
+        const QByteArrayView lType = q->ValueKind(2) == tyKind::Null ? QByteArrayView() : q->ValueView(2);
+        const QByteArray k = Key(q->ValueView(0), nullptr, q->ValueView(1));
+        if (!FNodes.contains(k))
+            FNodes.insert(k, {q->Value(3), QVariant(), QVariant()});
+        if (q->ValueKind(2) == tyKind::Null)
+            continue;
+        const QByteArray kt = Key(q->ValueView(0), &lType, q->ValueView(1));
+        if (!FNodes.contains(kt))
+            FNodes.insert(kt, {QVariant(), q->Value(4), q->Value(5)});
+    }
+}
+
+QByteArray TCheckNodeData::Key(QByteArrayView pOrg, const QByteArrayView *pType, QByteArrayView pNode)
+{
+    // A type marks its key, so (organisation, node) and (organisation, type, node) never meet.
+    QByteArray k;
+    k.reserve(pOrg.size() + (pType ? pType->size() : 0) + pNode.size() + 3);
+    k.append(pOrg).append('\0');
+    if (pType)
+        k.append(*pType).append('\0');
+    else
+        k.append('\1');
+    return k.append(pNode);
+}
+
+const TCheckNodeData::tyNode *TCheckNodeData::Find(QByteArrayView pOrg, const QByteArrayView *pType,
+                                                   QByteArrayView pNode) const
+{
+    const auto it = FNodes.constFind(Key(pOrg, pType, pNode));
+    return it == FNodes.cend() ? nullptr : &*it;
+}
+
+const TCheckRowClean::tyLabels *TCheckRowClean::Labels(const QString &pColumn)
+{
+    static const QHash<QString, tyLabels> cLabels = [] {
+        QHash<QString, tyLabels> h;
+        for (const tyClean &c : cCheckCleans) {
+            tyLabels &v = h[QString::fromUtf8(c.Field)];
+            const QString lLabel = QString::fromUtf8(c.OldValue);
+            bool lSeen = false;
+            for (const auto &r : std::as_const(v))
+                lSeen = lSeen || r.first == lLabel;
+            if (!lSeen) // the first replacement wins, as in the clean
+                v.append({lLabel, QString::fromUtf8(c.NewValue)});
+        }
+        h[QStringLiteral("schedule_description")].append({QStringLiteral("Follow parent schedule"), QString()});
+        return h;
+    }();
+    const auto it = cLabels.constFind(pColumn);
+    return it == cLabels.cend() ? nullptr : &*it;
+}
+
+bool TCheckRowClean::Text(const tyLabels *pLabels, QString &pValue)
+{
+    if (pValue.isEmpty())
+        return false;
+    if (pLabels)
+        for (const auto &r : *pLabels)
+            if (pValue == r.first) {
+                pValue = r.second;
+                return !r.second.isNull();
+            }
+    return true;
+}
 
 void TTessaroITSM::Db_CleanTable(const QString &pTable)
 {
@@ -297,10 +342,7 @@ void TTessaroITSM::CleanChecks(bool pAPI, qint64 pFromRowID, qint64 pToRowID)
     // The generic clean, the labels, a parent 0 and the inherited schedule in one pass.
     CleanTable(*this, lTable, CheckCleans(), NodeDataColumns(), lRows);
     FillNodeData(*this, lTable, lRows);
-    DB_ExecuteSQL(QStringLiteral("UPDATE Equipment SET NbChecks = (SELECT COUNT(*) FROM %1 c WHERE "
-                                 "c.organization_name = Equipment.organization_name AND c.equipment_name = "
-                                 "Equipment.name)")
-                      .arg(SqlName(lTable)));
+    DB_ExecuteSQL(NodeCheckCountSQL(lTable));
     lTransaction.Commit();
     // Inside another's transaction the rows may still be rolled back.
     if (pAPI)
@@ -312,6 +354,9 @@ void TTessaroITSM::Db_CleanTables()
 {
     const QString lMethod = QStringLiteral("TTessaroITSM.Db_CleanTables");
     SendMethodEnter(lMethod);
+    // Checks_API as its own clean left it (the refresh saves it just before):
+    // only the node data that clean takes as they come can hold '' or a negative id.
+    const bool lApiClean = !FChecksApiClean.IsEmpty() && FStore.Stamp() == FChecksApiClean;
     TDbTransaction lTransaction(FStore);
     QStringList lTables;
     {
@@ -324,7 +369,10 @@ void TTessaroITSM::Db_CleanTables()
     }
     for (const QString &lTable : std::as_const(lTables)) {
         SendDebug(lTable);
-        Db_CleanTable(lTable);
+        if (lApiClean && lTable == ChecksTable(true))
+            CleanTable(*this, lTable, {}, {}, {}, NodeDataColumns());
+        else
+            Db_CleanTable(lTable);
     }
     DB_ExecuteSQL(QStringLiteral(
         "UPDATE DB_Instances SET\n"

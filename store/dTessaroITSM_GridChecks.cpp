@@ -6,6 +6,10 @@
 
 #include <QUrl>
 #include <algorithm>
+#include <cstdint>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -145,6 +149,23 @@ private:
     qsizetype FSize = 0;
 };
 
+// The fill writes the reserved cells (some 200 MB for 100,000 checks) for the
+// first time: in 2 MB pages that is 500 times fewer page faults, which were
+// most of the fill's time. Advice only: nothing changes when it is refused.
+void AdviseLargePages(const void *pFrom, size_t pBytes)
+{
+#ifdef __linux__
+    constexpr uintptr_t cHuge = uintptr_t(2) << 20;
+    const auto lBegin = reinterpret_cast<uintptr_t>(pFrom);
+    const uintptr_t lFrom = (lBegin + cHuge - 1) & ~(cHuge - 1), lTo = (lBegin + pBytes) & ~(cHuge - 1);
+    if (lTo > lFrom)
+        madvise(reinterpret_cast<void *>(lFrom), lTo - lFrom, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(pFrom);
+    Q_UNUSED(pBytes);
+#endif
+}
+
 } // namespace
 
 QString TTessaroITSM::Grid_LinkAddress(const QString &pTemplate, const QString &pId) const
@@ -238,6 +259,7 @@ void TTessaroITSM::Grid_Fill(const tyChecks &pChecks, IProgressBar *pProgressBar
         for (int c = 1; c < M + 33; ++c)
             Grid_SetHeader(lGrid, c, 0, QString());
         lGrid->reserveRows(int(pChecks.size()) + 1);
+        AdviseLargePages(&lGrid->cell(0, 0), size_t(pChecks.size() + 1) * size_t(M + 33) * sizeof(TGridCell));
         lScope.Start(int(pChecks.size()) - 1);
 
         for (int i = 0; i < pChecks.size(); ++i) {

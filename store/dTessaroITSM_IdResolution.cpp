@@ -1,6 +1,7 @@
 // Ids that a workbook import leaves out, filled in by name or from the service.
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
+#include "store/uCheckTables.h"
 
 void TTessaroITSM::Db_SetXlsId()
 {
@@ -52,6 +53,14 @@ void TTessaroITSM::DB_AddDocumentsIds()
 {
     const QString lMethod = QStringLiteral("TTessaroITSM.DB_AddDocumentsIds");
     SendMethodEnter(lMethod);
+    WriteDocumentIds(*this, FetchDocumentIds(*this));
+    SendMethodExit(lMethod);
+}
+
+// Reads and service calls only: no write, so no transaction is held open
+// while the service answers.
+QVector<tyDocumentId> FetchDocumentIds(TTessaroITSM &pDm)
+{
     struct tyDoc
     {
         QString organization_name;
@@ -59,7 +68,7 @@ void TTessaroITSM::DB_AddDocumentsIds()
     };
     QVector<tyDoc> lDocs;
     for (const char *lKind : {"actionDocument", "escalationDocument"}) {
-        auto lQuery = DB_CreateQuery();
+        auto lQuery = pDm.DB_CreateQuery();
         lQuery->SetSQL(QStringLiteral("SELECT DISTINCT organization_name, %1_name FROM Checks WHERE %1_name IS NOT "
                                       "NULL AND %1_id IS NULL")
                            .arg(QLatin1String(lKind)));
@@ -68,10 +77,11 @@ void TTessaroITSM::DB_AddDocumentsIds()
             lDocs.append({lQuery->Value(0).toString(), lQuery->Value(1).toString()});
     }
     SendInteger(QStringLiteral("Length(Docs)"), int(lDocs.size()));
+    QVector<tyDocumentId> lFound;
     for (const tyDoc &d : std::as_const(lDocs)) {
         int lCheckId = -1;
         for (const char *lKind : {"actionDocument", "escalationDocument"}) {
-            auto lQuery = DB_CreateQuery();
+            auto lQuery = pDm.DB_CreateQuery();
             lQuery->SetSQL(QStringLiteral("SELECT checkId FROM Checks WHERE organization_name = :org AND %1_name = "
                                           ":name LIMIT 1")
                                .arg(QLatin1String(lKind)));
@@ -85,29 +95,34 @@ void TTessaroITSM::DB_AddDocumentsIds()
         }
         if (lCheckId <= 0)
             continue;
-        const tyCheck lCheck = GetCheck(lCheckId);
+        const tyCheck lCheck = pDm.GetCheck(lCheckId);
         if (lCheck.checkId != lCheckId)
             continue; // only an answer about the asked check counts
         // The action document first, whichever pass listed the entry.
-        const char *lKind = nullptr;
-        int lId = 0;
-        if (lCheck.actionDocument.id > 0) {
-            lKind = "actionDocument";
-            lId = lCheck.actionDocument.id;
-        } else if (lCheck.escalationDocument.id > 0) {
-            lKind = "escalationDocument";
-            lId = lCheck.escalationDocument.id;
-        } else {
-            continue;
-        }
-        auto lCmd = DB_CreateCommand();
-        lCmd->SetSQL(QStringLiteral("UPDATE Checks SET %1_id = :id WHERE %1_id IS NULL AND organization_name = :org "
-                                    "AND %1_name = :name")
-                         .arg(QLatin1String(lKind)));
-        lCmd->BindInteger("id", lId);
-        lCmd->BindText("org", d.organization_name);
-        lCmd->BindText("name", d.document_name);
+        if (lCheck.actionDocument.id > 0)
+            lFound.append({true, lCheck.actionDocument.id, d.organization_name, d.document_name});
+        else if (lCheck.escalationDocument.id > 0)
+            lFound.append({false, lCheck.escalationDocument.id, d.organization_name, d.document_name});
+    }
+    return lFound;
+}
+
+void WriteDocumentIds(TTessaroITSM &pDm, const QVector<tyDocumentId> &pIds)
+{
+    if (pIds.isEmpty())
+        return;
+    TDbTransaction lTransaction(pDm.Db_Store());
+    for (const tyDocumentId &d : pIds) {
+        const QLatin1String lKind(d.Action ? "actionDocument" : "escalationDocument");
+        auto lCmd = pDm.DB_CreateCommand();
+        lCmd->SetSQL(
+            QStringLiteral("UPDATE Checks SET %1_id = :id WHERE %1_id IS NULL AND organization_name = :org AND "
+                           "%1_name = :name")
+                .arg(lKind));
+        lCmd->BindInteger("id", d.Id);
+        lCmd->BindText("org", d.Organization);
+        lCmd->BindText("name", d.Name);
         lCmd->Execute();
     }
-    SendMethodExit(lMethod);
+    lTransaction.Commit();
 }

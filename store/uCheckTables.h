@@ -2,7 +2,13 @@
 // Small shared pieces of the store routines on the check tables.
 #include "store/TDbStatement.h"
 
+#include <QByteArrayView>
+#include <QHash>
 #include <QString>
+#include <QVariant>
+#include <QVector>
+
+class TTessaroITSM;
 
 // The workbook checks (False) or the service export's checks (True).
 inline QString ChecksTable(bool pAPI)
@@ -12,5 +18,56 @@ inline QString ChecksTable(bool pAPI)
 
 #include <QStringList>
 
+// Sets Equipment.NbChecks from the rows of a check table.
+inline QString NodeCheckCountSQL(const QString &pTable)
+{
+    return QStringLiteral("UPDATE Equipment SET NbChecks = (SELECT COUNT(*) FROM %1 c WHERE c.organization_name = "
+                          "Equipment.organization_name AND c.equipment_name = Equipment.name)")
+        .arg(SqlName(pTable));
+}
+
 // The member tokens of a group check's Details text, in order.
 QStringList GroupCheckTokens(const QString &pDetails);
+
+// What the clean of a check table takes from Equipment for a row's node: the
+// environment by (organisation, node), description and id by (organisation,
+// node type, node), each from the first equipment row stored. One read.
+class TCheckNodeData
+{
+public:
+    struct tyNode
+    {
+        QVariant Env, Desc, Id;
+    };
+    explicit TCheckNodeData(TTessaroITSM &pDm);
+    // pType nullptr: the environment's entry; otherwise the description's. nullptr when none.
+    const tyNode *Find(QByteArrayView pOrg, const QByteArrayView *pType, QByteArrayView pNode) const;
+
+private:
+    static QByteArray Key(QByteArrayView pOrg, const QByteArrayView *pType, QByteArrayView pNode);
+    QHash<QByteArray, tyNode> FNodes;
+};
+
+// The clean of a check table's TEXT column applied to a value before it is
+// written: '' becomes NULL, a label its code.
+class TCheckRowClean
+{
+public:
+    using tyLabels = QVector<QPair<QString, QString>>; // label, code (a null code: NULL)
+    // The labels of a column, nullptr when it has none.
+    static const tyLabels *Labels(const QString &pColumn);
+    // pValue as the clean leaves it; false when that is NULL.
+    static bool Text(const tyLabels *pLabels, QString &pValue);
+};
+
+// The document ids that DB_AddDocumentsIds resolves: asked of the service
+// first (reads and calls only), written afterwards in one transaction, so a
+// sort holds no write lock while the service answers.
+struct tyDocumentId
+{
+    bool Action; // the action document, else the escalation one
+    int Id;
+    QString Organization, Name;
+};
+QVector<tyDocumentId> FetchDocumentIds(TTessaroITSM &pDm);
+void WriteDocumentIds(TTessaroITSM &pDm, const QVector<tyDocumentId> &pIds);

@@ -56,6 +56,13 @@ struct tyTreeRow
     QVariant ParentId, Org, Env, Node, Type, Subject, Schedule;
 };
 
+} // namespace
+
+// Declared before any use: an optimised build instantiates the type's id at its first use.
+Q_DECLARE_METATYPE(QVector<tyTreeRow>)
+
+namespace {
+
 const QStringList cTreeColumns = {QStringLiteral("RowID"),
                                   QStringLiteral("checkId"),
                                   QStringLiteral("parentId"),
@@ -590,6 +597,84 @@ private slots:
         QCOMPARE(Rows(*FDm, lAll), lSaved);
     }
 
+    // A save into a clean table writes its rows as the clean of the table
+    // leaves them: a clean of every row afterwards changes nothing.
+    void saveWritesItsRowsCleaned_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("blank text") << QStringLiteral("Subject") << QStringLiteral("  ") << QStringLiteral("Subject")
+                                    << N();
+        QTest::newRow("padded text") << QStringLiteral("Subject") << QStringLiteral(" a ") << QStringLiteral("Subject")
+                                     << S(" a ");
+        QTest::newRow("inherited schedule") << QStringLiteral("Schedule") << QStringLiteral("Follow parent schedule")
+                                            << QStringLiteral("schedule_description") << N();
+        QTest::newRow("own schedule") << QStringLiteral("Schedule") << QStringLiteral("24/7")
+                                      << QStringLiteral("schedule_description") << S("24/7");
+        QTest::newRow("parent 0") << QStringLiteral("Parent ID") << QStringLiteral("0") << QStringLiteral("parentId")
+                                  << N();
+        QTest::newRow("negative parent") << QStringLiteral("Parent ID") << QStringLiteral("-3")
+                                         << QStringLiteral("parentId") << N();
+        QTest::newRow("parent") << QStringLiteral("Parent ID") << QStringLiteral("7") << QStringLiteral("parentId")
+                                << I(7);
+        QTest::newRow("status label") << QStringLiteral("Status") << QStringLiteral("Under test")
+                                      << QStringLiteral("status") << S("TEST");
+        QTest::newRow("severity label") << QStringLiteral("First threshold - severity") << QStringLiteral("Information")
+                                        << QStringLiteral("firstThreshold_severity") << S("INFO");
+        QTest::newRow("node type label") << QStringLiteral("Node type") << QStringLiteral("Réseau")
+                                         << QStringLiteral("equipment_type") << S("Network");
+        QTest::newRow("dependency label")
+            << QStringLiteral("Dependency") << QStringLiteral("Exécuter si le résultat du parent est correct")
+            << QStringLiteral("dependencyType") << S("ON_PARENT_SUCCESS");
+        QTest::newRow("label of another column")
+            << QStringLiteral("Type") << QStringLiteral("Actif") << QStringLiteral("CheckType") << S("Actif");
+        QTest::newRow("check id not a number")
+            << QStringLiteral("Check ID") << QStringLiteral("x") << QStringLiteral("checkId") << I(-1);
+    }
+    void saveWritesItsRowsCleaned()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, value);
+        QFETCH(QString, column);
+        QFETCH(QVariant, expected);
+        const auto cells = [](const QStringList &pCells) {
+            tyRow r;
+            for (int i = 0; i < pCells.size(); i += 2)
+                r.Cells.append({QStringLiteral("STRING"), pCells[i], pCells[i + 1]});
+            return r;
+        };
+        FDm->Db_SaveChecks({cells({QStringLiteral("Check ID"), QStringLiteral("1")})}, nullptr, true);
+        FDm->Db_SaveChecks({cells({QStringLiteral("Check ID"), QStringLiteral("2"), cell, value})}, nullptr, false);
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT %1 FROM Checks_API WHERE RowID = 2").arg(SqlName(column))), expected);
+        const QString lAll = QStringLiteral("SELECT * FROM Checks_API ORDER BY RowID");
+        const QList<QVariantList> lSaved = Rows(*FDm, lAll);
+        FDm->Db_CleanTableChecks(true);
+        QCOMPARE(Rows(*FDm, lAll), lSaved);
+    }
+
+    // Cleaning every table right after a save still turns the '' environment
+    // that a node hands to its checks into NULL.
+    void cleanTablesAfterASave()
+    {
+        Insert(*FDm, QStringLiteral("Equipment"),
+               {QStringLiteral("uuid"), QStringLiteral("id"), QStringLiteral("organization_name"),
+                QStringLiteral("name"), QStringLiteral("type_reference"), QStringLiteral("environment_name")},
+               {S("SRV-5"), I(5), S("Acme"), S("srv"), S("Server"), S("")});
+        tyRow r;
+        const QStringList lCells = {
+            QStringLiteral("Check ID"), QStringLiteral("1"),   QStringLiteral("Organization"), QStringLiteral("Acme"),
+            QStringLiteral("Node"),     QStringLiteral("srv"), QStringLiteral("Status"),       QString()};
+        for (int i = 0; i < lCells.size(); i += 2)
+            r.Cells.append({QStringLiteral("STRING"), lCells[i], lCells[i + 1]});
+        FDm->Db_SaveChecks({r}, nullptr, true);
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT environment_reference FROM Checks_API")), S(""));
+        FDm->Db_CleanTables();
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT environment_reference, status, equipment_id FROM Checks_API")),
+                 (QList<QVariantList>{{N(), N(), N()}}));
+    }
+
     void emptySaveGivesAnEmptyRange()
     {
         TRecordingProgressBar lBar;
@@ -977,8 +1062,6 @@ private slots:
             QCOMPARE(One(*FDm, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(lChild))), I(0));
     }
 };
-
-Q_DECLARE_METATYPE(QVector<tyTreeRow>)
 
 QTEST_GUILESS_MAIN(TestChecksStore)
 #include "tst_checks_store.moc"

@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <sqlite3.h>
 
 namespace {
 
@@ -629,6 +631,35 @@ private slots:
         QVERIFY(trace.has(QStringLiteral("Length(Docs) = 1")));
         QCOMPARE(FSvc->requestCount(), 0);
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT actionDocument_id FROM Checks"))[0][0], QVariant());
+    }
+
+    // The sort asks the service for document ids with no write transaction
+    // open: another program writes the store while the service answers.
+    void sortChecksLeavesStoreWritableDuringCalls()
+    {
+        QTemporaryDir lDir;
+        const QByteArray lFile = QFile::encodeName(lDir.filePath(QStringLiteral("i.sqlite")));
+        FDm->Db_Open(QFile::decodeName(lFile));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO Checks (checkId, organization_name, equipment_name, "
+                                          "actionDocument_name) VALUES (1, 'A', 'n', 'Doc1')"));
+        std::atomic<int> lWrite{-1};
+        FSvc->addRoute("GET", "/api/monitoring/check/1", [&](const tyFakeRequest &) {
+            sqlite3 *lOther = nullptr;
+            // No busy time-out: a write lock held elsewhere fails at once.
+            if (sqlite3_open_v2(lFile.constData(), &lOther, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+                lWrite = sqlite3_exec(lOther,
+                                      "INSERT INTO Checks (checkId, organization_name, equipment_name, Subject) "
+                                      "VALUES (2, 'A', 'n', '')",
+                                      nullptr, nullptr, nullptr);
+            sqlite3_close(lOther);
+            return TFakeService::json(R"({"checkId":1,"actionDocument":{"id":77}})");
+        });
+        FDm->Db_SortChecks(false);
+        QCOMPARE(lWrite.load(), SQLITE_OK);
+        // The id is stored, and the row written meanwhile is cleaned and placed.
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT checkId, actionDocument_id, Subject, NewRowID FROM Checks ORDER BY "
+                                           "checkId")),
+                 (QList<QVariantList>{{1, 77, QVariant(), 0}, {2, QVariant(), QVariant(), 1}}));
     }
 };
 
