@@ -316,16 +316,7 @@ QString storedCheck()
 bool deciphers(const QString &pStored, const QByteArray &pPassphrase)
 {
     const QByteArray raw = fromBase64Lenient(fromBase64Lenient(pStored.toLatin1()));
-    if (raw.size() <= kIvLength)
-        return false;
-    const QByteArray clear = runCipher(deriveKey(pPassphrase), raw.left(kIvLength), raw.mid(kIvLength), false);
-    for (char c : clear) {
-        const auto b = static_cast<unsigned char>(c);
-        // Controls, DEL and the five codes Windows-1252 leaves undefined.
-        if (b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
-            return false;
-    }
-    return true;
+    return raw.size() > kIvLength && inCipherAlphabet(decrypt(pStored, pPassphrase));
 }
 
 TPassphraseStatus passphraseStatus(const QStringList &pStoredSecrets)

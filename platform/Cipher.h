@@ -85,8 +85,7 @@ TPassphraseStatus passphraseStatus(bool pSecretsStored);
 // yet, the passphrase found counts as right only when every one of them
 // deciphers with it (Wrong otherwise, so nothing is written with it).
 TPassphraseStatus passphraseStatus(const QStringList &pStoredSecrets);
-// pStored deciphers with pPassphrase to text of the cipher's alphabet: printable
-// Windows-1252 characters, no control character.
+// pStored deciphers with pPassphrase to text of the cipher's alphabet (inCipherAlphabet).
 bool deciphers(const QString &pStored, const QByteArray &pPassphrase);
 
 } // namespace Cipher
