@@ -68,10 +68,10 @@ void TfrmMain::ReadConfig()
     const int nb = IniReadCount(ini, kTessaro, QStringLiteral("Nb"));
     // Secrets are read only with the passphrase they were enciphered with;
     // otherwise they count as absent and their stored form is kept for the next save.
-    bool secretsStored = false;
-    for (int i = 0; i < nb && !secretsStored; ++i)
-        secretsStored = !ini.readRaw(kTessaro, QStringLiteral("ClientSecret") + NN(i)).isEmpty();
-    FPassphrase = Cipher::passphraseStatus(secretsStored);
+    QStringList storedSecrets;
+    for (int i = 0; i < nb; ++i)
+        storedSecrets << ini.readRaw(kTessaro, QStringLiteral("ClientSecret") + NN(i));
+    FPassphrase = Cipher::passphraseStatus(storedSecrets);
     FUnreadSecrets.clear();
     if (!FPassphrase.Message.isEmpty())
         SendDebugWarning(FPassphrase.Message);

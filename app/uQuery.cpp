@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/XlsxWriter.h"
 #include "store/TDbStatement.h"
+#include "store/TDbStore.h"
 #include "ui_uQuery.h"
 
 #include <QCheckBox>
@@ -30,6 +31,8 @@
 #include <QToolButton>
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +55,19 @@ public:
             return FTypes.constData();
         return QsciLexerSQL::keywords(pSet);
     }
+};
+
+// Files created while the scope lives are readable by their owner only.
+class TOwnerOnlyFiles
+{
+public:
+    TOwnerOnlyFiles() : FOld(::umask(S_IRWXG | S_IRWXO)) {}
+    ~TOwnerOnlyFiles() { ::umask(FOld); }
+    TOwnerOnlyFiles(const TOwnerOnlyFiles &) = delete;
+    TOwnerOnlyFiles &operator=(const TOwnerOnlyFiles &) = delete;
+
+private:
+    mode_t FOld;
 };
 
 // The styles a user can set: every style the highlighter describes.
@@ -247,6 +263,21 @@ tyEditableSelect EditableSelect(const QString &pSQL)
                                                               m.captured(u"tail"_s))};
 }
 
+QStringList EditableColumns(const TDbStatement &pQuery, const QString &pTable, const QStringList &pColumns)
+{
+    QStringList lWrites;
+    for (int c = 1; c < pQuery.ColumnCount(); ++c) {
+        // A renamed column, an expression or another table's column would
+        // write somewhere else than the header says: read only.
+        const TDbStatement::tyColumnOrigin o = pQuery.ColumnOrigin(c);
+        const bool lBare = o.Database == u"main"_s && o.Table.compare(pTable, Qt::CaseInsensitive) == 0 &&
+                           pColumns.contains(o.Column, Qt::CaseInsensitive) &&
+                           pQuery.ColumnName(c).compare(o.Column, Qt::CaseInsensitive) == 0;
+        lWrites << (lBare ? o.Column : QString());
+    }
+    return lWrites;
+}
+
 // ---- the result model ----------------------------------------------------------------
 
 TQueryModel::TQueryModel(QObject *pParent) : QAbstractTableModel(pParent) {}
@@ -262,15 +293,14 @@ void TQueryModel::Clear()
     FTable.clear();
     FOffset = 0;
     FNames.clear();
-    FEditable.clear();
+    FWrites.clear();
     FRows.clear();
     FRowIds.clear();
     FAtEnd = true;
     endResetModel();
 }
 
-void TQueryModel::SetQuery(std::unique_ptr<TDbStatement> pQuery, const QString &pTable,
-                           const QStringList &pEditableColumns)
+void TQueryModel::SetQuery(std::unique_ptr<TDbStatement> pQuery, const QString &pTable, const QStringList &pWrites)
 {
     Clear();
     beginResetModel();
@@ -279,7 +309,7 @@ void TQueryModel::SetQuery(std::unique_ptr<TDbStatement> pQuery, const QString &
     FOffset = pTable.isEmpty() ? 0 : 1;
     for (int c = FOffset; c < FQuery->ColumnCount(); ++c) {
         FNames << FQuery->ColumnName(c);
-        FEditable << pEditableColumns.contains(FQuery->ColumnName(c), Qt::CaseInsensitive);
+        FWrites << (FOffset ? pWrites.value(c - FOffset) : QString());
     }
     FAtEnd = false;
     endResetModel();
@@ -329,7 +359,7 @@ QVariant TQueryModel::headerData(int pSection, Qt::Orientation pOrientation, int
 Qt::ItemFlags TQueryModel::flags(const QModelIndex &pIndex) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(pIndex);
-    if (pIndex.isValid() && Editable() && FEditable.value(pIndex.column()))
+    if (pIndex.isValid() && Editable() && !FWrites.value(pIndex.column()).isEmpty())
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -338,13 +368,20 @@ bool TQueryModel::setData(const QModelIndex &pIndex, const QVariant &pValue, int
 {
     if (pRole != Qt::EditRole || !(flags(pIndex) & Qt::ItemIsEditable))
         return false;
-    auto lCommand = TessaroITSM->DB_CreateCommand();
-    lCommand->SetSQL(
-        u"UPDATE %1 SET %2 = :value WHERE rowid = :rowid"_s.arg(SqlName(FTable), SqlName(FNames.at(pIndex.column()))));
+    auto lCommand = TessaroITSM->DB_CreateQuery();
+    // The new rowid comes back: editing a column that is the rowid moves the row.
+    lCommand->SetSQL(u"UPDATE %1 SET %2 = :value WHERE rowid = :rowid RETURNING rowid"_s.arg(
+        SqlName(FTable), SqlName(FWrites.at(pIndex.column()))));
     const QString lText = pValue.toString();
     lCommand->BindText("value", lText);
     lCommand->BindInteger("rowid", FRowIds.at(pIndex.row()));
-    lCommand->Execute();
+    lCommand->Open();
+    const bool lFound = lCommand->Next();
+    if (lFound)
+        FRowIds[pIndex.row()] = lCommand->Value(0).toLongLong();
+    lCommand->Close();
+    if (!lFound)
+        return false;
     FRows[pIndex.row()][pIndex.column()] = lText;
     emit dataChanged(pIndex, pIndex);
     return true;
@@ -569,6 +606,8 @@ void TfrmQuery::bbtExecuteClick()
     const QString lText = ui->SynEdit->text();
     if (lText.trimmed().isEmpty())
         throw EDatabaseError(u"There is no statement to execute."_s);
+    // A copy of the store the text makes (VACUUM INTO, ATTACH) is owner-only, as the store is.
+    const TOwnerOnlyFiles lOwnerOnly;
     // A plain SELECT of one table also reads the rowid, so that its rows can be edited.
     const tyEditableSelect lEditable = EditableSelect(lText);
     QStringList lColumns;
@@ -586,7 +625,8 @@ void TfrmQuery::bbtExecuteClick()
             auto lQuery = TessaroITSM->DB_CreateQuery();
             lQuery->SetSQL(lEditable.SQL);
             lQuery->Open();
-            FModel->SetQuery(std::move(lQuery), lEditable.Table, lColumns);
+            const QStringList lWrites = EditableColumns(*lQuery, lEditable.Table, lColumns);
+            FModel->SetQuery(std::move(lQuery), lEditable.Table, lWrites);
         } catch (const EDatabaseError &) {
             lColumns.clear(); // a table without rowid: read only
         }
@@ -594,6 +634,19 @@ void TfrmQuery::bbtExecuteClick()
     if (lColumns.isEmpty()) {
         auto lQuery = TessaroITSM->DB_CreateQuery();
         lQuery->SetSQL(lText);
+        {
+            // Every statement stands on its own: a transaction left open here
+            // would swallow the saves and imports that follow.
+            TDbNoTransactionScope lNoTransaction(TessaroITSM->Db_Store());
+            try {
+                lQuery->Prepare();
+            } catch (const EDatabaseError &) {
+                if (lNoTransaction.Refused())
+                    throw EDatabaseError(u"BEGIN, COMMIT, ROLLBACK, END, SAVEPOINT and RELEASE cannot be run in the "
+                                         "query window: each statement is stored as it runs."_s);
+                throw;
+            }
+        }
         lQuery->Open();
         if (lQuery->ColumnCount() == 0) {
             // No result set: carried out all the same, and the user is told what it changed.

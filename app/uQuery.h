@@ -33,8 +33,9 @@ public:
     ~TQueryModel() override;
 
     // Takes an open statement; pTable is the table whose rows it reads (with
-    // the rowid first), empty for a read-only result.
-    void SetQuery(std::unique_ptr<TDbStatement> pQuery, const QString &pTable, const QStringList &pEditableColumns);
+    // the rowid first), empty for a read-only result. pWrites: per shown
+    // column, the table's column an edit writes, empty for a read-only one.
+    void SetQuery(std::unique_ptr<TDbStatement> pQuery, const QString &pTable, const QStringList &pWrites);
     void Clear();
     bool Editable() const { return !FTable.isEmpty(); }
     const QString &Table() const { return FTable; }
@@ -59,7 +60,7 @@ private:
     QString FTable;
     int FOffset = 0; // 1 when the statement's first column is the rowid
     QStringList FNames;
-    QVector<bool> FEditable;
+    QStringList FWrites;
     QVector<QVector<QVariant>> FRows;
     QVector<qint64> FRowIds;
     bool FAtEnd = true;
@@ -116,13 +117,18 @@ private:
 
 void ShowDbQuery(QWidget *pParent = nullptr);
 
-// What a console text makes editable: the one table a plain SELECT reads
+// Which console text may be edited: the one table a plain SELECT reads
 // ("SELECT list FROM table [WHERE|ORDER BY|LIMIT ...]", no join, grouping,
-// compound, alias or expression), and the text that also reads the rowid.
-// Empty table when the rows are not one table's.
+// compound, AS alias or call), and the text that also reads the rowid.
+// Empty table when the rows are not one table's. Which of its columns may be
+// edited, the engine tells once the text is prepared.
 struct tyEditableSelect
 {
     QString Table;
     QString SQL;
 };
 tyEditableSelect EditableSelect(const QString &pSQL);
+// Per result column of an open statement made from EditableSelect's text (the
+// rowid first, left out): the column of pTable it shows unchanged, else empty.
+// pColumns: the table's columns.
+QStringList EditableColumns(const TDbStatement &pQuery, const QString &pTable, const QStringList &pColumns);

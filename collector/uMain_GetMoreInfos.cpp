@@ -111,8 +111,11 @@ void TfrmGetMoreInfos::FormDestroy()
     SendMethodEnter(u"TfrmGetMoreInfos.FormDestroy"_s);
     SendMethodExit(u"TfrmGetMoreInfos.FormDestroy"_s);
     const QString program = QCoreApplication::applicationFilePath();
-    if (!program.isEmpty())
-        SendDebugSaveLog(QFileInfo(program).completeBaseName() + u".log"_s);
+    // Beside the program (else the state folder), never in whatever folder it was started from.
+    if (!program.isEmpty()) {
+        const QFileInfo exe(program);
+        SendDebugSaveLog(exe.absolutePath() + u'/' + exe.completeBaseName() + u".log"_s);
+    }
 }
 
 TGridWorkbook *TfrmGetMoreInfos::AdvGridWorkbook() const

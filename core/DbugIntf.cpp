@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QSaveFile>
 #include <QTextStream>
 #include <deque>
 
@@ -37,14 +38,17 @@ TSink &Sink()
 
 bool WriteLines(const std::deque<QString> &pLines, const QString &pTarget)
 {
-    QFile f(pTarget);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The log names hosts and accounts: owner-only from the first byte, and a
+    // file already there (whatever its mode) is replaced, not written into.
+    QSaveFile f(pTarget);
+    if (!f.open(QIODevice::WriteOnly))
         return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QTextStream out(&f);
     for (const QString &line : pLines)
         out << line << '\n';
     out.flush();
-    return out.status() == QTextStream::Ok && f.error() == QFileDevice::NoError;
+    return out.status() == QTextStream::Ok && f.commit();
 }
 
 void SaveLines(const std::deque<QString> &pLines, const QString &pFileName)

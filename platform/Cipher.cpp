@@ -313,6 +313,35 @@ QString storedCheck()
     return IniFile(settingsFile()).readString(kCipherSection, kCheckKey).trimmed();
 }
 
+bool deciphers(const QString &pStored, const QByteArray &pPassphrase)
+{
+    const QByteArray raw = fromBase64Lenient(fromBase64Lenient(pStored.toLatin1()));
+    return raw.size() > kIvLength && inCipherAlphabet(decrypt(pStored, pPassphrase));
+}
+
+TPassphraseStatus passphraseStatus(const QStringList &pStoredSecrets)
+{
+    QStringList secrets;
+    for (const QString &stored : pStoredSecrets)
+        if (!stored.isEmpty())
+            secrets << stored;
+    TPassphraseStatus status = passphraseStatus(!secrets.isEmpty());
+    if (status.State != TPassphraseState::Ready || !storedCheck().isEmpty())
+        return status;
+    for (const QString &stored : std::as_const(secrets)) {
+        if (deciphers(stored, status.Passphrase))
+            continue;
+        status.Passphrase.clear();
+        status.State = TPassphraseState::Wrong;
+        status.Message = QStringLiteral("The passphrase in %1 is not the one the stored secrets were enciphered with "
+                                        "(they do not decipher with it; no check value in %2 yet): they cannot be "
+                                        "read and are kept as they are. Put the right passphrase file there.")
+                             .arg(findPassphraseFile(), settingsFile());
+        return status;
+    }
+    return status;
+}
+
 TPassphraseStatus passphraseStatus(bool pSecretsStored)
 {
     TPassphraseStatus status;

@@ -14,6 +14,7 @@
 // on one line (a final line break is ignored).
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace Cipher {
 
@@ -80,5 +81,11 @@ struct TPassphraseStatus
 };
 // pSecretsStored: the caller's file holds enciphered values (with or without a check value).
 TPassphraseStatus passphraseStatus(bool pSecretsStored);
+// The same for a file whose stored secrets are at hand: with no check value
+// yet, the passphrase found counts as right only when every one of them
+// deciphers with it (Wrong otherwise, so nothing is written with it).
+TPassphraseStatus passphraseStatus(const QStringList &pStoredSecrets);
+// pStored deciphers with pPassphrase to text of the cipher's alphabet (inCipherAlphabet).
+bool deciphers(const QString &pStored, const QByteArray &pPassphrase);
 
 } // namespace Cipher

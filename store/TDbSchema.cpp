@@ -123,7 +123,7 @@ const std::vector<tyDbTableDef> kTables = {
      R"("uuid" TEXT, "id" INTEGER, "Address" TEXT, "Port" INTEGER, "Protocol" TEXT, "Processname" TEXT, "Active"
         TEXT, PRIMARY KEY ("uuid", "Address", "Port"))"},
     {"GetInstanceProperties",
-     R"("uuid" TEXT, "id" INTEGER, "Property" TEXT, "Type" TEXT, "Value" TEXT, PRIMARY KEY ("uuid"))"},
+     R"("uuid" TEXT, "id" INTEGER, "Property" TEXT, "Type" TEXT, "Value" TEXT, PRIMARY KEY ("uuid", "Property"))"},
     {"GetProcessList", R"("uuid" TEXT, "id" INTEGER, "PID" INTEGER, "Name" TEXT, "Description" TEXT, "TextStatus" TEXT,
         "Dispstatus" TEXT, "StartTime" TEXT, "ElapsedTime" TEXT, PRIMARY KEY ("uuid", "Name"))"},
     {"GetSystemInstanceList",
@@ -338,6 +338,14 @@ const std::vector<tyDbViewDef> &Db_SchemaViews()
         {QStringLiteral("vwServer"), ServerViewSQL()},
     };
     return lViews;
+}
+
+const std::vector<tyDbKeyFix> &Db_SchemaKeyFixes()
+{
+    static const std::vector<tyDbKeyFix> lFixes = {
+        {"GetInstanceProperties", {QStringLiteral("uuid"), QStringLiteral("Property")}},
+    };
+    return lFixes;
 }
 
 const std::vector<QString> &Db_SchemaIndexes()

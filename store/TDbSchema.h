@@ -1,6 +1,7 @@
 #pragma once
 // The layout of an instance's store: its tables and views, as the data module creates them.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 struct tyDbTableDef
@@ -18,6 +19,17 @@ struct tyDbViewDef
 // In creation order. Existing tables are never altered: columns added by hand stay.
 const std::vector<tyDbTableDef> &Db_SchemaTables();
 const std::vector<tyDbViewDef> &Db_SchemaViews();
+
+// Keys made wider since stores were first written (the first ones kept one
+// row per object where the rows are one per object and name). A store whose
+// table still has another key gets the table rebuilt with this one at open,
+// its rows and columns kept.
+struct tyDbKeyFix
+{
+    const char *Table;
+    QStringList Key;
+};
+const std::vector<tyDbKeyFix> &Db_SchemaKeyFixes();
 
 // Indexes where saves and lookups scan ("CREATE INDEX IF NOT EXISTS ..."). They
 // change no result: the statements they serve keep the stored order.

@@ -461,6 +461,16 @@ QString TDbStatement::ColumnName(int pIndex) const
     return QString::fromUtf8(sqlite3_column_name(FStmts.back(), pIndex));
 }
 
+TDbStatement::tyColumnOrigin TDbStatement::ColumnOrigin(int pIndex) const
+{
+    if (pIndex < 0 || pIndex >= ColumnCount())
+        throw EDatabaseError(QStringLiteral("Column %1 not found\n%2").arg(pIndex).arg(FSQL));
+    sqlite3_stmt *lStmt = FStmts.back();
+    return {QString::fromUtf8(sqlite3_column_database_name(lStmt, pIndex)),
+            QString::fromUtf8(sqlite3_column_table_name(lStmt, pIndex)),
+            QString::fromUtf8(sqlite3_column_origin_name(lStmt, pIndex))};
+}
+
 void TDbStatement::RequireRow() const
 {
     if (!FActive || !FOnRow)

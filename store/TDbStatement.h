@@ -80,6 +80,9 @@ public:
     void BindDateTime(const TDbName &pName, double pDayCount);
     void BindNull(const TDbName &pName);
 
+    // Compiles the text now (Execute and Open do it when needed): a text the
+    // engine refuses fails here, before any statement of it has run.
+    void Prepare();
     // Runs the text (every statement of it, rows read and dropped), then
     // forgets the bound values.
     void Execute();
@@ -93,6 +96,13 @@ public:
     bool Active() const { return FActive; }
     int ColumnCount() const;
     QString ColumnName(int pIndex) const;
+    // Where a result column comes from: the schema ("main"), table and column
+    // it is a bare copy of; all empty for an expression or a subquery.
+    struct tyColumnOrigin
+    {
+        QString Database, Table, Column;
+    };
+    tyColumnOrigin ColumnOrigin(int pIndex) const;
     // Values of the current row: NULL -> invalid QVariant, INTEGER -> qlonglong,
     // REAL -> double, TEXT -> QString, BLOB -> QByteArray. Column names are
     // compared without regard to case; an unknown name or index raises.
@@ -129,7 +139,6 @@ private:
     tySlot &SlotFor(const TDbName &pName);
     // Closes, calls the log and prepares: the common start of Execute and Open.
     void StartRun(bool pOpening);
-    void Prepare();
     void Finalize();
     void BindSlots(size_t pStmt, bool pCopy);
     void ClearSlots();

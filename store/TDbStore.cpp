@@ -75,6 +75,7 @@ void TDbStore::CloseNow()
     for (TDbStatement *lStatement : std::as_const(FLive))
         lStatement->Detach(false);
     FFile.clear();
+    FOwnTransaction = false;
     if (!FHandle)
         return;
     sqlite3 *lHandle = FHandle;
@@ -149,11 +150,17 @@ TDbStore::tyStamp TDbStore::Stamp() const
 TDbTransaction::TDbTransaction(TDbStore &pStore, tyOnException pOnException)
     : FStore(pStore), FOnException(pOnException), FExceptions(std::uncaught_exceptions())
 {
-    if (!FStore.InTransaction()) {
-        // IMMEDIATE: wait for the write lock now (busy time-out) rather than fail mid-way.
-        FStore.ExecDirect(QStringLiteral("BEGIN IMMEDIATE"));
-        FOwns = true;
+    if (FStore.InTransaction()) {
+        if (FStore.FOwnTransaction)
+            return;
+        throw EDatabaseError(QStringLiteral("A transaction that the program did not begin is open on the database "
+                                            "\"%1\": nothing was stored. End it (COMMIT or ROLLBACK) and try again.")
+                                 .arg(FStore.FileName()));
     }
+    // IMMEDIATE: wait for the write lock now (busy time-out) rather than fail mid-way.
+    FStore.ExecDirect(QStringLiteral("BEGIN IMMEDIATE"));
+    FOwns = true;
+    FStore.FOwnTransaction = true;
 }
 
 TDbTransaction::~TDbTransaction()
@@ -177,6 +184,7 @@ void TDbTransaction::Rollback() noexcept
     if (!FOwns)
         return;
     FOwns = false;
+    FStore.FOwnTransaction = false;
     try {
         if (FStore.InTransaction())
             FStore.ExecDirect(QStringLiteral("ROLLBACK"));
@@ -191,6 +199,7 @@ void TDbTransaction::Commit()
     if (!FOwns)
         return;
     FOwns = false;
+    FStore.FOwnTransaction = false;
     if (!FStore.InTransaction())
         return; // the engine already ended it (closed connection, rollback on a fatal error)
     try {
@@ -204,4 +213,24 @@ void TDbTransaction::Commit()
         }
         throw;
     }
+}
+
+TDbNoTransactionScope::TDbNoTransactionScope(TDbStore &pStore) : FStore(pStore)
+{
+    sqlite3_set_authorizer(FStore.Handle(), &TDbNoTransactionScope::Authorize, this);
+}
+
+TDbNoTransactionScope::~TDbNoTransactionScope()
+{
+    if (FStore.IsOpen())
+        sqlite3_set_authorizer(FStore.Handle(), nullptr, nullptr);
+}
+
+int TDbNoTransactionScope::Authorize(void *pScope, int pAction, const char *, const char *, const char *,
+                                     const char *)
+{
+    if (pAction != SQLITE_TRANSACTION && pAction != SQLITE_SAVEPOINT)
+        return SQLITE_OK;
+    static_cast<TDbNoTransactionScope *>(pScope)->FRefused = true;
+    return SQLITE_DENY;
 }

@@ -52,16 +52,40 @@ public:
 
     static constexpr int BusyTimeoutMs = 10000;
 
+    // A transaction that one of the program's own scopes began is running.
+    bool InOwnTransaction() const { return InTransaction() && FOwnTransaction; }
+
     // EDatabaseError while a transaction runs, saying the store cannot be pWhat ("closed").
     void RefuseWhileBusy(const QString &pWhat) const;
 
 private:
+    friend class TDbTransaction;
     void CloseNow();
 
     QString FFile;
     sqlite3 *FHandle = nullptr;
     quint64 FConnection = 0;
     QSet<TDbStatement *> FLive;
+    bool FOwnTransaction = false;
+};
+
+// While the scope lives, no statement prepared on the store may begin, end or
+// mark a transaction (the engine refuses to prepare it): text typed by a user
+// then never leaves a transaction open behind the saves' back.
+class TDbNoTransactionScope
+{
+public:
+    explicit TDbNoTransactionScope(TDbStore &pStore);
+    ~TDbNoTransactionScope();
+    TDbNoTransactionScope(const TDbNoTransactionScope &) = delete;
+    TDbNoTransactionScope &operator=(const TDbNoTransactionScope &) = delete;
+    // A statement was refused for that reason.
+    bool Refused() const { return FRefused; }
+
+private:
+    static int Authorize(void *pScope, int pAction, const char *, const char *, const char *, const char *);
+    TDbStore &FStore;
+    bool FRefused = false;
 };
 
 // A larger page cache while the scope lives: a transaction that rewrites a
@@ -81,7 +105,9 @@ private:
 };
 
 // One transaction around a save. Begins only when none is running, so a
-// routine called inside another's transaction joins it. Leaving the scope
+// routine called inside another's transaction joins it; a transaction the
+// program did not begin (typed by hand) is refused with EDatabaseError before
+// anything is written, since its rows would live or die with it. Leaving the scope
 // commits, also when an exception leaves it: what was written stays, as each
 // row committed on its own would. The rollback form (an import) undoes
 // everything instead when an exception leaves the scope.

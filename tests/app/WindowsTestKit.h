@@ -74,4 +74,12 @@ public:
         q->Open();
         return q->Next() ? q->Value(0).toLongLong() : -1;
     }
+
+    QString Text(const QString &pSQL)
+    {
+        auto q = FDm->DB_CreateQuery();
+        q->SetSQL(pSQL);
+        q->Open();
+        return q->Next() ? q->Value(0).toString() : QStringLiteral("<no row>");
+    }
 };

@@ -271,6 +271,61 @@ private slots:
         }
     }
 
+    // No check value yet: the passphrase found is right only when every stored
+    // secret deciphers with it into text of the cipher's alphabet.
+    void storedSecretsDecideWithoutCheck_data()
+    {
+        QTest::addColumn<QStringList>("enciphers"); // per stored secret: "right", "other" or "" (none)
+        QTest::addColumn<int>("state");
+        using S = Cipher::TPassphraseState;
+        QTest::newRow("every secret deciphers") << QStringList{QStringLiteral("right"), QString(), QStringLiteral("right")} << int(S::Ready);
+        QTest::newRow("one of two does not") << QStringList{QStringLiteral("right"), QStringLiteral("other")} << int(S::Wrong);
+        QTest::newRow("none does") << QStringList{QStringLiteral("other")} << int(S::Wrong);
+        QTest::newRow("no secret stored") << QStringList{QString()} << int(S::Ready);
+    }
+    void storedSecretsDecideWithoutCheck()
+    {
+        QFETCH(QStringList, enciphers);
+        QFETCH(int, state);
+        const QByteArray right = QByteArrayLiteral("the right one");
+        QFile f(KnownFolders::settingsFolder() + QStringLiteral("TessaroITSM.passphrase"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(right);
+        f.close();
+        // Long secrets: a wrong key deciphers them into printable text only by a chance too small to meet.
+        const QString clear = secret60() + secret60() + secret60();
+        QStringList stored;
+        for (const QString &e : enciphers)
+            stored << (e.isEmpty() ? QString() : Cipher::encrypt(clear, e == QStringLiteral("right") ? right : FPass));
+        const Cipher::TPassphraseStatus status = Cipher::passphraseStatus(stored);
+        QCOMPARE(int(status.State), state);
+        QCOMPARE(status.Passphrase, state == int(Cipher::TPassphraseState::Ready) ? right : QByteArray());
+        QCOMPARE(status.Message.contains(Cipher::defaultPassphraseFile()),
+                 state == int(Cipher::TPassphraseState::Wrong));
+        // A check value stored decides alone.
+        IniFile(Cipher::settingsFile())
+            .writeString(QStringLiteral("Cipher"), QStringLiteral("PassphraseCheck"), Cipher::passphraseCheck(right));
+        QCOMPARE(int(Cipher::passphraseStatus(stored).State), int(Cipher::TPassphraseState::Ready));
+    }
+
+    void deciphersToTheAlphabetOnly_data()
+    {
+        QTest::addColumn<QString>("clear");
+        QTest::addColumn<bool>("deciphers");
+        QTest::newRow("letters, blank, euro, accents") << QStringLiteral("a b\u20AC\u00E9\u00FF") << true;
+        QTest::newRow("a tab") << QStringLiteral("a\tb") << false;
+        QTest::newRow("a line break") << QStringLiteral("ab\n") << false;
+        QTest::newRow("DEL") << QStringLiteral("a\x7F") << false;
+        QTest::newRow("a code Windows-1252 leaves undefined") << QStringLiteral("a\u0081") << false;
+    }
+    void deciphersToTheAlphabetOnly()
+    {
+        QFETCH(QString, clear);
+        QFETCH(bool, deciphers);
+        QCOMPARE(Cipher::deciphers(Cipher::encrypt(clear, FPass), FPass), deciphers);
+        QVERIFY(!Cipher::deciphers(QStringLiteral("QUJD"), FPass)); // shorter than its own IV
+    }
+
     void checkValueNeverHoldsThePassphrase()
     {
         const QByteArray pass = Cipher::randomPassphrase(40);

@@ -66,7 +66,8 @@ void SaveDeadInstances()
     for (const char *port : {"1", "2"}) {
         tyTessaroItsmInstance dead = Inst(QStringLiteral("Dead") + QLatin1String(port),
                                           QStringLiteral("6F1C2A4E-0C43-4D6B-9E55-3B1B9F3B7A3") + QLatin1String(port),
-                                          QStringLiteral("secret-") + QLatin1String(port));
+                                          // as long as a real one: noise from a wrong key is never all text
+                                          QStringLiteral("secret-") + QLatin1String(port) + QString(60, u's'));
         dead.Instance = QStringLiteral("127.0.0.1:") + QLatin1String(port);
         dead.ClientID = QStringLiteral("client-1234");
         w.FConfig.Instances << dead;
@@ -289,6 +290,7 @@ private slots:
         QTest::newRow("missing") << QStringLiteral("missing") << true;
         QTest::newRow("missing, file from before the check value") << QStringLiteral("missing") << false;
         QTest::newRow("wrong") << QStringLiteral("another passphrase") << true;
+        QTest::newRow("wrong, file from before the check value") << QStringLiteral("another passphrase") << false;
     }
     void secretsKeptWithoutTheirPassphrase()
     {

@@ -17,6 +17,8 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 class TestAppQuery : public QObject
@@ -189,6 +191,128 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, table);
         QCOMPARE(EditableSelect(sql).Table, table);
+    }
+
+    // Which shown column takes an edit, and where the edit goes: only a column
+    // of the one table read, shown under its own name, and written there.
+    void editableColumns_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QList<bool>>("editable"); // per shown column
+        QTest::newRow("bare columns") << "SELECT Qty, Name FROM Sample" << QList<bool>{true, true};
+        QTest::newRow("star") << "SELECT * FROM Sample" << QList<bool>{true, true};
+        QTest::newRow("other case, qualified") << "select sample.name, QTY from Sample" << QList<bool>{true, true};
+        QTest::newRow("alias without AS") << "SELECT Name Qty, Qty FROM Sample" << QList<bool>{false, true};
+        QTest::newRow("aliases swapped") << "SELECT Name Qty, Qty Name FROM Sample" << QList<bool>{false, false};
+        QTest::newRow("alias with AS") << "SELECT Name AS Qty, Qty FROM Sample" << QList<bool>{false, false};
+        QTest::newRow("expression") << "SELECT Qty + 1, Name FROM Sample" << QList<bool>{false, true};
+        QTest::newRow("literal named as a column") << "SELECT 'x' Name, Qty FROM Sample" << QList<bool>{false, true};
+        QTest::newRow("rowid") << "SELECT rowid, Name FROM Sample" << QList<bool>{false, true};
+        QTest::newRow("two tables") << "SELECT Sample.Name, Other.Name FROM Sample, Other"
+                                    << QList<bool>{false, false};
+        QTest::newRow("join") << "SELECT Sample.Name, Other.Name FROM Sample JOIN Other ON 1"
+                              << QList<bool>{false, false};
+        QTest::newRow("view") << "SELECT Name, Qty FROM vSample" << QList<bool>{false, false};
+    }
+    void editableColumns()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QList<bool>, editable);
+        F.Exec(u"CREATE TABLE Other (Name TEXT)"_s);
+        F.Exec(u"INSERT INTO Other VALUES ('o')"_s);
+        F.Exec(u"CREATE VIEW vSample AS SELECT Name, Qty FROM Sample"_s);
+        const QString lDump = u"SELECT group_concat(Name || '/' || Qty, ',') FROM (SELECT * FROM Sample ORDER BY "
+                              "rowid)"_s;
+        const QString lBefore = F.Text(lDump);
+        TfrmQuery q;
+        q.Editor()->setText(sql);
+        q.bbtExecuteClick();
+        QCOMPARE(q.Model()->columnCount(), editable.size());
+        QVERIFY(q.Model()->rowCount() > 0);
+        for (int c = 0; c < editable.size(); ++c) {
+            const QModelIndex i = q.Model()->index(0, c);
+            QCOMPARE(bool(q.Model()->flags(i) & Qt::ItemIsEditable), editable.at(c));
+            QCOMPARE(q.Model()->setData(i, u"77"_s), editable.at(c));
+            if (!editable.at(c)) {
+                QCOMPARE(F.Text(lDump), lBefore);
+                continue;
+            }
+            // The column the header names took the value, nothing else did.
+            const QString lHeader = q.Model()->headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(F.Count(u"SELECT COUNT(*) FROM Sample WHERE %1 = '77'"_s.arg(lHeader)), 1);
+            F.Exec(u"DELETE FROM Sample"_s);
+            F.Exec(u"INSERT INTO Sample VALUES ('one', 1), ('two', 2), ('three', 3)"_s);
+        }
+    }
+
+    // Editing a column that is the rowid moves the row: later edits follow it.
+    void editingTheRowidColumn()
+    {
+        F.Exec(u"CREATE TABLE Keyed (id INTEGER, v TEXT, PRIMARY KEY (id))"_s);
+        F.Exec(u"INSERT INTO Keyed VALUES (1, 'a')"_s);
+        TfrmQuery q;
+        q.Editor()->setText(u"SELECT id, v FROM Keyed"_s);
+        q.bbtExecuteClick();
+        QVERIFY(q.Model()->setData(q.Model()->index(0, 0), u"40"_s));
+        QVERIFY(q.Model()->setData(q.Model()->index(0, 1), u"b"_s));
+        QCOMPARE(F.Text(u"SELECT id || v FROM Keyed"_s), u"40b"_s);
+    }
+
+    // The console never leaves a transaction open behind the saves' back.
+    void transactionControlIsRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("begin") << "BEGIN";
+        QTest::newRow("begin, other case, comment") << "/* x */ begin immediate transaction;";
+        QTest::newRow("savepoint") << "SAVEPOINT s";
+        QTest::newRow("release") << "RELEASE s";
+        QTest::newRow("commit") << "COMMIT";
+        QTest::newRow("end") << "END";
+        QTest::newRow("rollback") << "ROLLBACK";
+        QTest::newRow("after an insert") << "INSERT INTO Sample VALUES ('four', 4); BEGIN";
+        QTest::newRow("before a select") << "BEGIN; SELECT * FROM Sample";
+    }
+    void transactionControlIsRefused()
+    {
+        QFETCH(QString, sql);
+        TfrmQuery q;
+        q.Editor()->setText(sql);
+        MessageDlgSetNextAnswer(QMessageBox::Ok); // should the statement run and say so
+        try {
+            q.bbtExecuteClick();
+            QFAIL("the statement ran");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains(u"cannot be run in the query window"_s), qPrintable(e.message()));
+        }
+        // The answer was not used: take it back, so that it answers no later question.
+        MessageDlg(QString(), mtInformation, QMessageBox::Ok);
+        QCOMPARE(MessageDlgTakeTexts(), QStringList{QString()});
+        QVERIFY(!TessaroITSM->Db_Store().InTransaction());
+        QCOMPARE(F.Count(u"SELECT COUNT(*) FROM Sample"_s), 3);
+        // The console still runs what follows.
+        q.Editor()->setText(u"SELECT * FROM Sample"_s);
+        q.bbtExecuteClick();
+        QCOMPARE(q.Model()->rowCount(), 3);
+    }
+
+    // A copy of the store made from the console is the owner's only.
+    void copyOfTheStoreIsOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const QString lCopy = dir.filePath(u"copy.sqlite"_s);
+        const mode_t lOld = ::umask(022);
+        TfrmQuery q;
+        q.Editor()->setText(u"VACUUM INTO '%1'"_s.arg(lCopy));
+        MessageDlgSetNextAnswer(QMessageBox::Ok);
+        q.bbtExecuteClick();
+        const QStringList lTexts = MessageDlgTakeTexts();
+        QCOMPARE(lTexts.size(), 1);
+        QVERIFY2(lTexts.at(0).startsWith(u"The statement returned no rows"_s), qPrintable(lTexts.at(0)));
+        QCOMPARE(::umask(lOld), mode_t(022)); // the program's own mask is back
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(lCopy).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QCOMPARE(F.Text(u"SELECT COUNT(*) FROM Sample"_s), u"3"_s);
     }
 
     void editingWritesByRowid()

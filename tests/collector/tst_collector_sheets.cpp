@@ -293,6 +293,31 @@ private slots:
         QCOMPARE(SaveDialogTakeProposals(), QStringList{proposed});
     }
 
+    // The trace log goes beside the program, owner-only; a file of its name in
+    // the folder the program was started from is left alone.
+    void traceLogBesideTheProgram()
+    {
+        QTemporaryDir startedIn;
+        const QFileInfo exe(QCoreApplication::applicationFilePath());
+        const QString name = exe.completeBaseName() + u".log"_s;
+        const QString beside = exe.absolutePath() + u'/' + name;
+        QFile::remove(beside);
+        QFile other(startedIn.filePath(name));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("not a log");
+        other.close();
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(startedIn.path()));
+        { TfrmGetMoreInfos w; }
+        QVERIFY(QDir::setCurrent(before));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("not a log"));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(beside).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QFile::remove(beside);
+    }
+
     void savedPrivateAndBecomesTheFile()
     {
         QTemporaryDir dir;

@@ -1,5 +1,7 @@
 #include "core/DbugIntf.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -204,6 +206,14 @@ void TestTrace::saveLog()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("zdkTessaroITSM.log"));
+    // A log of an earlier run, readable by all: replaced, and owner-only since it names hosts and accounts.
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older and longer log\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n");
+        QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ReadOther));
+    }
     SendMethodEnter(QStringLiteral("X"));
     SendQueryNumber(3);
     SendMethodExit(QStringLiteral("X"));
@@ -221,6 +231,9 @@ void TestTrace::saveLog()
     const QString expected = QStringLiteral("Entering") + kNbsp + QStringLiteral("X\n    ") + QChar(2)
                              + QStringLiteral("SQL Log = 3\nExiting") + kNbsp + QStringLiteral("X\n");
     QCOMPARE(content, expected);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
     // The save command and the file name are not part of the log.
     QCOMPARE(DbugLogLines().size(), 3);
 }

@@ -647,8 +647,13 @@ private slots:
              {}},
             {u"GetInstanceProperties"_s,
              {{u"UUID"_s, u"id"_s, u"Property"_s, u"Type"_s, u"Value"_s},
-              {u"O'Brien-1"_s, u""_s, u"p"_s, u"t"_s, u"v"_s}},
+              {u"O'Brien-1"_s, u""_s, u"p"_s, u"t"_s, u"v"_s},
+              {u"SAP-1"_s, u"#1"_s, u"CentralServices"_s, u"Attribute"_s, u"NO"_s},
+              {u"SAP-1"_s, u"#1"_s, u"Webmethods"_s, u"Attribute"_s, u"ABAP"_s},
+              {u"SAP-1"_s, u"#1"_s, u"Protected"_s, u"Attribute"_s, u"YES"_s}},
              {}}};
+        FDm->DB_ExecuteSQL(u"INSERT INTO GetInstanceProperties (uuid, id, Property, Value) "
+                           "VALUES ('SAP-1', 1, 'stale', 'x'), ('SAP-2', 2, 'other', 'y')"_s);
         Import(u"result.xlsx"_s, lBook);
         Import(u"result.xlsx"_s, lBook);
         QCOMPARE(Rows(*FDm, u"SELECT uuid, id, Hostname, InstanceNr, httpPort, StartPriority FROM "
@@ -658,9 +663,14 @@ private slots:
                                       {u"SAP-1"_s, 1, u"h1"_s, 0, 50000, 0.5},
                                       {u"SAP-1"_s, 1, u"h2"_s, 1, 50100, 1.0},
                                       {u"SAP-2"_s, 2, u"other"_s, 1, QVariant(), QVariant()}}));
-        // A quote in a uuid is a value, not SQL.
-        QCOMPARE(Rows(*FDm, u"SELECT uuid, id FROM GetInstanceProperties"_s),
-                 (QList<QVariantList>{{u"O'Brien-1"_s, QVariant()}}));
+        // Every property of an instance is kept, those of other instances too;
+        // a quote in a uuid is a value, not SQL.
+        QCOMPARE(Rows(*FDm, u"SELECT uuid, id, Property, Value FROM GetInstanceProperties ORDER BY uuid, Property"_s),
+                 (QList<QVariantList>{{u"O'Brien-1"_s, QVariant(), u"p"_s, u"v"_s},
+                                      {u"SAP-1"_s, 1, u"CentralServices"_s, u"NO"_s},
+                                      {u"SAP-1"_s, 1, u"Protected"_s, u"YES"_s},
+                                      {u"SAP-1"_s, 1, u"Webmethods"_s, u"ABAP"_s},
+                                      {u"SAP-2"_s, 2, u"other"_s, u"y"_s}}));
     }
 
     // ---- bad files -----------------------------------------------------------

@@ -456,6 +456,39 @@ private slots:
                  (QList<QVariantList>{{qlonglong(5), QStringLiteral("Org"), QStringLiteral("kept")}}));
     }
 
+    // A store written when the instance properties were keyed by uuid alone:
+    // rebuilt once with the (uuid, Property) key, rows and a hand-made column kept.
+    void instancePropertiesKeyWidenedAtOpen()
+    {
+        FDm->DB_ExecuteSQL(QStringLiteral("DROP TABLE GetInstanceProperties"));
+        FDm->DB_ExecuteSQL(QStringLiteral("CREATE TABLE GetInstanceProperties (\"uuid\" TEXT, \"id\" INTEGER, "
+                                          "\"Property\" TEXT, \"Type\" TEXT, \"Value\" TEXT, handMade TEXT "
+                                          "DEFAULT ('h'), PRIMARY KEY (\"uuid\"))"));
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO GetInstanceProperties VALUES ('SAP-1', 1, 'p1', 't', 'v1', "
+                                          "'x'), ('SAP-2', 2, 'p1', 't', 'v2', NULL)"));
+        const QString lKey = QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM "
+                                            "pragma_table_info('GetInstanceProperties') WHERE pk > 0 ORDER BY pk)");
+        QCOMPARE(Rows(*FDm, lKey)[0][0].toString(), QStringLiteral("uuid"));
+        FDm->Db_Close();
+        FDm->Db_Open(DbFile());
+        QCOMPARE(Rows(*FDm, lKey)[0][0].toString(), QStringLiteral("uuid,Property"));
+        const QString lAll = QStringLiteral("SELECT * FROM GetInstanceProperties ORDER BY uuid, Property");
+        const QList<QVariantList> lKept = {
+            {QStringLiteral("SAP-1"), qlonglong(1), QStringLiteral("p1"), QStringLiteral("t"), QStringLiteral("v1"),
+             QStringLiteral("x")},
+            {QStringLiteral("SAP-2"), qlonglong(2), QStringLiteral("p1"), QStringLiteral("t"), QStringLiteral("v2"),
+             QVariant()}};
+        QCOMPARE(Rows(*FDm, lAll), lKept);
+        // Two properties of one instance now fit; the next open changes nothing.
+        FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO GetInstanceProperties (uuid, Property) VALUES ('SAP-1', 'p2')"));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT handMade FROM GetInstanceProperties WHERE Property = 'p2'"))[0][0],
+                 QVariant(QStringLiteral("h")));
+        const QStringList lBefore = MasterSQL();
+        FDm->Db_Open(DbFile());
+        QCOMPARE(MasterSQL(), lBefore);
+        QCOMPARE(Rows(*FDm, lAll).size(), 3);
+    }
+
     void missingTableIsAddedAndViewsRecreated()
     {
         FDm->DB_ExecuteSQL(QStringLiteral("DROP TABLE Tags"));

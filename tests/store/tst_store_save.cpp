@@ -223,6 +223,23 @@ private slots:
         QVERIFY(!FDm->Db_Store().InTransaction());
     }
 
+    // A transaction begun by hand (typed SQL) is not the save's to join: its
+    // rows would live or die with it. Refused before anything is written.
+    void foreignTransactionIsRefused()
+    {
+        FDm->Db_Store().ExecDirect(QStringLiteral("BEGIN"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, Db_SaveRecords(*FDm, ItemPlan(), tyItems{Item(5, QStringLiteral("e"))},
+                                                                nullptr, true));
+        FDm->Db_Store().ExecDirect(QStringLiteral("COMMIT"));
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, name FROM Item ORDER BY id")),
+                 (QList<QVariantList>{{qlonglong(1), QStringLiteral("old")}, {qlonglong(9), QStringLiteral("keep")}}));
+        // Once it is ended, the same save stores on its own.
+        Db_SaveRecords(*FDm, ItemPlan(), tyItems{Item(5, QStringLiteral("e"))}, nullptr, true);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT id, name FROM Item ORDER BY id")),
+                 (QList<QVariantList>{{qlonglong(5), QStringLiteral("e")}}));
+        QVERIFY(!FDm->Db_Store().InTransaction());
+    }
+
     // A timer run by the save's event pump tries to close the store or open
     // another file: refused, and every row still goes to the file the save began on.
     void storeKeptWhileASaveRuns_data()
