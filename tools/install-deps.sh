@@ -8,6 +8,8 @@ PKGS=(
     libqscintilla2-qt6-dev libxlsxwriter-dev libzip-dev libssl-dev openssl ca-certificates
     libcurl4-openssl-dev zlib1g-dev libsqlite3-dev nlohmann-json3-dev libsimpleini-dev libcpp-httplib-dev
     xvfb xauth libnss3-tools python3 python3-aiosmtpd
+    # other programs that open the workbooks the tests write
+    python3-openpyxl libreoffice-calc-nogui
 )
 missing=()
 for p in "${PKGS[@]}"; do
