@@ -39,20 +39,10 @@ void TLoadingBar::setVisible(bool pVisible)
 
 namespace {
 
-// Platforms without window stacking (offscreen, as an unattended run under cron
-// uses) answer raise() with a warning on standard error, once per progress step.
-bool CanRaise()
-{
-    static const bool can = QGuiApplication::platformName() != QLatin1String("offscreen") &&
-                            QGuiApplication::platformName() != QLatin1String("minimal");
-    return can;
-}
-
 void ShowAtOnce()
 {
     frmLoading->repaint();
-    if (CanRaise())
-        frmLoading->raise();
+    frmLoading->raise();
 }
 
 TfrmLoading *CreateWindow()

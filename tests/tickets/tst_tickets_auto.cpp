@@ -104,6 +104,10 @@ class TestTicketsAuto : public QObject
     int Run(const QString &pFile, QByteArray *pErr = nullptr)
     {
         QProcess p;
+        // As cron starts it: no runtime folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(ZDK_BINARY_DIR "/app/zdkTessaroITSM"), {pFile});
         if (!p.waitForFinished(120000)) {
             p.kill();
