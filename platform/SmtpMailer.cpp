@@ -106,8 +106,9 @@ void AddTextPieces(QList<tyHeaderPiece> &pPieces, const QString &pText, const QB
 {
     const QStringList words = pText.split(QLatin1Char(' '));
     // Printable ASCII goes as it is, unless it could be taken for an encoded word or holds a word too long to fold.
-    const bool encode = pEncode || !IsPrintableAscii(pText) || pText.contains(QLatin1String("=?")) ||
-                        std::any_of(words.cbegin(), words.cend(), [](const QString &w) { return w.size() > MaxLine - 16; });
+    const bool encode =
+        pEncode || !IsPrintableAscii(pText) || pText.contains(QLatin1String("=?")) ||
+        std::any_of(words.cbegin(), words.cend(), [](const QString &w) { return w.size() > MaxLine - 16; });
     QByteArray separator = pFirstSeparator;
     if (encode) {
         // Blanks between encoded words are not part of the text: they go inside the words.

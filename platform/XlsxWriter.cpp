@@ -181,8 +181,8 @@ public:
             while (lTo[size_t(c0)] < 0)
                 ++c0;
             const TGridCell &lCell = pSheet.cell(c0, m.top());
-            const bool lText = FOptions.AllAsText || lCell.Kind == tyGridKind::Text || lCell.Kind == tyGridKind::Empty ||
-                               IsNonFinite(lCell);
+            const bool lText = FOptions.AllAsText || lCell.Kind == tyGridKind::Text ||
+                               lCell.Kind == tyGridKind::Empty || IsNonFinite(lCell);
             const bool lDate = lCell.Kind == tyGridKind::DateTime && !lText;
             lxw_format *f = lFormat(lCell.Style, lDate);
             const lxw_row_t r1 = lxw_row_t(FOptions.StartRow + m.top()), r2 = lxw_row_t(FOptions.StartRow + m.bottom());

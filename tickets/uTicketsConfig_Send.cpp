@@ -171,8 +171,8 @@ void TfrmTicketsConfig::bbtSendWithOutlookClick()
         const QString why = written ? QStringLiteral("the file on disk is not whole") : f.errorString();
         f.cancelWriting();
         QFile::remove(file);
-        throw EFileError(QStringLiteral("The message %1 could not be written (%2): no mail program is opened.")
-                             .arg(file, why));
+        throw EFileError(
+            QStringLiteral("The message %1 could not be written (%2): no mail program is opened.").arg(file, why));
     }
     if (!OpenDocument(file))
         MessageDlg(QStringLiteral("No mail program could open the message %1.").arg(file), mtError, QMessageBox::Ok,

@@ -195,28 +195,32 @@ private slots:
         QTest::addColumn<QStringList>("toRead"); // "name|address"
         QTest::addColumn<QStringList>("ccRead");
         QTest::addRow("list cut by a semicolon")
-            << "a@x.org; b@x.org" << "c@x.org;d@x.org" << "Tessaro ITSM tickets follow-up"
-            << QStringList{u"|a@x.org"_s, u"|b@x.org"_s} << QStringList{u"|c@x.org"_s, u"|d@x.org"_s};
-        QTest::addRow("names beyond ASCII")
-            << "Rémi Dupré <remi@x.org>, Zoë <zoe@x.org>" << "🙂 Ünal <u@x.org>" << "Suivi é"
-            << QStringList{u"Rémi Dupré|remi@x.org"_s, u"Zoë|zoe@x.org"_s} << QStringList{u"🙂 Ünal|u@x.org"_s};
+            << "a@x.org; b@x.org"
+            << "c@x.org;d@x.org"
+            << "Tessaro ITSM tickets follow-up" << QStringList{u"|a@x.org"_s, u"|b@x.org"_s}
+            << QStringList{u"|c@x.org"_s, u"|d@x.org"_s};
+        QTest::addRow("names beyond ASCII") << "Rémi Dupré <remi@x.org>, Zoë <zoe@x.org>"
+                                            << "🙂 Ünal <u@x.org>"
+                                            << "Suivi é" << QStringList{u"Rémi Dupré|remi@x.org"_s, u"Zoë|zoe@x.org"_s}
+                                            << QStringList{u"🙂 Ünal|u@x.org"_s};
         QTest::addRow("quoted name with a comma, name with a period")
-            << "\"Doe, John\" <j@x.org>; J. Doe <jd@x.org>" << "\"Say \\\"hi\\\"\" <s@x.org>" << "x"
-            << QStringList{u"Doe, John|j@x.org"_s, u"J. Doe|jd@x.org"_s} << QStringList{u"Say \"hi\"|s@x.org"_s};
+            << "\"Doe, John\" <j@x.org>; J. Doe <jd@x.org>"
+            << "\"Say \\\"hi\\\"\" <s@x.org>"
+            << "x" << QStringList{u"Doe, John|j@x.org"_s, u"J. Doe|jd@x.org"_s} << QStringList{u"Say \"hi\"|s@x.org"_s};
         QTest::addRow("long ASCII subject, many recipients")
-            << "one@x.org, two@x.org, three@x.org, four@x.org, five@x.org, six@x.org, seven@x.org" << ""
-            << QStringLiteral("Tessaro ITSM tickets follow-up, ").repeated(5).trimmed()
-            << QStringList{u"|one@x.org"_s, u"|two@x.org"_s, u"|three@x.org"_s, u"|four@x.org"_s,
+            << "one@x.org, two@x.org, three@x.org, four@x.org, five@x.org, six@x.org, seven@x.org"
+            << "" << QStringLiteral("Tessaro ITSM tickets follow-up, ").repeated(5).trimmed()
+            << QStringList{u"|one@x.org"_s,  u"|two@x.org"_s, u"|three@x.org"_s, u"|four@x.org"_s,
                            u"|five@x.org"_s, u"|six@x.org"_s, u"|seven@x.org"_s}
             << QStringList();
         QTest::addRow("long subject beyond ASCII, long name")
             << QStringLiteral("Équipe d’exploitation des serveurs de production du siège <ops@x.org>") << ""
             << QStringLiteral("Suivi des tickets — équipe « Opérations » ").repeated(4).trimmed()
-            << QStringList{u"Équipe d’exploitation des serveurs de production du siège|ops@x.org"_s}
-            << QStringList();
+            << QStringList{u"Équipe d’exploitation des serveurs de production du siège|ops@x.org"_s} << QStringList();
         QTest::addRow("text that looks encoded, one long word")
-            << "a@x.org" << "" << QStringLiteral("=?UTF-8?B?eA==?= ") + QString(90, QLatin1Char('w'))
-            << QStringList{u"|a@x.org"_s} << QStringList();
+            << "a@x.org"
+            << "" << QStringLiteral("=?UTF-8?B?eA==?= ") + QString(90, QLatin1Char('w')) << QStringList{u"|a@x.org"_s}
+            << QStringList();
     }
     void readsClean()
     {

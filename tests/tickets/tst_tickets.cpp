@@ -14,11 +14,11 @@
 #include "ui_uTicketsConfig.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
-#include <QJsonArray>
 #include <csignal>
 #include <ctime>
 #include <sys/resource.h>
