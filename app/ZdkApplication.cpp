@@ -11,6 +11,23 @@ namespace {
 bool gUnattended = false;
 int gUnattendedFailures = 0;
 void (*gBoxHook)(const QString &) = nullptr;
+QtMessageHandler gPreviousHandler = nullptr;
+
+// A platform without windows of its own (offscreen, as a scheduled run uses) answers each
+// window call it lacks (raise, size hints) with a warning, and cron sets no runtime folder
+// (Qt takes one of its own): a scheduled job would mail that noise every run.
+void QuietPlatformMessages(QtMsgType pType, const QMessageLogContext &pContext, const QString &pText)
+{
+    if (pType == QtWarningMsg) {
+        const QString platform = QGuiApplication::platformName();
+        if (pText.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+            return;
+        if ((platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) &&
+            pText.startsWith(QLatin1String("This plugin does not support")))
+            return;
+    }
+    gPreviousHandler(pType, pContext, pText);
+}
 
 // A dialog that opens during an unattended run would wait for a person who is
 // not there: it is kept off the screen, refused at once and logged.
@@ -24,9 +41,17 @@ void RefuseDialog(QDialog *pDialog)
     QMetaObject::invokeMethod(
         pDialog, [pDialog] { pDialog->done(QDialog::Rejected); }, Qt::QueuedConnection);
 }
+
+// Installed before the application object exists: its construction already warns.
+int &QuietedArgc(int &argc)
+{
+    if (!gPreviousHandler)
+        gPreviousHandler = qInstallMessageHandler(&QuietPlatformMessages);
+    return argc;
+}
 } // namespace
 
-TZdkApplication::TZdkApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TZdkApplication::TZdkApplication(int &argc, char **argv) : QApplication(QuietedArgc(argc), argv) {}
 
 void TZdkApplication::SetUnattended(bool pValue)
 {

@@ -4,7 +4,8 @@
 function(zdk_add_test)
     cmake_parse_arguments(T "WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE zdk_common Qt6::Test ${T_LIBS})
+    target_link_libraries(${T_NAME} PRIVATE zdk_common Qt6::Test zdk_keep_workbooks ${T_LIBS})
+    set_property(GLOBAL APPEND PROPERTY ZDK_TESTS ${T_NAME})
     target_compile_definitions(${T_NAME} PRIVATE
         ZDK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         ZDK_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -29,6 +30,7 @@ function(zdk_add_test)
             XDG_RUNTIME_DIR=${home}/runtime
             XDG_DOCUMENTS_DIR=${home}/Documents
             QT_QPA_PLATFORM=offscreen
+            ZDK_KEEP_WORKBOOKS=${PROJECT_BINARY_DIR}/tests/exported-workbooks
             ${extra_env}
             ${CMAKE_COMMAND} -DHOME=${home} -P ${PROJECT_SOURCE_DIR}/cmake/ZdkTestRun.cmake
             $<TARGET_FILE:${T_NAME}>)

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -19,20 +20,131 @@ QString OneLine(const QString &pText)
     return t;
 }
 
-bool IsAscii(const QString &pText)
+// Header lines are folded to stay within this width where the text allows it.
+constexpr qsizetype MaxLine = 76;
+// UTF-8 bytes per encoded word: "=?UTF-8?B?" + 52 Base64 characters + "?=" is 64 wide,
+// so a word fits on a line with a header name or a folding blank before it.
+constexpr qsizetype EncodedWordBytes = 39;
+
+bool IsPrintableAscii(const QString &pText)
 {
     for (QChar c : pText)
-        if (c.unicode() > 126)
+        if (c.unicode() < 32 || c.unicode() > 126)
             return false;
     return true;
 }
 
-QByteArray EncodedWord(const QString &pText)
+// RFC 2047 words of the text, each made of whole characters and, where the text
+// allows, ending after a blank: readers drop the blanks between two words, and
+// some do so only where no word of the text is cut.
+QList<QByteArray> EncodedWords(const QString &pText)
 {
-    const QString t = OneLine(pText);
-    if (IsAscii(t))
-        return t.toLatin1();
-    return "=?UTF-8?B?" + t.toUtf8().toBase64() + "?=";
+    QList<QByteArray> words;
+    QByteArray chunk;
+    const auto addWord = [&words](const QByteArray &pBytes) { words << "=?UTF-8?B?" + pBytes.toBase64() + "?="; };
+    for (qsizetype i = 0; i < pText.size();) {
+        const qsizetype n = pText.at(i).isHighSurrogate() && i + 1 < pText.size() ? 2 : 1;
+        const QByteArray character = pText.mid(i, n).toUtf8();
+        i += n;
+        if (!chunk.isEmpty() && chunk.size() + character.size() > EncodedWordBytes) {
+            // A blank is one byte that no multi-byte character holds: cutting after it keeps characters whole.
+            const qsizetype blank = chunk.lastIndexOf(' ');
+            qsizetype cut = blank > 0 ? blank + 1 : chunk.size();
+            if (chunk.size() - cut + character.size() > EncodedWordBytes)
+                cut = chunk.size();
+            addWord(chunk.left(cut));
+            chunk = chunk.mid(cut);
+        }
+        chunk += character;
+    }
+    if (!chunk.isEmpty())
+        addWord(chunk);
+    return words;
+}
+
+// A piece of a header value that is never cut, and what stands before it.
+struct tyHeaderPiece
+{
+    QByteArray Separator;
+    QByteArray Text;
+};
+
+// "Name: value" and its line end; a piece that would pass the width starts a new line,
+// the line break taking the place of its separator's blank (unfolding gives the blank back).
+QByteArray FoldedHeader(const QByteArray &pName, const QList<tyHeaderPiece> &pPieces)
+{
+    QByteArray out = pName + ": ";
+    qsizetype width = out.size();
+    for (qsizetype i = 0; i < pPieces.size(); ++i) {
+        const tyHeaderPiece &p = pPieces.at(i);
+        const QByteArray separator = i == 0 ? QByteArray() : p.Separator;
+        if (i > 0 && separator.endsWith(' ') && width + separator.size() + p.Text.size() > MaxLine) {
+            out += separator.left(separator.size() - 1) + "\r\n ";
+            width = 1;
+        } else {
+            out += separator;
+            width += separator.size();
+        }
+        out += p.Text;
+        width += p.Text.size();
+    }
+    return out + "\r\n";
+}
+
+// atext of RFC 5322: what a display name may hold without quotes (with blanks between).
+bool IsAtomText(const QString &pText)
+{
+    static const QString specials = QStringLiteral("!#$%&'*+-/=?^_`{|}~ ");
+    for (QChar c : pText)
+        if (!(c.unicode() < 128 && (c.isLetterOrNumber() || specials.contains(c))))
+            return false;
+    return true;
+}
+
+void AddTextPieces(QList<tyHeaderPiece> &pPieces, const QString &pText, const QByteArray &pFirstSeparator,
+                   bool pEncode = false)
+{
+    const QStringList words = pText.split(QLatin1Char(' '));
+    // Printable ASCII goes as it is, unless it could be taken for an encoded word or holds a word too long to fold.
+    const bool encode =
+        pEncode || !IsPrintableAscii(pText) || pText.contains(QLatin1String("=?")) ||
+        std::any_of(words.cbegin(), words.cend(), [](const QString &w) { return w.size() > MaxLine - 16; });
+    QByteArray separator = pFirstSeparator;
+    if (encode) {
+        // Blanks between encoded words are not part of the text: they go inside the words.
+        for (const QByteArray &w : EncodedWords(pText)) {
+            pPieces.append({separator, w});
+            separator = " ";
+        }
+        return;
+    }
+    for (const QString &w : words) {
+        pPieces.append({separator, w.toLatin1()});
+        separator = " ";
+    }
+}
+
+QList<tyHeaderPiece> AddressPieces(const QList<tyMailAddress> &pAddresses)
+{
+    QList<tyHeaderPiece> pieces;
+    for (const tyMailAddress &a : pAddresses) {
+        const QByteArray separator = pieces.isEmpty() ? QByteArray() : QByteArray(", ");
+        if (a.Name.isEmpty()) {
+            pieces.append({separator, a.Address.toUtf8()});
+            continue;
+        }
+        const bool plain = IsPrintableAscii(a.Name) && !a.Name.contains(QLatin1String("=?"));
+        if (plain && IsAtomText(a.Name) && a.Name.size() <= MaxLine - 16)
+            pieces.append({separator, a.Name.toLatin1()});
+        else if (plain && a.Name.size() <= MaxLine - 18) {
+            QString quoted = a.Name;
+            quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+            pieces.append({separator, '"' + quoted.toLatin1() + '"'});
+        } else // beyond ASCII, or too long for one line: encoded words, which fold
+            AddTextPieces(pieces, a.Name, separator, true);
+        pieces.append({" ", "<" + a.Address.toUtf8() + ">"});
+    }
+    return pieces;
 }
 
 QByteArray RfcDate(const QDateTime &pDate)
@@ -78,19 +190,63 @@ struct TSList
 
 } // namespace
 
+QList<tyMailAddress> MailParseAddresses(const QString &pText)
+{
+    QList<tyMailAddress> result;
+    auto add = [&result](const QString &pPiece) {
+        const QString piece = OneLine(pPiece).trimmed();
+        const qsizetype open = piece.lastIndexOf(QLatin1Char('<'));
+        const qsizetype close = piece.lastIndexOf(QLatin1Char('>'));
+        tyMailAddress a;
+        if (open >= 0 && close > open) {
+            a.Address = piece.mid(open + 1, close - open - 1).trimmed();
+            a.Name = piece.left(open).trimmed();
+            if (a.Name.size() >= 2 && a.Name.startsWith(QLatin1Char('"')) && a.Name.endsWith(QLatin1Char('"'))) {
+                const QString inner = a.Name.mid(1, a.Name.size() - 2);
+                a.Name.clear();
+                for (qsizetype i = 0; i < inner.size(); ++i)
+                    a.Name += inner.at(i) == QLatin1Char('\\') && i + 1 < inner.size() ? inner.at(++i) : inner.at(i);
+            }
+        } else
+            a.Address = piece;
+        if (!a.Address.isEmpty())
+            result << a;
+    };
+    // "," and ";" separate addresses, except inside a quoted name or the angle brackets.
+    QString piece;
+    bool quoted = false, angle = false;
+    for (qsizetype i = 0; i < pText.size(); ++i) {
+        const QChar c = pText.at(i);
+        if (quoted) {
+            piece += c;
+            if (c == QLatin1Char('\\') && i + 1 < pText.size())
+                piece += pText.at(++i);
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            quoted = true;
+        else if (c == QLatin1Char('<'))
+            angle = true;
+        else if (c == QLatin1Char('>'))
+            angle = false;
+        else if ((c == QLatin1Char(',') || c == QLatin1Char(';')) && !angle) {
+            add(piece);
+            piece.clear();
+            continue;
+        }
+        piece += c;
+    }
+    add(piece);
+    return result;
+}
+
 QStringList MailSplitAddresses(const QString &pText)
 {
     QStringList result;
-    static const QRegularExpression separators(QStringLiteral("[,;]"));
-    for (QString piece : pText.split(separators)) {
-        piece = piece.trimmed();
-        const qsizetype open = piece.lastIndexOf(QLatin1Char('<'));
-        const qsizetype close = piece.lastIndexOf(QLatin1Char('>'));
-        if (open >= 0 && close > open)
-            piece = piece.mid(open + 1, close - open - 1).trimmed();
-        if (!piece.isEmpty())
-            result << OneLine(piece);
-    }
+    for (const tyMailAddress &a : MailParseAddresses(pText))
+        result << a.Address;
     return result;
 }
 
@@ -131,15 +287,20 @@ QByteArray MailQuotedPrintable(const QString &pText)
 QByteArray MailBuildMessage(const tyMailMessage &pMessage)
 {
     const bool html = !pMessage.Html.isEmpty();
-    const QByteArray from = OneLine(pMessage.From).toUtf8();
+    // The sender is one address; a list in the setting gives its first.
+    const QList<tyMailAddress> from = MailParseAddresses(pMessage.From).mid(0, 1);
+    const QList<tyMailAddress> to = MailParseAddresses(pMessage.To);
+    const QList<tyMailAddress> cc = MailParseAddresses(pMessage.Cc);
     QByteArray m;
-    m += "From: " + from + "\r\n";
-    m += "Reply-To: " + from + "\r\n";
-    if (!pMessage.To.trimmed().isEmpty())
-        m += "To: " + OneLine(pMessage.To).toUtf8() + "\r\n";
-    if (!pMessage.Cc.trimmed().isEmpty())
-        m += "Cc: " + OneLine(pMessage.Cc).toUtf8() + "\r\n";
-    m += "Subject: " + EncodedWord(pMessage.Subject) + "\r\n";
+    m += FoldedHeader("From", AddressPieces(from));
+    m += FoldedHeader("Reply-To", AddressPieces(from));
+    if (!to.isEmpty())
+        m += FoldedHeader("To", AddressPieces(to));
+    if (!cc.isEmpty())
+        m += FoldedHeader("Cc", AddressPieces(cc));
+    QList<tyHeaderPiece> subject;
+    AddTextPieces(subject, OneLine(pMessage.Subject), QByteArray());
+    m += FoldedHeader("Subject", subject);
     m += "Date: " + RfcDate(pMessage.Date) + "\r\n";
     m += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
          Domain(pMessage.From).toUtf8() + ">\r\n";

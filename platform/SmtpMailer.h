@@ -12,7 +12,7 @@
 struct tyMailMessage
 {
     QString From; // also Reply-To and the envelope sender
-    QString To;   // as typed: several addresses separated by "," or ";"
+    QString To;   // as typed: several addresses separated by "," or ";", each "a@b" or "Name <a@b>"
     QString Cc;
     QString Subject;
     QString Html;       // the body is HTML when this is set,
@@ -33,13 +33,23 @@ struct tySmtpSettings
     long TimeoutMs = 120000;
 };
 
-// The addresses of a recipient text: cut at "," and ";", trimmed, empties
-// dropped; "Name <a@b>" gives "a@b".
+struct tyMailAddress
+{
+    QString Name; // the display name, unquoted; may be empty
+    QString Address;
+};
+
+// The addresses of a recipient text: cut at "," and ";" (not inside a quoted
+// name), trimmed, empties dropped; "Name <a@b>" and "\"Last, First\" <a@b>" keep their name.
+QList<tyMailAddress> MailParseAddresses(const QString &pText);
+// The same, the bare addresses only.
 QStringList MailSplitAddresses(const QString &pText);
 // Quoted-printable of UTF-8 text, CRLF line ends, soft breaks at 76; a leading
 // dot is encoded so that no line of the body can end the SMTP data.
 QByteArray MailQuotedPrintable(const QString &pText);
 // The whole message: headers and a quoted-printable UTF-8 body, CRLF line ends.
+// Address lists are written with ", "; names and subjects that are not plain
+// ASCII go as RFC 2047 words; header lines are folded to at most 76 characters where they can be.
 QByteArray MailBuildMessage(const tyMailMessage &pMessage);
 // Sends pMessage to every address of To and Cc.
 void SmtpSend(const tySmtpSettings &pSettings, const tyMailMessage &pMessage);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +19,8 @@
 
 namespace {
 
+tyXlsxWrittenHook gWrittenHook = nullptr;
+
 // Excel's own limit on the text of one cell.
 constexpr int MaxCellText = 32767;
 
@@ -27,6 +30,28 @@ lxw_color_t ToRgb(TGridColor pBgr)
     const lxw_color_t lRgb = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
     // The library reads 0 as "no colour"; black has its own value.
     return lRgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lRgb;
+}
+
+// Other readers refuse "INF" or "NAN" as a cell's number: such a value is written as text.
+bool IsNonFinite(const TGridCell &pCell)
+{
+    return (pCell.Kind == tyGridKind::Float || pCell.Kind == tyGridKind::DateTime) && !std::isfinite(pCell.Real);
+}
+
+QString NonFiniteText(double pValue)
+{
+    if (std::isnan(pValue))
+        return QStringLiteral("NaN");
+    return pValue < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+// The text a cell is written as, when it is written as text.
+QString CellText(const TGridCell &pCell, const TGridMarkup *pMarkup)
+{
+    QString lText = IsNonFinite(pCell) ? NonFiniteText(pCell.Real) : TGridSheet::formatValue(pCell, pMarkup);
+    if (lText.size() > MaxCellText)
+        lText.truncate(MaxCellText);
+    return lText;
 }
 
 bool IsRgb(TGridColor pColor)
@@ -132,13 +157,12 @@ public:
                 if (!pSheet.merges().isEmpty() && pSheet.mergeAt(c, r).topLeft() != QPoint(c, r))
                     continue; // the merged range is written from its first cell
                 const TGridCell &lCell = pSheet.cell(c, r);
-                const bool lDate = lCell.Kind == tyGridKind::DateTime && !FOptions.AllAsText;
+                const bool lAsText = FOptions.AllAsText || lCell.Kind == tyGridKind::Text || IsNonFinite(lCell);
+                const bool lDate = lCell.Kind == tyGridKind::DateTime && !lAsText;
                 lxw_format *f = lCell.Style == 0 && !lDate ? nullptr : lFormat(lCell.Style, lDate);
                 lxw_error e = LXW_NO_ERROR;
-                if (FOptions.AllAsText || lCell.Kind == tyGridKind::Text) {
-                    QString lText = TGridSheet::formatValue(lCell, pSheet.markup(c, r));
-                    if (lText.size() > MaxCellText)
-                        lText.truncate(MaxCellText);
+                if (lAsText) {
+                    const QString lText = CellText(lCell, pSheet.markup(c, r));
                     if (lText.isEmpty())
                         e = f ? worksheet_write_blank(ws, lRow, lxw_col_t(lCol), f) : LXW_NO_ERROR;
                     else {
@@ -175,13 +199,12 @@ public:
             while (lTo[size_t(c0)] < 0)
                 ++c0;
             const TGridCell &lCell = pSheet.cell(c0, m.top());
-            const bool lDate = lCell.Kind == tyGridKind::DateTime && !FOptions.AllAsText;
+            const bool lText = FOptions.AllAsText || lCell.Kind == tyGridKind::Text ||
+                               lCell.Kind == tyGridKind::Empty || IsNonFinite(lCell);
+            const bool lDate = lCell.Kind == tyGridKind::DateTime && !lText;
             lxw_format *f = lFormat(lCell.Style, lDate);
             const lxw_row_t r1 = lxw_row_t(FOptions.StartRow + m.top()), r2 = lxw_row_t(FOptions.StartRow + m.bottom());
-            const bool lText = FOptions.AllAsText || lCell.Kind == tyGridKind::Text || lCell.Kind == tyGridKind::Empty;
-            const QByteArray lValue =
-                lText ? TGridSheet::formatValue(lCell, pSheet.markup(c0, m.top())).left(MaxCellText).toUtf8()
-                      : QByteArray();
+            const QByteArray lValue = lText ? CellText(lCell, pSheet.markup(c0, m.top())).toUtf8() : QByteArray();
             lxw_error e = worksheet_merge_range(ws, r1, lxw_col_t(lFirst), r2, lxw_col_t(lLast), lValue.constData(), f);
             if (e == LXW_NO_ERROR && !lText)
                 e = worksheet_write_number(ws, r1, lxw_col_t(lFirst),
@@ -216,6 +239,8 @@ public:
             QFile::remove(FTemp);
             Fail(lWhy);
         }
+        if (gWrittenHook)
+            gWrittenHook(FFile);
     }
 
 private:
@@ -276,6 +301,11 @@ private:
 };
 
 } // namespace
+
+void XlsxSetWrittenHook(tyXlsxWrittenHook pHook)
+{
+    gWrittenHook = pHook;
+}
 
 void XlsxWriteSheet(const TGridSheet &pSheet, const QString &pFile, const QString &pSheetName,
                     const TXlsxWriteOptions &pOptions)

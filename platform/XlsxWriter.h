@@ -26,3 +26,8 @@ void XlsxWriteSheet(const TGridSheet &pSheet, const QString &pFile, const QStrin
 // Every sheet of the workbook, in order, under their names. Raises EFileError.
 void XlsxWriteWorkbook(const TGridWorkbook &pBook, const QString &pFile,
                        const TXlsxWriteOptions &pOptions = TXlsxWriteOptions());
+
+// Called with the name of each workbook once it is written whole; tests use it
+// to collect what the suite writes. None by default.
+using tyXlsxWrittenHook = void (*)(const QString &pFile);
+void XlsxSetWrittenHook(tyXlsxWrittenHook pHook);

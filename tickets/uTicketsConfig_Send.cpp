@@ -16,8 +16,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QQueue>
+#include <QSaveFile>
 #include <QUuid>
 
 namespace {
@@ -157,12 +159,21 @@ void TfrmTicketsConfig::bbtSendWithOutlookClick()
     QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString file = folder + QStringLiteral("tickets-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
                          QStringLiteral(".eml");
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(file, f.errorString()));
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(MailBuildMessage(message));
-    f.close();
+    // Written beside its name and renamed when whole: a full disk must not leave a cut draft to be opened.
+    const QByteArray data = MailBuildMessage(message);
+    QSaveFile f(file);
+    bool written = f.open(QIODevice::WriteOnly);
+    if (written) {
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written = f.write(data) == data.size() && f.commit();
+    }
+    if (!written || QFileInfo(file).size() != data.size()) {
+        const QString why = written ? QStringLiteral("the file on disk is not whole") : f.errorString();
+        f.cancelWriting();
+        QFile::remove(file);
+        throw EFileError(
+            QStringLiteral("The message %1 could not be written (%2): no mail program is opened.").arg(file, why));
+    }
     if (!OpenDocument(file))
         MessageDlg(QStringLiteral("No mail program could open the message %1.").arg(file), mtError, QMessageBox::Ok,
                    this);

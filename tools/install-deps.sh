@@ -10,6 +10,8 @@ PKGS=(
     xvfb xauth libnss3-tools python3 python3-aiosmtpd
     # Faster builds: Ninja and the lld linker (the build uses them when present).
     ninja-build lld
+    # other programs that open the workbooks the tests write
+    python3-openpyxl libreoffice-calc-nogui
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using Parts = QMap<QString, QByteArray>;
@@ -60,6 +61,8 @@ private slots:
     // ---- writer ------------------------------------------------------------
     void writeValues_data();
     void writeValues();
+    void writeNonFinite_data();
+    void writeNonFinite();
     void writeStylesAndMerges();
     void formatsFollowDistinctStyles();
     void hiddenColumnsLeftOut();
@@ -711,6 +714,37 @@ void tst_Xlsx::writeValues()
     XlsxWriteSheet(s, lFile, QString(), o);
     TXlsxReader r(lFile);
     QCOMPARE(r.sheetNames(), QStringList{QStringLiteral("Sheet1")});
+    QCOMPARE(ReadSheetTable(r, 0), expected);
+}
+
+// A non-finite number has no form other readers take: it goes out as text.
+void tst_Xlsx::writeNonFinite_data()
+{
+    QTest::addColumn<bool>("allAsText");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("typed") << false << QStringList{u"INF|s;-INF|s;NaN|s;INF|s;NaN|s;;1.5|n"_s};
+    QTest::newRow("all as text") << true << QStringList{u"INF|s;-INF|s;NaN|s;INF|s;NaN|s;;1.5|s"_s};
+}
+
+void tst_Xlsx::writeNonFinite()
+{
+    QFETCH(bool, allAsText);
+    QFETCH(QStringList, expected);
+    TGridSheet s;
+    s.setColCount(7);
+    s.setRowCount(1);
+    s.setFloat(0, 0, std::numeric_limits<double>::infinity());
+    s.setFloat(1, 0, -std::numeric_limits<double>::infinity());
+    s.setFloat(2, 0, std::numeric_limits<double>::quiet_NaN());
+    s.setDateTime(3, 0, std::numeric_limits<double>::infinity());
+    s.setFloat(4, 0, std::numeric_limits<double>::quiet_NaN()); // merged over two columns
+    s.mergeCells(4, 0, 2, 1);
+    s.setFloat(6, 0, 1.5);
+    TXlsxWriteOptions o;
+    o.AllAsText = allAsText;
+    const QString lFile = Path(QStringLiteral("nonfinite.xlsx"));
+    XlsxWriteSheet(s, lFile, QString(), o);
+    TXlsxReader r(lFile);
     QCOMPARE(ReadSheetTable(r, 0), expected);
 }
 

@@ -103,12 +103,35 @@ inline QString DecodedBody(const QByteArray &pMessage)
     return QString::fromUtf8(out);
 }
 
-// A header of the message, empty when absent.
+// A header of the message, unfolded, empty when absent.
 inline QByteArray Header(const QByteArray &pMessage, const QByteArray &pName)
 {
     const QByteArray head = pMessage.left(pMessage.indexOf("\r\n\r\n"));
-    for (const QByteArray &line : head.split('\n'))
-        if (line.toLower().startsWith(pName.toLower() + ":"))
-            return line.mid(pName.size() + 1).trimmed();
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].toLower().startsWith(pName.toLower() + ":")) {
+            QByteArray value = lines[i].mid(pName.size() + 1);
+            while (i + 1 < lines.size() && (lines[i + 1].startsWith(' ') || lines[i + 1].startsWith('\t')))
+                value = value.chopped(value.endsWith('\r') ? 1 : 0) + lines[++i];
+            return value.trimmed();
+        }
     return {};
+}
+
+// What the system's Python mail package makes of a message (tests/fakes/smtp/read_mail.py):
+// "defects", "From", "Reply-To", "To", "Cc" ([name, address] pairs), "Subject", "body",
+// "longestHeaderLine". Empty when Python could not read it.
+inline QJsonObject PythonReadsMail(const QByteArray &pMessage)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZDK_TEST_DATA "/../fakes/smtp/read_mail.py")});
+    if (!p.waitForStarted(10000))
+        return {};
+    p.write(pMessage);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        qWarning("%s", p.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }

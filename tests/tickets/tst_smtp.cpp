@@ -4,10 +4,13 @@
 #include "platform/Exceptions.h"
 #include "platform/SmtpMailer.h"
 
+#include <QJsonArray>
 #include <QTest>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 class TestSmtp : public QObject
 {
@@ -63,7 +66,8 @@ private slots:
                               QStringLiteral("carl@example.com")}));
         QCOMPARE(got.Envelope.value(QStringLiteral("tls")).toBool(), useSsl);
         QCOMPARE(got.Envelope.value(QStringLiteral("authenticated")).toBool(), !user.isEmpty());
-        QCOMPARE(Header(got.Message, "To"), QByteArray("Anne <anne@example.com>; bob@example.com"));
+        QCOMPARE(Header(got.Message, "To"), QByteArray("Anne <anne@example.com>, bob@example.com"));
+        QCOMPARE(PythonReadsMail(got.Message).value(QStringLiteral("defects")), QJsonValue(QJsonArray()));
         QCOMPARE(Header(got.Message, "Reply-To"), QByteArray("no-reply@example.com"));
         QCOMPARE(Header(got.Message, "Subject"), QByteArray("Tessaro ITSM tickets follow-up"));
         QVERIFY(!Header(got.Message, "Message-ID").isEmpty());
@@ -179,6 +183,75 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, encoded);
         QCOMPARE(MailQuotedPrintable(text), encoded);
+    }
+
+    // Another mail program reads the headers as they were meant: no defect, names and subject decoded,
+    // lists cut where the user cut them, every header line folded within 76 characters.
+    void readsClean_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("cc");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QStringList>("toRead"); // "name|address"
+        QTest::addColumn<QStringList>("ccRead");
+        QTest::addRow("list cut by a semicolon")
+            << "a@x.org; b@x.org"
+            << "c@x.org;d@x.org"
+            << "Tessaro ITSM tickets follow-up" << QStringList{u"|a@x.org"_s, u"|b@x.org"_s}
+            << QStringList{u"|c@x.org"_s, u"|d@x.org"_s};
+        QTest::addRow("names beyond ASCII") << "Rémi Dupré <remi@x.org>, Zoë <zoe@x.org>"
+                                            << "🙂 Ünal <u@x.org>"
+                                            << "Suivi é" << QStringList{u"Rémi Dupré|remi@x.org"_s, u"Zoë|zoe@x.org"_s}
+                                            << QStringList{u"🙂 Ünal|u@x.org"_s};
+        QTest::addRow("quoted name with a comma, name with a period")
+            << "\"Doe, John\" <j@x.org>; J. Doe <jd@x.org>"
+            << "\"Say \\\"hi\\\"\" <s@x.org>"
+            << "x" << QStringList{u"Doe, John|j@x.org"_s, u"J. Doe|jd@x.org"_s} << QStringList{u"Say \"hi\"|s@x.org"_s};
+        QTest::addRow("long ASCII subject, many recipients")
+            << "one@x.org, two@x.org, three@x.org, four@x.org, five@x.org, six@x.org, seven@x.org"
+            << "" << QStringLiteral("Tessaro ITSM tickets follow-up, ").repeated(5).trimmed()
+            << QStringList{u"|one@x.org"_s,  u"|two@x.org"_s, u"|three@x.org"_s, u"|four@x.org"_s,
+                           u"|five@x.org"_s, u"|six@x.org"_s, u"|seven@x.org"_s}
+            << QStringList();
+        QTest::addRow("long subject beyond ASCII, long name")
+            << QStringLiteral("Équipe d’exploitation des serveurs de production du siège <ops@x.org>") << ""
+            << QStringLiteral("Suivi des tickets — équipe « Opérations » ").repeated(4).trimmed()
+            << QStringList{u"Équipe d’exploitation des serveurs de production du siège|ops@x.org"_s} << QStringList();
+        QTest::addRow("text that looks encoded, one long word")
+            << "a@x.org"
+            << "" << QStringLiteral("=?UTF-8?B?eA==?= ") + QString(90, QLatin1Char('w')) << QStringList{u"|a@x.org"_s}
+            << QStringList();
+    }
+    void readsClean()
+    {
+        QFETCH(QString, to);
+        QFETCH(QString, cc);
+        QFETCH(QString, subject);
+        QFETCH(QStringList, toRead);
+        QFETCH(QStringList, ccRead);
+        tyMailMessage m = Message();
+        m.From = QStringLiteral("Zendrak Méthodes <no-reply@example.com>");
+        m.To = to;
+        m.Cc = cc;
+        m.Subject = subject;
+        const QJsonObject read = PythonReadsMail(MailBuildMessage(m));
+        QVERIFY(!read.isEmpty());
+        QCOMPARE(read.value(QStringLiteral("defects")).toArray(), QJsonArray());
+        const auto pairs = [&read](const char *pHeader) {
+            QStringList out;
+            for (const QJsonValue &p : read.value(QLatin1String(pHeader)).toArray())
+                out << p[0].toString().simplified() + u'|' + p[1].toString();
+            return out;
+        };
+        // Python keeps the blank between two encoded words of a name, which the standard drops:
+        // names are compared with their blanks simplified.
+        QCOMPARE(pairs("To"), toRead);
+        QCOMPARE(pairs("Cc"), ccRead);
+        QCOMPARE(pairs("From"), QStringList{u"Zendrak Méthodes|no-reply@example.com"_s});
+        QCOMPARE(read.value(QStringLiteral("Subject")).toString(), subject);
+        QVERIFY2(read.value(QStringLiteral("longestHeaderLine")).toInt() <= 76,
+                 qPrintable(QString::number(read.value(QStringLiteral("longestHeaderLine")).toInt())));
+        QCOMPARE(read.value(QStringLiteral("body")).toString().remove(u'\r').trimmed(), m.Html);
     }
 
     void headerInjection()

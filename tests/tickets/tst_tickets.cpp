@@ -9,17 +9,21 @@
 #include "platform/Cipher.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
+#include "platform/KnownFolders.h"
 #include "tickets/uTicketsConfig.h"
 #include "tickets/uTicketsStatuses.h"
 #include "ui_uTicketsConfig.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
+#include <csignal>
 #include <ctime>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -822,6 +826,7 @@ private slots:
         QCOMPARE(Header(m, "To"), QByteArray("a@x.org, b@x.org"));
         QCOMPARE(Header(m, "Cc"), QByteArray("c@x.org"));
         QCOMPARE(DecodedBody(m).trimmed(), w->FHtmlContent.join(QStringLiteral("\r\n")));
+        QCOMPARE(PythonReadsMail(m).value(QStringLiteral("defects")), QJsonValue(QJsonArray()));
         QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         OpenDocumentSetHandler([](const QString &) { return false; });
         MessageDlgSetNextAnswer(QMessageBox::Ok);
@@ -830,6 +835,39 @@ private slots:
         QCOMPARE(texts.size(), 1);
         QVERIFY(texts.first().startsWith(QStringLiteral("No mail program could open the message")));
         OpenDocumentSetHandler({});
+    }
+
+    // A draft that cannot be written whole (a full disk) is reported, left nowhere and never opened.
+    void draftOnFullDisk()
+    {
+        auto w = Window();
+        w->InitHtmlTexts();
+        w->FRecipientTo = QStringLiteral("a@x.org");
+        w->GenerateMail();
+        const QDir drafts(KnownFolders::stateFolder() + QStringLiteral("drafts/"));
+        const QStringList before = drafts.entryList(QDir::Files | QDir::Hidden);
+        bool opened = false;
+        OpenDocumentSetHandler([&opened](const QString &) {
+            opened = true;
+            return true;
+        });
+        LastBox().clear();
+        TZdkApplication::SetExceptionBoxHook([](const QString &pText) { LastBox() = pText; });
+        // Files may not grow past 512 bytes for the click: writes fail as on a full disk.
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 512;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        w->UI()->bbtSendWithOutlook->click();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        TZdkApplication::SetExceptionBoxHook(nullptr);
+        OpenDocumentSetHandler({});
+        QVERIFY(!opened);
+        QVERIFY2(LastBox().contains(QStringLiteral("could not be written")), qPrintable(LastBox()));
+        QCOMPARE(QDir(drafts.path()).entryList(QDir::Files | QDir::Hidden), before);
     }
 
     // Choosing an instance loads its organisations and starts the selections again.

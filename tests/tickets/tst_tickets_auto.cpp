@@ -6,6 +6,7 @@
 #include "platform/Cipher.h"
 
 #include <QDirIterator>
+#include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +104,10 @@ class TestTicketsAuto : public QObject
     int Run(const QString &pFile, QByteArray *pErr = nullptr)
     {
         QProcess p;
+        // As cron starts it: no runtime folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(ZDK_BINARY_DIR "/app/zdkTessaroITSM"), {pFile});
         if (!p.waitForFinished(120000)) {
             p.kill();
@@ -143,6 +148,8 @@ private slots:
         QVERIFY(sink.port() > 0);
         QByteArray err;
         QCOMPARE(Run(WriteTkt(sink.port(), FPassphrase), &err), 0);
+        // A scheduled job mails whatever lands on standard error: a run that went well writes nothing there.
+        QCOMPARE(err, QByteArray());
         QVERIFY(sink.waitFor(1));
         const auto got = sink.received();
         QCOMPARE(got.size(), 1);
@@ -152,7 +159,8 @@ private slots:
             QStringList({QStringLiteral("boss@x.org"), QStringLiteral("copy@x.org"), QStringLiteral("second@x.org")}));
         QVERIFY(m.Envelope.value(QStringLiteral("tls")).toBool());
         QCOMPARE(Header(m.Message, "To"), QByteArray("boss@x.org"));
-        QCOMPARE(Header(m.Message, "Cc"), QByteArray("copy@x.org; second@x.org"));
+        QCOMPARE(Header(m.Message, "Cc"), QByteArray("copy@x.org, second@x.org"));
+        QCOMPARE(PythonReadsMail(m.Message).value(QStringLiteral("defects")), QJsonValue(QJsonArray()));
         QCOMPARE(Header(m.Message, "Subject"), QByteArray("Tessaro ITSM tickets follow-up"));
         const QString body = DecodedBody(m.Message);
         QVERIFY(body.startsWith(QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n")));
