@@ -2,6 +2,7 @@
 
 #include "app/TGridView.h"
 #include "app/ZdkSlot.h"
+#include "app/uDialogKeys.h"
 #include "core/dTessaroITSM.h"
 #include "core/uTools.h"
 #include "maintenance/uChooseChecks.h"
@@ -63,6 +64,7 @@ TfrmExceptionalMaintenanceWindows::TfrmExceptionalMaintenanceWindows(const QStri
       FOrganizations(pOrganizations), FExceptionalMaintenanceWindow(pWindow)
 {
     ui->setupUi(this);
+    DialogNoEnterButton(this);
     setObjectName(QStringLiteral("frmExceptionalMaintenanceWindows"));
     FOptions->addButton(ui->rbOption0, 0);
     FOptions->addButton(ui->rbOption1, 1);

@@ -2,6 +2,7 @@
 
 #include "app/TGridView.h"
 #include "app/ZdkSlot.h"
+#include "app/uDialogKeys.h"
 #include "core/dTessaroITSM.h"
 #include "core/uTools.h"
 #include "maintenance/uChooseChecks.h"
@@ -85,6 +86,7 @@ TfrmWizMaintenanceWindows::TfrmWizMaintenanceWindows(const tyNames &pOrganizatio
     : QDialog(pParent), ui(new Ui::TfrmWizMaintenanceWindows)
 {
     ui->setupUi(this);
+    DialogNoEnterButton(this);
     FOrganization.id = -1;
     FServers = new TNodeSelector(TNodeSelector::Controls(this), false, this);
     for (TGridView *lGrid : {ui->asgSapAvailableSystems, ui->asgSapSelectedSystems, ui->asgNodes, ui->asgChecks})
