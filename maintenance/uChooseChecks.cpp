@@ -67,7 +67,6 @@ TfrmChooseChecks::TfrmChooseChecks(const QString &pOrganizationName, const tyArr
     MW_SetupTree(ui->atvEnvironmentsAndNodes);
     MW_SetupTree(ui->actvChecks);
     MW_SetupList(ui->asgList);
-    MW_FitRows(ui->asgList);
     FOrganization = TessaroITSM->GetOrganizationByName(pOrganizationName);
     setWindowTitle(QStringLiteral("Checks selection for ") + FOrganization.name);
 

@@ -72,7 +72,6 @@ TfrmExceptionalMaintenanceWindows::TfrmExceptionalMaintenanceWindows(const QStri
     MW_SetupPicker(ui->dtpStart);
     MW_SetupPicker(ui->dtpEnd);
     MW_SetupList(ui->asgList);
-    MW_FitRows(ui->asgList);
 
     ZdkConnect(ui->cbOrganization, &QComboBox::activated, this,
                &TfrmExceptionalMaintenanceWindows::cbOrganizationChange);

@@ -91,8 +91,6 @@ TfrmWizMaintenanceWindows::TfrmWizMaintenanceWindows(const tyNames &pOrganizatio
     FServers = new TNodeSelector(TNodeSelector::Controls(this), false, this);
     for (TGridView *lGrid : {ui->asgSapAvailableSystems, ui->asgSapSelectedSystems, ui->asgNodes, ui->asgChecks})
         MW_SetupList(lGrid);
-    MW_FitRows(ui->asgNodes);
-    MW_FitRows(ui->asgChecks);
     MW_SetupPicker(ui->dtpStart);
     MW_SetupPicker(ui->dtpEnd);
     ui->lblDuration->setProperty("tag", FDuration);
