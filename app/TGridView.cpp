@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QUrl>
 
 namespace {
@@ -116,6 +117,15 @@ void InstallTextWidth()
     if (lDone)
         return;
     lDone = true;
+    TGridSheet::setLineHeight([](const TGridStyle &pStyle) {
+        static const int lPlain = QFontMetrics(QApplication::font()).height();
+        static const int lBold = [] {
+            QFont f = QApplication::font();
+            f.setBold(true);
+            return QFontMetrics(f).height();
+        }();
+        return pStyle.Bold ? lBold : lPlain;
+    });
     TGridSheet::setTextWidth([](const QString &pText, const TGridStyle &pStyle) {
         static QFontMetrics lPlain(QApplication::font());
         static QFontMetrics lBold([] {
@@ -345,8 +355,140 @@ TGridView::TGridView(QWidget *pParent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setModel(FModel);
+    FCorner = MakeFixedPart("FixedCorner");
+    FTop = MakeFixedPart("FixedRows");
+    FLeft = MakeFixedPart("FixedCols");
+    // The fixed rows follow the sideways scrolling, the fixed columns the vertical one.
+    ZdkConnect(horizontalScrollBar(), &QScrollBar::valueChanged, FTop->horizontalScrollBar(), &QScrollBar::setValue);
+    ZdkConnect(verticalScrollBar(), &QScrollBar::valueChanged, FLeft->verticalScrollBar(), &QScrollBar::setValue);
+    // A part shown or resized gets its scroll range late: it takes the grid's position again then.
+    ZdkConnect(FTop->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+               [this] { FTop->horizontalScrollBar()->setValue(horizontalScrollBar()->value()); });
+    ZdkConnect(FLeft->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+               [this] { FLeft->verticalScrollBar()->setValue(verticalScrollBar()->value()); });
+    // Sizes a window sets on the grid itself reach the fixed parts too.
+    ZdkConnect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int pCol, int, int pWidth) {
+        for (QTableView *v : {FTop, FLeft, FCorner})
+            v->setColumnWidth(pCol, pWidth);
+        LayoutFixedParts();
+    });
+    ZdkConnect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int pRow, int, int pHeight) {
+        for (QTableView *v : {FTop, FLeft, FCorner})
+            v->setRowHeight(pRow, pHeight);
+        LayoutFixedParts();
+    });
     ZdkConnect(FModel, &TGridModel::sheetReset, this, &TGridView::ApplyLayout);
     FModel->setSheet(FOwnSheet);
+}
+
+QTableView *TGridView::MakeFixedPart(const char *pName)
+{
+    auto *v = new QTableView(this);
+    v->setObjectName(QLatin1String(pName));
+    v->setModel(FModel);
+    v->setSelectionModel(selectionModel());
+    v->setItemDelegate(itemDelegate());
+    v->horizontalHeader()->hide();
+    v->verticalHeader()->hide();
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setFrameShape(QFrame::NoFrame);
+    v->setFocusPolicy(Qt::NoFocus);
+    v->setWordWrap(false);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->hide();
+    // A click on a fixed cell is a click on the grid.
+    ZdkConnect(v, &QAbstractItemView::clicked, this, [this](const QModelIndex &pIndex) { emit clicked(pIndex); });
+    ZdkConnect(v, &QAbstractItemView::doubleClicked, this,
+               [this](const QModelIndex &pIndex) { emit doubleClicked(pIndex); });
+    ZdkConnect(v, &QAbstractItemView::pressed, this, [this](const QModelIndex &pIndex) { emit pressed(pIndex); });
+    return v;
+}
+
+void TGridView::SetFixedRowHeight(int pHeight)
+{
+    FFixedRowHeight = std::max(0, pHeight);
+    ApplyLayout();
+}
+
+int TGridView::FixedRowsHeight() const
+{
+    const TGridSheet *s = FModel->sheet();
+    int h = 0;
+    for (int r = 0; s && r < std::min(s->fixedRows(), FModel->rowCount()); ++r)
+        h += isRowHidden(r) ? 0 : rowHeight(r);
+    return h;
+}
+
+int TGridView::FixedColsWidth() const
+{
+    const TGridSheet *s = FModel->sheet();
+    int w = 0;
+    for (int c = 0; s && c < std::min(s->fixedCols(), FModel->columnCount()); ++c)
+        w += isColumnHidden(c) ? 0 : columnWidth(c);
+    return w;
+}
+
+void TGridView::LayoutFixedParts()
+{
+    if (!FTop || !FLeft || !FCorner)
+        return;
+    const int lHeight = FixedRowsHeight();
+    const int lWidth = FixedColsWidth();
+    const QRect lArea = viewport()->geometry();
+    const struct
+    {
+        QTableView *View;
+        QRect Rect;
+    } lParts[] = {{FTop, QRect(lArea.left(), lArea.top(), lArea.width(), std::min(lHeight, lArea.height()))},
+                  {FLeft, QRect(lArea.left(), lArea.top(), std::min(lWidth, lArea.width()), lArea.height())},
+                  {FCorner, QRect(lArea.left(), lArea.top(), std::min(lWidth, lArea.width()),
+                                  std::min(lHeight, lArea.height()))}};
+    for (const auto &p : lParts) {
+        const bool lShown = p.Rect.width() > 0 && p.Rect.height() > 0;
+        if (lShown) {
+            p.View->setGeometry(p.Rect);
+            p.View->setShowGrid(showGrid());
+            p.View->setSelectionBehavior(selectionBehavior());
+            p.View->setSelectionMode(selectionMode());
+            p.View->setFont(font());
+            p.View->raise();
+        }
+        p.View->setVisible(lShown);
+    }
+    FTop->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    FLeft->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void TGridView::resizeEvent(QResizeEvent *pEvent)
+{
+    QTableView::resizeEvent(pEvent);
+    LayoutFixedParts();
+}
+
+void TGridView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    LayoutFixedParts();
+}
+
+void TGridView::scrollTo(const QModelIndex &pIndex, ScrollHint pHint)
+{
+    QTableView::scrollTo(pIndex, pHint);
+    const TGridSheet *s = FModel->sheet();
+    if (!s || !pIndex.isValid())
+        return;
+    // A cell that scrolls must not end up under the fixed rows or columns.
+    if (pIndex.row() >= s->fixedRows())
+        while (verticalScrollBar()->value() > verticalScrollBar()->minimum() &&
+               visualRect(pIndex).top() < FixedRowsHeight())
+            verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+    if (pIndex.column() >= s->fixedCols())
+        while (horizontalScrollBar()->value() > horizontalScrollBar()->minimum() &&
+               visualRect(pIndex).left() < FixedColsWidth())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - 1);
 }
 
 TGridView::~TGridView() = default;
@@ -363,16 +505,28 @@ void TGridView::SetSheet(TGridSheet *pSheet)
 
 void TGridView::ApplyLayout()
 {
-    clearSpans();
     const TGridSheet *s = FModel->sheet();
-    if (!s)
-        return;
-    for (const QRect &m : s->merges())
-        setSpan(m.top(), m.left(), m.height(), m.width());
-    for (int c = 0; c < s->colCount(); ++c) {
-        setColumnHidden(c, s->isColumnHidden(c));
-        setColumnWidth(c, s->colWidth(c));
+    const int lDefault = verticalHeader()->defaultSectionSize();
+    for (QTableView *v : {static_cast<QTableView *>(this), FTop, FLeft, FCorner}) {
+        v->clearSpans();
+        if (!s)
+            continue;
+        for (const QRect &m : s->merges())
+            v->setSpan(m.top(), m.left(), m.height(), m.width());
+        for (int c = 0; c < s->colCount(); ++c) {
+            v->setColumnHidden(c, s->isColumnHidden(c));
+            v->setColumnWidth(c, s->colWidth(c));
+        }
+        v->verticalHeader()->setDefaultSectionSize(lDefault);
+        // Rows never lower than the default; the fixed ones as high as the window asks.
+        for (int r = 0; r < s->rowCount(); ++r) {
+            const int lOwn = s->rowHeight(r);
+            const bool lFixed = r < s->fixedRows() && FFixedRowHeight > 0;
+            if (lOwn > lDefault || lFixed)
+                v->setRowHeight(r, std::max(lOwn, lFixed ? FFixedRowHeight : lDefault));
+        }
     }
+    LayoutFixedParts();
 }
 
 bool TGridView::OpenAnchor(const QString &pUrl)

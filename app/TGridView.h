@@ -76,9 +76,31 @@ public:
     // Opens pUrl when its scheme is http or https; says whether it did.
     static bool OpenAnchor(const QString &pUrl);
 
+    // Height of the fixed rows in pixels (0: the height of the other rows).
+    void SetFixedRowHeight(int pHeight);
+    // The views that keep the fixed rows, the fixed columns and their corner in
+    // place while the rest scrolls; hidden while the sheet has none.
+    QTableView *FixedRowsView() const { return FTop; }
+    QTableView *FixedColsView() const { return FLeft; }
+
+    void scrollTo(const QModelIndex &pIndex, ScrollHint pHint = EnsureVisible) override;
+
+protected:
+    void resizeEvent(QResizeEvent *pEvent) override;
+    void updateGeometries() override;
+
 private:
     void ApplyLayout();
+    QTableView *MakeFixedPart(const char *pName);
+    // Places the fixed parts over the scrolling area and gives them the main view's layout.
+    void LayoutFixedParts();
+    int FixedRowsHeight() const;
+    int FixedColsWidth() const;
 
     TGridSheet *FOwnSheet;
     TGridModel *FModel;
+    QTableView *FTop = nullptr;
+    QTableView *FLeft = nullptr;
+    QTableView *FCorner = nullptr;
+    int FFixedRowHeight = 0;
 };

@@ -12,6 +12,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TZdkApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zdkTessaroITSM"));
+    app.setApplicationDisplayName(TfrmMain::ApplicationTitle());
     // A scheduled run with a tickets file: no dialog may wait for anyone, from
     // the very start (an unreachable service at the first instance switch included).
     if (argc > 1 && TfrmMain::IsTicketsConfigurationFile(QString::fromLocal8Bit(argv[1])))

@@ -254,10 +254,8 @@ void TfrmAbout102::FormCreate()
     ZdkConnect(exe, &QAction::triggered, this, [this] { menNewVersionClick(2); });
 
     ui->imgBug->show();
-    // The title the program shows on its main window.
-    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    ui->lblApplicationTitle->setText(
-        owner && !owner->windowTitle().isEmpty() ? owner->windowTitle() : QGuiApplication::applicationDisplayName());
+    // The program's own title, not its main window's caption (which carries the instance).
+    ui->lblApplicationTitle->setText(QGuiApplication::applicationDisplayName());
     ui->lblVersion->setText(QStringLiteral("Version ") + GetAppVersionStr());
 
     FUrls = AboutUrls();

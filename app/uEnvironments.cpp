@@ -1,6 +1,7 @@
 #include "app/uEnvironments.h"
 
 #include "app/ZdkSlot.h"
+#include "app/uDialogKeys.h"
 #include "app/uAppSeams.h"
 #include "core/dTessaroITSM.h"
 #include "core/uTools.h"
@@ -55,6 +56,7 @@ public:
 TfrmEnvironments::TfrmEnvironments(QWidget *pParent) : QDialog(pParent), ui(new Ui::TfrmEnvironments)
 {
     ui->setupUi(this);
+    DialogNoEnterButton(this);
     setFixedSize(447, 441);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -47,7 +47,8 @@ QString QtFilter(const QString &pFilter)
 }
 } // namespace
 
-QString SaveDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFileName, const QString &pFilter)
+QString SaveDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFileName, const QString &pFilter,
+                          const tySaveDialogOptions &pOptions)
 {
     Proposals() << pFileName;
     if (!Answers().isEmpty())
@@ -57,7 +58,9 @@ QString SaveDialogExecute(QWidget *pParent, const QString &pFolder, const QStrin
     lDialog.setDirectory(pFolder);
     lDialog.selectFile(pFileName);
     lDialog.setNameFilter(QtFilter(pFilter));
-    lDialog.setDefaultSuffix(QFileInfo(pFileName).suffix());
+    lDialog.setDefaultSuffix(pOptions.DefaultSuffix.isEmpty() ? QFileInfo(pFileName).suffix()
+                                                              : pOptions.DefaultSuffix);
+    lDialog.setOption(QFileDialog::DontConfirmOverwrite, !pOptions.AskReplace);
     if (lDialog.exec() != QDialog::Accepted || lDialog.selectedFiles().isEmpty())
         return {};
     return lDialog.selectedFiles().first();

@@ -7,9 +7,19 @@
 
 class QWidget;
 
+// What a save dialog does with the typed name.
+struct tySaveDialogOptions
+{
+    // Added to a name typed without extension; empty: the proposed name's extension.
+    QString DefaultSuffix;
+    // Ask before replacing an existing file.
+    bool AskReplace = true;
+};
+
 // The chosen path, empty when the user cancels. pFilter in the form
 // "Excel files (*.xlsx)|*.xlsx" (description|pattern pairs).
-QString SaveDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFileName, const QString &pFilter);
+QString SaveDialogExecute(QWidget *pParent, const QString &pFolder, const QString &pFileName, const QString &pFilter,
+                          const tySaveDialogOptions &pOptions = {});
 // Tests: the next dialogs answer these paths in order, an empty one cancelling.
 void SaveDialogSetNextAnswer(const QString &pPath);
 // Tests: the file names the dialogs proposed, oldest first.

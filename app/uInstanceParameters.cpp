@@ -2,6 +2,7 @@
 
 #include "app/TGridView.h"
 #include "app/ZdkSlot.h"
+#include "app/uDialogKeys.h"
 #include "app/uAppSeams.h"
 #include "app/uFileDialogs.h"
 #include "app/uMessages.h"
@@ -81,6 +82,7 @@ void ShowInstanceParameters(QWidget *pParent)
 TfrmInactiveOperators::TfrmInactiveOperators(QWidget *pParent) : QDialog(pParent), ui(new Ui::TfrmInactiveOperators)
 {
     ui->setupUi(this);
+    DialogNoEnterButton(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     SetCloseButton(this, ui->bbtClose);
     for (QLineEdit *e : {ui->edtCreationTimestamp, ui->edtLastConnectionTimestamp})

@@ -104,7 +104,8 @@ void ApplyDefaultStyles(QsciLexerSQL *pLexer)
 {
     QFont lFont(u"DejaVu Sans Mono"_s);
     lFont.setStyleHint(QFont::Monospace);
-    lFont.setPixelSize(13);
+    // In points: the editor reads a pixel-sized font as size -1, about 3 pixels high.
+    lFont.setPointSize(10);
     pLexer->setDefaultFont(lFont);
     pLexer->setFont(lFont, -1);
     const QColor lSilver(0xC0, 0xC0, 0xC0);

@@ -1,8 +1,10 @@
-# zdk_add_test(NAME name SOURCES ... LIBS ... [WEBENGINE])
+# zdk_add_test(NAME name SOURCES ... LIBS ... [WEBENGINE] [GUI])
 # Each test runs offscreen with private home and XDG folders, so no test
-# ever touches the user's real settings.
+# ever touches the user's real settings. A GUI test shows its windows on a
+# real X display instead (tools/with-display.sh: the session's display, or a
+# private Xvfb with a window manager) and carries the label "gui".
 function(zdk_add_test)
-    cmake_parse_arguments(T "WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "WEBENGINE;GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE zdk_common Qt6::Test zdk_keep_workbooks ${T_LIBS})
     set_property(GLOBAL APPEND PROPERTY ZDK_TESTS ${T_NAME})
@@ -19,8 +21,14 @@ function(zdk_add_test)
         # tests only; the suite's code they run is covered with them on by the other tests.
         list(APPEND extra_env "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:strict_string_checks=1")
     endif()
+    set(launcher)
+    set(platform offscreen)
+    if(T_GUI)
+        set(launcher ${PROJECT_SOURCE_DIR}/tools/with-display.sh)
+        set(platform xcb)
+    endif()
     add_test(NAME ${T_NAME}
-        COMMAND ${CMAKE_COMMAND} -E env
+        COMMAND ${launcher} ${CMAKE_COMMAND} -E env
             --unset=SESSION_MANAGER
             HOME=${home}
             XDG_CONFIG_HOME=${home}/config
@@ -29,7 +37,7 @@ function(zdk_add_test)
             XDG_CACHE_HOME=${home}/cache
             XDG_RUNTIME_DIR=${home}/runtime
             XDG_DOCUMENTS_DIR=${home}/Documents
-            QT_QPA_PLATFORM=offscreen
+            QT_QPA_PLATFORM=${platform}
             ZDK_KEEP_WORKBOOKS=${PROJECT_BINARY_DIR}/tests/exported-workbooks
             ${extra_env}
             ${CMAKE_COMMAND} -DHOME=${home} -P ${PROJECT_SOURCE_DIR}/cmake/ZdkTestRun.cmake
@@ -38,5 +46,8 @@ function(zdk_add_test)
         set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
     else()
         set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300)
+    endif()
+    if(T_GUI)
+        set_tests_properties(${T_NAME} PROPERTIES LABELS gui)
     endif()
 endfunction()

@@ -202,6 +202,7 @@ void TfrmGetMoreInfos::bbtOpenClick()
                 for (const QRect &m : source.merges())
                     target->mergeCells(m.x(), m.y(), m.width(), m.height());
                 target->autoSizeColumns(5);
+                target->autoSizeRows(false, 0);
             }
             if (book->sheetCount() > 0)
                 book->setActiveSheet(0);

@@ -147,8 +147,11 @@ void TfrmGetMoreInfos::bbtProceedClick()
         ~tyGuard()
         {
             LoadingHide();
-            if (TGridSheet *active = W->AdvGridWorkbook()->grid())
+            if (TGridSheet *active = W->AdvGridWorkbook()->grid()) {
                 active->autoSizeColumns(5);
+                // Several hosts and instance numbers stand one below the other.
+                active->autoSizeRows(false, 0);
+            }
             W->SetBusy(false);
             if (W->FCloseRequested)
                 QMetaObject::invokeMethod(W, &QWidget::close, Qt::QueuedConnection);

@@ -2,6 +2,7 @@
 
 #include "app/TGridView.h"
 #include "app/ZdkSlot.h"
+#include "app/uDialogKeys.h"
 #include "core/dTessaroITSM.h"
 #include "maintenance/uMaintenanceData.h"
 #include "maintenance/uMaintenanceWidgets.h"
@@ -62,10 +63,10 @@ TfrmChooseChecks::TfrmChooseChecks(const QString &pOrganizationName, const tyArr
     : QDialog(pParent), ui(new Ui::TfrmChooseChecks)
 {
     ui->setupUi(this);
+    DialogNoEnterButton(this);
     MW_SetupTree(ui->atvEnvironmentsAndNodes);
     MW_SetupTree(ui->actvChecks);
     MW_SetupList(ui->asgList);
-    MW_FitRows(ui->asgList);
     FOrganization = TessaroITSM->GetOrganizationByName(pOrganizationName);
     setWindowTitle(QStringLiteral("Checks selection for ") + FOrganization.name);
 

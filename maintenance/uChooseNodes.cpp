@@ -2,6 +2,7 @@
 
 #include "app/TGridView.h"
 #include "app/ZdkSlot.h"
+#include "app/uDialogKeys.h"
 #include "core/dTessaroITSM.h"
 #include "maintenance/uNodeSelector.h"
 #include "ui_uChooseNodes.h"
@@ -18,6 +19,7 @@ public:
         : QDialog(pParent), ui(new Ui::TfrmChooseNodes)
     {
         ui->setupUi(this);
+        DialogNoEnterButton(this);
         FSelector = new TNodeSelector(TNodeSelector::Controls(this), true, this);
         const tyOrganization lOrganization = TessaroITSM->GetOrganizationByName(pOrganizationName);
         FSelector->SetOrganization(lOrganization);

@@ -2,6 +2,7 @@
 
 #include "app/TGridView.h"
 #include "app/ZdkSlot.h"
+#include "app/uDialogKeys.h"
 #include "core/dTessaroITSM.h"
 #include "core/uTools.h"
 #include "maintenance/uChooseChecks.h"
@@ -63,6 +64,7 @@ TfrmExceptionalMaintenanceWindows::TfrmExceptionalMaintenanceWindows(const QStri
       FOrganizations(pOrganizations), FExceptionalMaintenanceWindow(pWindow)
 {
     ui->setupUi(this);
+    DialogNoEnterButton(this);
     setObjectName(QStringLiteral("frmExceptionalMaintenanceWindows"));
     FOptions->addButton(ui->rbOption0, 0);
     FOptions->addButton(ui->rbOption1, 1);
@@ -70,7 +72,6 @@ TfrmExceptionalMaintenanceWindows::TfrmExceptionalMaintenanceWindows(const QStri
     MW_SetupPicker(ui->dtpStart);
     MW_SetupPicker(ui->dtpEnd);
     MW_SetupList(ui->asgList);
-    MW_FitRows(ui->asgList);
 
     ZdkConnect(ui->cbOrganization, &QComboBox::activated, this,
                &TfrmExceptionalMaintenanceWindows::cbOrganizationChange);

@@ -216,6 +216,8 @@ void EndGrid(TGridSheet *pGrid)
     if (pGrid->rowCount() > 1)
         pGrid->setFixedRows(1);
     pGrid->autoSizeColumns(5);
+    // A node or check cell holds two lines.
+    pGrid->autoSizeRows(false, 5);
 }
 } // namespace
 

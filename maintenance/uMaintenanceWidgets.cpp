@@ -32,11 +32,6 @@ void MW_SetupList(TGridView *pGrid)
     pGrid->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void MW_FitRows(TGridView *pGrid)
-{
-    pGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-}
-
 void MW_SetupTree(QTreeWidget *pTree)
 {
     pTree->setItemDelegate(new TGridDelegate(pTree));

@@ -17,7 +17,6 @@ TDateTime MW_PickerValue(const QDateTimeEdit *pPicker);
 
 // Whole-row selection, rows sized to the contents.
 void MW_SetupList(TGridView *pGrid);
-void MW_FitRows(TGridView *pGrid);
 
 // A tree whose texts are markup, drawn by the grid's delegate.
 void MW_SetupTree(QTreeWidget *pTree);

@@ -1,6 +1,7 @@
 #include "maintenance/uMaintenanceWindows_EndUser.h"
 
 #include "app/ZdkSlot.h"
+#include "app/uDialogKeys.h"
 #include "app/uFileDialogs.h"
 #include "app/uMain.h"
 #include "core/dTessaroITSM.h"
@@ -47,6 +48,7 @@ TfrmMaintenanceWindows_EndUser::TfrmMaintenanceWindows_EndUser(QWidget *pParent)
     : QDialog(pParent), ui(new Ui::TfrmMaintenanceWindows_EndUser)
 {
     ui->setupUi(this);
+    DialogNoEnterButton(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     ui->memEMV->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -144,9 +146,12 @@ void TfrmMaintenanceWindows_EndUser::ActiveSaveKey()
 
 void TfrmMaintenanceWindows_EndUser::bbtSaveKeyClick()
 {
+    tySaveDialogOptions lOptions;
+    lOptions.DefaultSuffix = QLatin1String(cEndUserKeySuffix);
+    lOptions.AskReplace = false;
     const QString lChosen = EndUserKey_WithDefaultSuffix(
         SaveDialogExecute(this, frmMain->FConfig.DocsPath, EndUserKey_FileName(ui->edtEmail->text()),
-                          QStringLiteral("Key for zdkTessaroITSM_EMV (*.Key *.key)|*.Key *.key")));
+                          QStringLiteral("Key for zdkTessaroITSM_EMV (*.Key *.key)|*.Key *.key"), lOptions));
     if (lChosen.isEmpty())
         return;
     EndUserKey_Write(lChosen, FLines);

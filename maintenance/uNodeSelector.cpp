@@ -14,7 +14,6 @@ TNodeSelector::TNodeSelector(const tyControls &pControls, bool pTypesPerEnvironm
 {
     MW_SetupTree(c.Tree);
     MW_SetupList(c.List);
-    MW_FitRows(c.List);
     ZdkConnect(c.Tree, &QTreeWidget::itemChanged, this, &TNodeSelector::TreeItemChanged);
     ZdkConnect(c.Filter, &QLineEdit::returnPressed, this, &TNodeSelector::FilterEntered);
     ZdkConnect(c.ClearFilter, &QAbstractButton::clicked, this, &TNodeSelector::ClearFilterClick);

@@ -2,6 +2,7 @@
 
 #include "app/TGridView.h"
 #include "app/ZdkSlot.h"
+#include "app/uDialogKeys.h"
 #include "core/dTessaroITSM.h"
 #include "core/uTools.h"
 #include "maintenance/uChooseChecks.h"
@@ -85,12 +86,11 @@ TfrmWizMaintenanceWindows::TfrmWizMaintenanceWindows(const tyNames &pOrganizatio
     : QDialog(pParent), ui(new Ui::TfrmWizMaintenanceWindows)
 {
     ui->setupUi(this);
+    DialogNoEnterButton(this);
     FOrganization.id = -1;
     FServers = new TNodeSelector(TNodeSelector::Controls(this), false, this);
     for (TGridView *lGrid : {ui->asgSapAvailableSystems, ui->asgSapSelectedSystems, ui->asgNodes, ui->asgChecks})
         MW_SetupList(lGrid);
-    MW_FitRows(ui->asgNodes);
-    MW_FitRows(ui->asgChecks);
     MW_SetupPicker(ui->dtpStart);
     MW_SetupPicker(ui->dtpEnd);
     ui->lblDuration->setProperty("tag", FDuration);

@@ -8,6 +8,7 @@ int main(int argc, char **argv)
 {
     TZdkApplication app(argc, argv);
     app.setApplicationName(u"zdkTessaroITSM_EMV"_s);
+    app.setApplicationDisplayName(u"Exceptional maintenance windows"_s);
     QStringList lArguments = app.arguments();
     lArguments.removeFirst();
     // The window first, then the data module it works with.

@@ -1,6 +1,7 @@
 #include "mwtool/uConfig_EMW.h"
 
 #include "app/ZdkSlot.h"
+#include "app/uDialogKeys.h"
 #include "app/uAppSeams.h"
 #include "app/uFontStyle.h"
 #include "core/uTools.h"
@@ -39,6 +40,7 @@ void SetLabelFont(QWidget *pLabel, TColor pColor, const tyFontStyles &pStyle)
 TfrmConfigEMV::TfrmConfigEMV(QWidget *pParent) : QDialog(pParent), ui(std::make_unique<Ui::TfrmConfigEMV>())
 {
     ui->setupUi(this);
+    DialogNoEnterButton(this);
     for (QPushButton *b : {ui->bbtRemplacer, ui->bbtAjouter, ui->bbtSupprimer, ui->bbtMonter, ui->bbtDescendre})
         ZdkConnect(b, &QPushButton::clicked, this, [this, b] { bbtActionClick(b->property("tag").toInt()); });
     for (QPushButton *b : {ui->bbtDependencySuccess, ui->bbtDependencyFailure})

@@ -403,6 +403,8 @@ void TGridSheet::setRowCount(int pRows)
     if (pRows == FRows)
         return;
     FCells.resize(size_t(pRows) * size_t(FCols));
+    if (!FHeights.isEmpty())
+        FHeights.resize(pRows);
     const bool lShrink = pRows < FRows;
     FRows = pRows;
     if (lShrink) {
@@ -442,6 +444,7 @@ void TGridSheet::resetFormats()
     FMergeIndex.clear();
     FHidden.fill(false);
     FWidths.fill(0);
+    FHeights.clear();
     touched();
 }
 
@@ -749,6 +752,70 @@ int TGridSheet::textWidth(const QString &pText, const TGridStyle &pStyle)
         return TextWidthSeam()(pText, pStyle);
     // Without a view: an average glyph of the default grid font.
     return int(pText.size()) * (pStyle.Bold ? 8 : 7);
+}
+
+namespace {
+TGridLineHeight &LineHeightSeam()
+{
+    static TGridLineHeight lSeam;
+    return lSeam;
+}
+} // namespace
+
+void TGridSheet::setLineHeight(TGridLineHeight pMeasure)
+{
+    LineHeightSeam() = std::move(pMeasure);
+}
+
+int TGridSheet::lineHeight(const TGridStyle &pStyle)
+{
+    if (LineHeightSeam())
+        return LineHeightSeam()(pStyle);
+    return 16; // the default grid font's line, without a view
+}
+
+int TGridSheet::rowHeight(int pRow) const
+{
+    if (pRow < 0 || pRow >= FRows || FHeights.isEmpty())
+        return 0;
+    return FHeights[pRow];
+}
+
+void TGridSheet::setRowHeight(int pRow, int pHeight)
+{
+    if (pRow < 0 || pRow >= FRows)
+        throw ERangeError(QStringLiteral("Row %1 lies outside the grid of %2 rows").arg(pRow).arg(FRows));
+    if (FHeights.isEmpty())
+        FHeights.resize(FRows);
+    FHeights[pRow] = std::max(0, pHeight);
+    touched();
+}
+
+void TGridSheet::autoSizeRows(bool pFixedIncluded, int pMargin)
+{
+    if (FHeights.isEmpty())
+        FHeights.resize(FRows);
+    for (int r = pFixedIncluded ? 0 : FFixedRows; r < FRows; ++r) {
+        int lHeight = 0;
+        for (int c = 0; c < FCols; ++c) {
+            const TGridCell &lCell = FCells[size_t(r) * size_t(FCols) + size_t(c)];
+            if (lCell.Kind == tyGridKind::Empty)
+                continue;
+            if (!FMergeIndex.isEmpty() && FMergeIndex.contains(CellKey(c, r)) && mergeAt(c, r).height() > 1)
+                continue;
+            const TGridStyle &lStyle = FStyles[lCell.Style];
+            const QString lText = formatValue(lCell, lCell.Markup ? parsed(lCell) : nullptr);
+            if (lStyle.Rotation % 180 != 0) {
+                for (const QStringView lLine : QStringView(lText).split(u'\n'))
+                    lHeight = std::max(lHeight, textWidth(lLine.toString(), lStyle));
+            } else {
+                // The view draws a cell's lines one below the other, inside a pixel above and below.
+                lHeight = std::max(lHeight, int(lText.count(u'\n') + 1) * lineHeight(lStyle) + 2);
+            }
+        }
+        FHeights[r] = lHeight > 0 ? lHeight + pMargin : 0;
+    }
+    touched();
 }
 
 void TGridSheet::autoSizeColumns(int pMargin)

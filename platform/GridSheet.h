@@ -81,6 +81,8 @@ struct TGridCell
 
 // Width of a text as a grid would draw it, in pixels.
 using TGridTextWidth = std::function<int(const QString &pText, const TGridStyle &pStyle)>;
+// Height of one line of text in a style, in pixels.
+using TGridLineHeight = std::function<int(const TGridStyle &pStyle)>;
 
 class TGridSheet : public QObject
 {
@@ -161,6 +163,17 @@ public:
     // The text-width seam; views install one that measures with their font.
     static void setTextWidth(TGridTextWidth pMeasure);
     static int textWidth(const QString &pText, const TGridStyle &pStyle);
+    // Row heights: 0 (the default) lets the view use its own row height; a view
+    // never draws a row lower than that.
+    int rowHeight(int pRow) const;
+    void setRowHeight(int pRow, int pHeight);
+    // Fits every row to its tallest text (as many lines as it holds; a turned
+    // text as tall as it is long) plus pMargin pixels; the fixed rows only when
+    // pFixedIncluded. Cells of a range merged over several rows are left out.
+    void autoSizeRows(bool pFixedIncluded, int pMargin);
+    // The line-height seam; views install one that measures with their font.
+    static void setLineHeight(TGridLineHeight pMeasure);
+    static int lineHeight(const TGridStyle &pStyle);
 
     // ---- updates ---------------------------------------------------------
     // Between beginUpdate and endUpdate no change is announced; the last
@@ -212,6 +225,7 @@ private:
     QHash<qint64, int> FMergeIndex; // cell key -> merge, for every covered cell
     QVector<bool> FHidden;
     QVector<int> FWidths;
+    QVector<int> FHeights; // empty while no row has a height of its own
     int FFixedRows = 0;
     int FFixedCols = 0;
     int FUpdates = 0;

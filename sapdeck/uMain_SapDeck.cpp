@@ -77,6 +77,7 @@ void TfrmSapDeck::FormCreate()
     AdvStringGrid->setObjectName(QStringLiteral("AdvStringGrid"));
     AdvStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AdvStringGrid->setShowGrid(true);
+    AdvStringGrid->SetFixedRowHeight(22);
     ui->coGrid->layout()->addWidget(AdvStringGrid);
 
     pmSave = new QMenu(this);

@@ -166,6 +166,8 @@ void TTessaroITSM::Db_FillCrossTab(const tyCrossTab &pTab, bool pInvert)
         if (lGrid->rowCount() > 1)
             lGrid->setFixedRows(1);
         lGrid->autoSizeColumns(0);
+        // The turned headers make row 0 tall.
+        lGrid->autoSizeRows(true, 0);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/TGridView.h"
 #include "app/ZdkSlot.h"
+#include "app/uDialogKeys.h"
 #include "app/uFileDialogs.h"
 #include "app/uLoading.h"
 #include "app/uMain.h"
@@ -19,6 +20,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QWebEngineProfile>
@@ -46,6 +48,7 @@ void FillList(QListWidget *pList, const QStringList &pTexts, const std::function
 TfrmTicketsConfig::TfrmTicketsConfig(QWidget *pParent) : QDialog(pParent), ui(new Ui::TfrmTicketsConfig)
 {
     ui->setupUi(this);
+    DialogNoEnterButton(this);
     FormCreate();
 }
 
@@ -120,6 +123,60 @@ void TfrmTicketsConfig::FormCreate()
 void TfrmTicketsConfig::FormDestroy()
 {
     // The grids' sheets go with their views; the data module holds them by weak pointer.
+}
+
+QString TfrmTicketsConfig::SettingsDigest()
+{
+    // The fields take what is typed when the focus leaves; closing need not move it.
+    ledtMailExit();
+    CopyEditors();
+    QStringList d{FInstance.Guid,
+                  FInstance.Instance,
+                  FInstance.ClientID,
+                  FSMTPserver.Server,
+                  QString::number(FSMTPserver.Port),
+                  QString::number(FSMTPserver.UseSSL),
+                  FSMTPserver.UserName,
+                  FSMTPserver.Password,
+                  FSMTPserver.DefaultTo,
+                  FSMTPserver.DefaultCC,
+                  QString::number(FNbMinutes),
+                  QString::number(FNbDays),
+                  QString::number(ui->rbFixed->isChecked()),
+                  ui->ledtTo->text(),
+                  ui->ledtCC->text()};
+    for (const tyOrganization &o : FSelectedOrganizations)
+        d << QStringLiteral("o%1").arg(o.id);
+    for (const tyTeam &t : FSelectedTeams)
+        d << QStringLiteral("t%1").arg(t.id);
+    for (const tyTicketStatut &s : FIgnoredStatus)
+        d << QStringLiteral("s%1").arg(s.id);
+    for (const tyHtmlFragment &f : cHtmlFragments)
+        d << (FHtmlTexts.*f.Member).join(QLatin1Char('\n'));
+    return d.join(QChar(0x1F));
+}
+
+void TfrmTicketsConfig::MarkSaved()
+{
+    FSavedDigest = SettingsDigest();
+}
+
+void TfrmTicketsConfig::reject()
+{
+    if (isVisible() && SettingsDigest() != FSavedDigest &&
+        MessageDlg(QStringLiteral("The settings have changed since they were last saved. Close without saving them ?"),
+                   mtConfirmation, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+        return;
+    QDialog::reject();
+}
+
+void TfrmTicketsConfig::keyPressEvent(QKeyEvent *pEvent)
+{
+    if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
+        pEvent->accept();
+        return;
+    }
+    QDialog::keyPressEvent(pEvent);
 }
 
 bool TfrmTicketsConfig::eventFilter(QObject *pWatched, QEvent *pEvent)
@@ -567,6 +624,7 @@ void TfrmTicketsConfig::bbtLoadClick()
     ShowFileValues();
     FMassUpd = false;
     ui->PageControl->setCurrentWidget(ui->tshTest);
+    MarkSaved();
 }
 
 void TfrmTicketsConfig::bbtSaveClick()
@@ -578,6 +636,7 @@ void TfrmTicketsConfig::bbtSaveClick()
         return;
     const QFileInfo fi(file);
     SaveTicketsConfig(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".tkt"));
+    MarkSaved();
 }
 
 // ---- test tab -----------------------------------------------------------------------
@@ -656,6 +715,7 @@ void MailTicketsConfigure()
     form.ShowHtmlTexts();
     form.FMassUpd = false;
     form.UI()->PageControl->setCurrentIndex(0);
+    form.MarkSaved();
     form.exec();
     SendMethodExit(QStringLiteral("MailTicketsConfigure"));
 }

@@ -135,14 +135,24 @@ public:
     // The mail's preview (made on first use).
     QWebEngineView *EdgeBrowser();
 
+    // What "Save" would write is, from here on, what closing compares with.
+    void MarkSaved();
+
+public slots:
+    // Closing with changes not saved asks first.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
+    // A main working window: Escape does not close it.
+    void keyPressEvent(QKeyEvent *pEvent) override;
 
 private:
     void FormCreate();
     void FormDestroy();
     void BulkTick(QListWidget *pList, int pTag);
     void CopyEditors();
+    QString SettingsDigest();
     void ShowFileValues();
     QString DocsPath() const;
 
@@ -162,6 +172,7 @@ private:
 
     std::unique_ptr<Ui::TfrmTicketsConfig> ui;
     QWebEngineView *FBrowser = nullptr;
+    QString FSavedDigest;
 };
 
 // A setting of section [Tickets] in the global settings file.

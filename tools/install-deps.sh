@@ -7,7 +7,7 @@ PKGS=(
     qt6-tools-dev qt6-tools-dev-tools libgl-dev
     libqscintilla2-qt6-dev libxlsxwriter-dev libzip-dev libssl-dev openssl ca-certificates
     libcurl4-openssl-dev zlib1g-dev libsqlite3-dev nlohmann-json3-dev libsimpleini-dev libcpp-httplib-dev
-    xvfb xauth libnss3-tools python3 python3-aiosmtpd
+    xvfb xauth x11-utils openbox libnss3-tools python3 python3-aiosmtpd
     # Faster builds: Ninja and the lld linker (the build uses them when present).
     ninja-build lld
     # other programs that open the workbooks the tests write

@@ -254,6 +254,24 @@ O001_Name=Banque Cantonale du Léman
 O002_Id=4
 O002_Name=Nordwind Energie GmbH
 EOF
+# Its environments: every one the demo data uses (tools/demo-data/environments.ini, written by
+# generate.py). Switching to the instance reads their names from the store's table and their
+# colours from the settings file, and falls back to a built-in list only when the table is empty.
+cat "$root/tools/demo-data/environments.ini" >>"$settings/demo01.ini"
+/usr/bin/python3 - "$root/tools/demo-data/environments.ini" "$settings/demo01.sqlite" <<'PY'
+import configparser, sqlite3, sys
+ini = configparser.ConfigParser(interpolation=None)
+ini.optionxform = str
+ini.read(sys.argv[1], encoding="utf-8")
+env = ini["Environments"]
+db = sqlite3.connect(sys.argv[2])
+db.execute('CREATE TABLE IF NOT EXISTS "Environment" ("Id" INTEGER, "Name" TEXT, PRIMARY KEY ("Id"))')
+db.executemany("INSERT OR REPLACE INTO Environment (Id, Name) VALUES (?, ?)",
+               [(i, env["EnvNam%02d" % i]) for i in range(int(env["Nb"]))])
+db.commit()
+db.close()
+PY
+chmod 600 "$settings/demo01.sqlite"
 
 # ---- late tickets: an SMTP server that keeps what it receives, and Demo.tkt in the working folder,
 # where the Open dialog of the late-tickets window starts ------------------------------------------

@@ -59,6 +59,7 @@ private slots:
     void downloadIntoDownloads();
     void failedDownloadSays();
     void boxShowsTheCheck();
+    void titleIsTheProgramsOwn();
 };
 
 void TestAppAbout::initTestCase()
@@ -262,6 +263,19 @@ void TestAppAbout::boxShowsTheCheck()
     TfrmAbout102 quiet;
     QVERIFY(!Child<QLabel>(&quiet, "lblNewVersion")->isVisibleTo(&quiet));
     QVERIFY(Child<QPlainTextEdit>(&quiet, "memNews")->toPlainText().isEmpty());
+}
+
+void TestAppAbout::titleIsTheProgramsOwn()
+{
+    TFakeService service;
+    WriteSettings(service.baseUrl() + QStringLiteral("/nothing/"));
+    const QString title = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zendrak's Tessaro ITSM tool"));
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Zendrak's Tessaro ITSM tool - Demo (10.0.0.1)"));
+    TfrmAbout102 box(&main);
+    QCOMPARE(Child<QLabel>(&box, "lblApplicationTitle")->text(), QStringLiteral("Zendrak's Tessaro ITSM tool"));
+    QGuiApplication::setApplicationDisplayName(title);
 }
 
 QTEST_MAIN(TestAppAbout)

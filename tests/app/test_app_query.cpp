@@ -372,6 +372,18 @@ private slots:
         QCOMPARE(q.Editor()->text(), u"SELECT 'd\u00E9j\u00E0' -- \u20AC"_s);
     }
 
+    // The size the editor really draws with, for the text, the keywords and the line numbers.
+    void editorFontReadable()
+    {
+        TfrmQuery q;
+        q.Editor()->setText(u"SELECT name FROM sample"_s);
+        for (const long style : {long(QsciLexerSQL::Default), long(QsciLexerSQL::Identifier),
+                                 long(QsciLexerSQL::KeywordSet5), long(QsciScintillaBase::STYLE_LINENUMBER)}) {
+            const long size = q.Editor()->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, style);
+            QVERIFY2(size >= 8 && size <= 14, qPrintable(u"style %1: size %2"_s.arg(style).arg(size)));
+        }
+    }
+
     void editorSettingsKept()
     {
         const QColor teal(0, 0x80, 0x80);

@@ -389,6 +389,8 @@ private slots:
         QCOMPARE(s->displayText(1, row), description);
         QCOMPARE(s->displayText(2, row), host);
         QCOMPARE(s->displayText(3, row), nr);
+        // The row is as tall as its hosts and instance numbers, one below the other.
+        QVERIFY(s->rowHeight(row) >= int(host.count(u'\n') + 1) * TGridSheet::lineHeight(s->style(2, row)));
         if (label != u"*"_s)
             QCOMPARE(s->displayText(7, row), label);
         if (message != u"*"_s)

@@ -364,6 +364,14 @@ void tst_GridExport::crossTabs()
     QCOMPARE(FGrid->style(1, 0).Rotation, 90);
     QCOMPARE(FGrid->style(1, 0).Align, tyGridAlign::Center);
     QCOMPARE(FGrid->style(0, 1).Rotation, 0);
+    // Rows fit their texts, the fixed one included: the turned headers make row 0 as
+    // tall as the longest of them; the other rows hold one line.
+    int lLongest = 0;
+    for (int c = 1; c < FGrid->colCount(); ++c)
+        lLongest = std::max(lLongest, TGridSheet::textWidth(FGrid->displayText(c, 0), FGrid->style(c, 0)));
+    QCOMPARE(FGrid->rowHeight(0), std::max(lLongest, TGridSheet::lineHeight(FGrid->style(0, 0)) + 2));
+    for (int r = 1; r < FGrid->rowCount(); ++r)
+        QCOMPARE(FGrid->rowHeight(r), TGridSheet::lineHeight(FGrid->style(0, r)) + 2);
 }
 
 void tst_GridExport::crossTabInvertTransposes()

@@ -8,9 +8,16 @@
 #include "app/TGridView.h"
 #include "app/uMain.h"
 #include "app/uMessages.h"
+#include "maintenance/uChooseNodes.h"
 #include "maintenance/uMain_MaintenanceWindows.h"
+#include "maintenance/uMaintenanceWidgets.h"
+#include "platform/IniFile.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -19,6 +26,40 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+
+namespace {
+// The environment list tools/run.sh gives the demo instance.
+tyEnvironments DemoEnvironments()
+{
+    const IniFile lIni(QStringLiteral(ZDK_DEMO_DATA "/environments.ini"));
+    tyEnvironments lList;
+    const int n = lIni.readInteger(QStringLiteral("Environments"), QStringLiteral("Nb"), 0);
+    for (int i = 0; i < n; ++i) {
+        const QString lIndex = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        lList.append({lIni.readString(QStringLiteral("Environments"), QStringLiteral("EnvNam") + lIndex),
+                      lIni.readInteger(QStringLiteral("Environments"), QStringLiteral("EnvCol") + lIndex, 0)});
+    }
+    return lList;
+}
+
+// Every environment name the demo's node files use.
+QSet<QString> DataEnvironments()
+{
+    QSet<QString> lNames;
+    for (const char *lFile : {"servers.json", "storages.json", "networks.json", "specific-nodes.json", "hcis.json",
+                              "databases.json", "sap-systems.json"}) {
+        QFile f(QStringLiteral(ZDK_DEMO_DATA "/") + QLatin1String(lFile));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QJsonValue &lItem : QJsonDocument::fromJson(f.readAll()).array()) {
+            const QString lName = lItem[QLatin1String("environment")][QLatin1String("name")].toString();
+            if (!lName.isEmpty())
+                lNames.insert(lName);
+        }
+    }
+    return lNames;
+}
+} // namespace
 
 class TestMaintenanceDemo : public QObject
 {
@@ -69,8 +110,8 @@ private slots:
         FDm->FFichIni_Instance = FDir.filePath(QStringLiteral("demo01.ini"));
         TessaroITSM = FDm.get();
         FDm->Db_Open(FDir.filePath(QStringLiteral("demo.sqlite")));
-        // What switching to the instance does first: the configured environments (the defaults).
-        FDm->Db_UpdateEnvironments(TTessaroITSM::GetDefaultEnvironments());
+        // What switching to the instance reads first: the environments tools/run.sh gives it.
+        FDm->Db_UpdateEnvironments(DemoEnvironments());
         // The favourites tools/run.sh gives the demo instance.
         FDm->Favorites_Save({{1, QStringLiteral("Helvetia Logistique SA")},
                              {2, QStringLiteral("Banque Cantonale du Léman")},
@@ -104,6 +145,38 @@ private slots:
         for (int r = 1; r < lGrid->Sheet()->rowCount(); ++r)
             lListed.insert(lGrid->Sheet()->displayText(1, r));
         QCOMPARE(lListed.size(), 3);
+    }
+
+    // The demo's environment list names every environment of its data, so the pickers, which
+    // list a node only under a known environment, hide none of the demo's nodes.
+    void environmentsCoverTheData()
+    {
+        QSet<QString> lListed;
+        for (const tyEnvironment &e : DemoEnvironments())
+            lListed.insert(e.Name);
+        const QSet<QString> lUsed = DataEnvironments();
+        QVERIFY(lUsed.contains(QStringLiteral("Qualité")));
+        QVERIFY(lUsed.contains(QStringLiteral("Développement")));
+        for (const QString &lName : lUsed)
+            QVERIFY2(lListed.contains(lName), qPrintable(lName));
+        // The node picker shows them (after the refresh of the first test).
+        QSet<QString> lRoots;
+        for (const char *lOrg : {"Helvetia Logistique SA", "Banque Cantonale du Léman"}) {
+            WhenModal([&lRoots](QWidget *pDialog) {
+                auto *lTree = Child<QTreeWidget>(pDialog, "actvEnvironmentsAndNodes");
+                for (int i = 0; lTree && i < lTree->topLevelItemCount(); ++i)
+                    lRoots.insert(MW_Markup(lTree->topLevelItem(i), 0));
+                qobject_cast<QDialog *>(pDialog)->reject();
+            });
+            tyArrayInteger lIds;
+            ChooseNodes(QString::fromUtf8(lOrg), lIds);
+        }
+        for (const QString lName : {QStringLiteral("Qualité"), QStringLiteral("Développement")}) {
+            bool lShown = false;
+            for (const QString &lRoot : lRoots)
+                lShown = lShown || lRoot.contains(lName);
+            QVERIFY2(lShown, qPrintable(lName));
+        }
     }
 
     void addRunsTheWizardAndTheWindowIsListed()

@@ -594,6 +594,9 @@ private slots:
             auto *lChecks = Child<QTreeWidget>(pDialog, "actvChecks");
             // Id 999 belongs to no check of the organisation: chosen, never listed.
             QCOMPARE(GridIds(lList), QList<int>({100, 34}));
+            // Node and check cells hold two lines: their rows show both, the header row one.
+            QVERIFY(lList->rowHeight(1) >= 2 * lList->fontMetrics().height());
+            QVERIFY(lList->rowHeight(0) < 2 * lList->fontMetrics().height());
             // The whole tree: children of any organisation under their parent.
             QTreeWidgetItem *lRoot = FindLeaf(lChecks, 2, QStringLiteral("100"));
             QVERIFY(lRoot);

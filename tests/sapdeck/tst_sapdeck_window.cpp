@@ -13,6 +13,7 @@
 #include "sapdeck/uSapControl_WebMethods.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -323,6 +324,10 @@ void TestSapDeckWindow::executeGrid()
     QCOMPARE(grid->background(6, 2), TGridColor(0x0000FF)); // red
     QCOMPARE(grid->style(6, 2).FontColor, TGridColor(0xFFFFFF));
     QCOMPARE(grid->cell(13, 1).Kind, tyGridKind::Integer);
+    // The fixed header row is 22 pixels high, the others as the view draws them.
+    auto *view = Child<TGridView>(&d.W, "AdvStringGrid");
+    QCOMPARE(view->rowHeight(0), 22);
+    QCOMPARE(view->rowHeight(1), view->verticalHeader()->defaultSectionSize());
     // Sized to the widest cell plus 5 pixels.
     int widest = 0;
     for (int row = 0; row < grid->rowCount(); ++row)

@@ -74,6 +74,8 @@ def dump_items(items):
 
 ENVIRONMENTS = [ref(1, "Production"), ref(2, "Qualité"), ref(3, "Test"), ref(4, "Développement")]
 ENV_WEIGHTS = [6, 2, 2, 1]
+# Their colours in the instance's settings (0x00BBGGRR): blue, red, green, yellow.
+ENV_COLORS = [16711680, 255, 32768, 65535]
 # Equipment statuses by reference; their ids come from repository-objects.json.
 STATUS_WEIGHTS = {"En production": 12, "En test": 2, "En recette": 2, "Hors service": 1}
 SUPPLIERS = [ref(301, "Dataplus SA"), ref(302, "Infoserv Romandie"), ref(303, "NetKraft GmbH")]
@@ -1067,6 +1069,17 @@ ROUTES = [
 ]
 
 
+# ---- instance settings -----------------------------------------------------------------------
+
+def make_environments_ini():
+    # The demo instance's environment list (tools/run.sh adds it to the instance's settings
+    # file): every environment the data uses, in their order, so no picker hides a node.
+    lines = ["[Environments]", "Nb=%d" % len(ENVIRONMENTS)]
+    for i, (env, color) in enumerate(zip(ENVIRONMENTS, ENV_COLORS)):
+        lines += ["EnvNam%02d=%s" % (i, env["name"]), "EnvCol%02d=%d" % (i, color)]
+    return "\n".join(lines) + "\n"
+
+
 # ---- main ----------------------------------------------------------------------------------
 
 def build():
@@ -1099,6 +1112,7 @@ def build():
     write("secured-data.json", make_secured_data(world) + secured)
     write("end-users-served.json", make_emv_end_users(world))
     files["routes.json"] = json.dumps({"routes": ROUTES}, ensure_ascii=False, indent=1) + "\n"
+    files["environments.ini"] = make_environments_ini()
     return files
 
 
