@@ -43,7 +43,7 @@ QVector<R> TTessaroITSM::Rest_PagedList(const tyPagedCall &pCall, const TJsonFie
     if (end != tyRestEnd::Done)
         return result;
     if (pPage == 1 && (pCall.TailAfterFailure || !FRestCaught)) {
-        Rest_PagingTail(totals, pCall.PageSize, result,
+        Rest_PagingTail(totals, result,
                         [&](int pLater) { return Rest_PagedList<R>(pCall, pFields, pLater); });
         if (totals.Read && pAfterTail)
             pAfterTail(result);
