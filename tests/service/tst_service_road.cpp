@@ -24,7 +24,14 @@ struct tyThing
 
 const TJsonFields<tyThing> &ThingFields()
 {
-    static const TJsonFields<tyThing> f{JField("id", &tyThing::id), JField("name", &tyThing::name),
+    // A thing named "no room" stands for a record that does not fit in memory.
+    static const TJsonFields<tyThing> f{JField("id", &tyThing::id),
+                                        {"name",
+                                         [](const TJson &pObj, tyThing &pRec) {
+                                             ParseJSON(pObj, "name", pRec.name);
+                                             if (pRec.name == QLatin1String("no room"))
+                                                 throw std::bad_alloc();
+                                         }},
                                         JField("tags", &tyThing::tags)};
     return f;
 }
@@ -396,13 +403,31 @@ private slots:
                        TFakeService::json(R"([{"id":1,"name":"A"},{"id":2,"name":"B"},5,{"id":4,"name":"D"}])"));
         TTraceRecorder trace;
         const tyOrganizations orgs = FDm->ListOrganizations();
-        QCOMPARE(orgs.size(), 4);
+        // the list holds the records read, not the element count of the answer
+        QCOMPARE(orgs.size(), 2);
         QCOMPARE(orgs[1].name, QStringLiteral("B"));
-        QCOMPARE(orgs[2].id, 0);
-        QCOMPARE(orgs[3].id, 0);
-        QVERIFY(orgs[3].name.isEmpty());
         QVERIFY(trace.hasPrefix(QStringLiteral("Erreur API : ")));
         QVERIFY(trace.has(TTraceRecorder::exiting(cListOrganizations)));
+        QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
+    }
+
+    // An answer that does not fit in memory fails the call with a message
+    // saying so; nothing escapes to the window.
+    void outOfMemory_failsTheCall()
+    {
+        FSvc->addRoute("POST", "/api/things/list",
+                       TFakeService::json(R"({"content":[{"id":0},{"id":1,"name":"no room"},{"id":2}],)"
+                                          R"("totalNumberOfPages":1,"totalNumberOfElements":3})"));
+        TTraceRecorder trace;
+        QVector<tyThing> things;
+        try {
+            things = FDm->ListThings(1);
+        } catch (...) {
+            QFAIL("the allocation failure escaped the call");
+        }
+        QCOMPARE(things.size(), 1);
+        QVERIFY2(trace.hasPrefix(QStringLiteral("Erreur API : Mémoire insuffisante pour lire la réponse du service (")),
+                 qPrintable(trace.dump()));
         QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
     }
 
