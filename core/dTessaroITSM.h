@@ -13,10 +13,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct tyExportSheet;
 struct tyCrossTab;
@@ -333,10 +335,14 @@ public:
     int Db_GetChecksMaxIndentation(bool pAPI);
     void Db_UpdateGroupCheck();
     void Db_SaveExceptionalMaintenanceWindows(const tyExceptionalMaintenanceWindows &pMW);
-    // Removes from the node, SAP, database, service-check and window tables every
-    // row of an organisation not in pOrganizations (one transaction). The checks
-    // of the export name their organisation only: they are kept by exact name.
-    void Db_KeepOrganizations(const tyNames &pOrganizations);
+    // Narrows what the exports read (sheet fills, stored organisations, the
+    // export's check tree) to the rows of these organisations, by exact name;
+    // a row without an organisation is left out. Nothing is deleted: the rows
+    // of others stay for the programs that stored them. Cleared by the second.
+    void Db_SetOrganizationScope(const tyNames &pOrganizations);
+    void Db_ClearOrganizationScope();
+    // Whether a row of organisation pName is read under the current scope.
+    bool Db_InOrganizationScope(const QString &pName) const;
     tyExceptionalMaintenanceWindows Db_ListExceptionalMaintenanceWindow();
     void DB_SaveTickets(const tyTickets &pTickets, IProgressBar *pProgressBar, bool pTruncate);
 
@@ -464,6 +470,8 @@ protected:
     // ---- store side fields -------------------------------------------------
     // Closes the store when the module goes.
     TDbStore FStore;
+    // Names of the organisations the exports are narrowed to, when scoped.
+    std::optional<QSet<QString>> FOrganizationScope;
     // The SQL log hooks of the statements the factory makes; each counts,
     // traces and writes the text of the statement about to run.
     void CommandBeforeExecute(TDbStatement &pSender);

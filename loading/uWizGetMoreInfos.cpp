@@ -3,6 +3,7 @@
 #include "app/ZdkSlot.h"
 #include "app/uFileDialogs.h"
 #include "app/uMessages.h"
+#include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "core/uCollectorWorkbook.h"
 #include "loading/uCheckList.h"
@@ -185,12 +186,23 @@ void TfrmWizGetMoreInfos::cbOrganizationChange()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto lRestore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     TTessaroITSM &dm = *TessaroITSM;
+    // Only a list fetched whole replaces the stored one: a failed call is not an empty organisation.
+    const auto lKept = [&dm](const char *pKind) {
+        if (dm.LastCallOk())
+            return false;
+        SendDebugWarning(QStringLiteral("%1 of the organization not saved: a request failed, the stored rows are kept")
+                             .arg(QLatin1String(pKind)));
+        return true;
+    };
     FSrvOrg = dm.ListServersFromOrganization(FOrganization.id);
-    dm.Db_SaveEquipments(FSrvOrg, nullptr, true);
+    if (!lKept("Servers"))
+        dm.Db_SaveEquipments(FSrvOrg, nullptr, true);
     FDtbOrg = dm.ListDatabasesFromOrganization(FOrganization.id, 1);
-    dm.Db_SaveDatabases(FDtbOrg, nullptr, true);
+    if (!lKept("Database servers"))
+        dm.Db_SaveDatabases(FDtbOrg, nullptr, true);
     FSapOrg = dm.ListSapSystemsFromOrganization(FOrganization.id, 1);
-    dm.Db_SaveSAPSystems(FSapOrg, nullptr, true);
+    if (!lKept("SAP systems"))
+        dm.Db_SaveSAPSystems(FSapOrg, nullptr, true);
     dm.Db_CleanTables();
     FillCombo_clbDatabase();
     FillCombo_clbSap();
@@ -520,16 +532,18 @@ void TfrmWizGetMoreInfos::bbtSaveClick()
     if (lPath.isEmpty())
         return;
     // Written beside the old file and renamed over it: a failure leaves the old one whole.
+    // The settings sheet holds the instance's credentials, enciphered: for the owner only,
+    // from the moment the file exists.
+    TXlsxWriteOptions lOptions;
+    lOptions.OwnerOnly = true;
     try {
-        XlsxWriteWorkbook(*FBook, lPath);
+        XlsxWriteWorkbook(*FBook, lPath, lOptions);
     } catch (const EFileError &) {
         MessageDlg(QStringLiteral("The \"") + lPath +
                        QStringLiteral("\" file is in use and cannot be replaced by the new version"),
                    mtError, QMessageBox::Ok, this);
         return;
     }
-    // The settings sheet holds the instance's credentials, enciphered: for the owner only.
-    QFile::setPermissions(lPath, QFile::ReadOwner | QFile::WriteOwner);
     if (MessageDlg(QStringLiteral("Open the file in Excel ?"), mtConfirmation, QMessageBox::Yes | QMessageBox::No,
                    this) == QMessageBox::Yes)
         OpenDocument(lPath);

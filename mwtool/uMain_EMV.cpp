@@ -3,6 +3,7 @@
 #include "app/ZdkSlot.h"
 #include "app/uMessages.h"
 #include "core/DbugIntf.h"
+#include "core/dTessaroITSM.h"
 #include "core/uTools.h"
 #include "maintenance/uEndUserKey.h"
 #include "platform/Cipher.h"
@@ -81,7 +82,12 @@ TfrmMainEMV::TfrmMainEMV(const QString &pKeyFile, const QString &pLogFile, QWidg
     CreateListView();
 }
 
-TfrmMainEMV::~TfrmMainEMV() = default;
+TfrmMainEMV::~TfrmMainEMV()
+{
+    // The exports' narrowing is this window's: the data module reads everything again without it.
+    if (TessaroITSM)
+        TessaroITSM->Db_ClearOrganizationScope();
+}
 
 void TfrmMainEMV::showEvent(QShowEvent *pEvent)
 {

@@ -152,8 +152,9 @@ private:
 
     // --- List view state (uMain_EMV_List.cpp).
 public:
-    // The authorised organisations: FOrganizations, FOrganizations_Names and
-    // the selector, every name ticked, sorted ignoring case. The tests use it.
+    // The authorised organisations: FOrganizations, FOrganizations_Names, the
+    // exports' organisation scope and the selector, every name ticked, sorted
+    // ignoring case. The tests use it.
     void SetOrganizations(const tyOrganizations &pOrganizations);
     // Handlers of the list view.
     void asgMWSelectCell(int pRow);

@@ -201,8 +201,6 @@ void TfrmMainEMV::InitializeProgram()
     // 8. and 9. the organisations the user may act for
     if (!FindOrganizations(lEndUsers, lOrganizations))
         return;
-    // Whatever a reload of another user or program left stays out of reach.
-    TessaroITSM->Db_KeepOrganizations(FOrganizations_Names);
 
     // 10. reload per organisation, each kind decided once
     TLoadingBar lBar(ui->ProgressBar);

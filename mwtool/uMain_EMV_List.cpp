@@ -24,11 +24,17 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QSet>
+#include <QStatusBar>
 #include <QStyle>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+const QString cListingFailed =
+    u"-> The maintenance windows could not be listed: the stored windows are shown and kept."_s;
+} // namespace
 
 QString EMV_ExportFolder()
 {
@@ -152,6 +158,9 @@ void TfrmMainEMV::SetOrganizations(const tyOrganizations &pOrganizations)
         FOrganizations_Names << tyName{lOrg.id, lOrg.name};
         lNames << lOrg.name;
     }
+    // The store is shared with the workbench: the exports leave out what this user
+    // may not act for rather than the store losing it.
+    TessaroITSM->Db_SetOrganizationScope(FOrganizations_Names);
     std::sort(lNames.begin(), lNames.end(),
               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     ui->cleOrganization->clearItems();
@@ -170,10 +179,20 @@ void TfrmMainEMV::GetMaintenanceWindows()
     for (int i = 0; i < ui->cleOrganization->itemCount(); ++i)
         if (ui->cleOrganization->isChecked(i))
             lTicked << ui->cleOrganization->itemText(i);
-    FMaintenanceWindows = EMV_KeepWindows(TessaroITSM->ListExceptionalMaintenanceWindow(1), FOrganizations, lTicked);
+    const tyExceptionalMaintenanceWindows lListed = TessaroITSM->ListExceptionalMaintenanceWindow(1);
+    // A failed listing is not "no windows": the stored ones are shown, and kept.
+    const bool lListedOk = TessaroITSM->LastCallOk();
+    FMaintenanceWindows = EMV_KeepWindows(lListedOk ? lListed : TessaroITSM->Db_ListExceptionalMaintenanceWindow(),
+                                          FOrganizations, lTicked);
     for (tyExceptionalMaintenanceWindow &lWindow : FMaintenanceWindows)
         if (lWindow.disengagementMode == "CHECKS"_L1)
             TessaroITSM->Db_GetChecks(lWindow.checkIds, lWindow.Checks);
+    if (!lListedOk) {
+        AddLine(cListingFailed);
+        statusBar()->showMessage(cListingFailed);
+        return;
+    }
+    statusBar()->clearMessage();
     TessaroITSM->Db_SaveExceptionalMaintenanceWindows(FMaintenanceWindows);
 }
 

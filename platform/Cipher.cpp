@@ -217,6 +217,14 @@ QString decrypt(const QString &pStored, const QByteArray &pPassphrase)
     return fromWindows1252(clear);
 }
 
+bool inCipherAlphabet(const QString &pClear)
+{
+    for (QChar c : pClear)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return fitsWindows1252(pClear);
+}
+
 QString systemPassphraseFile()
 {
     return QStringLiteral("/etc/zendrak/zdkTessaroITSM/TessaroITSM.passphrase");

@@ -30,6 +30,9 @@ bool isBlank(const QString &pText);
 QString encrypt(const QString &pClear, const QByteArray &pPassphrase);
 // Empty text for an empty argument; a damaged value gives some text, never an exception.
 QString decrypt(const QString &pStored, const QByteArray &pPassphrase);
+// Whether a deciphered text holds only characters a clear text can (Windows-1252,
+// no control character): noise from another passphrase or a damaged value seldom does.
+bool inCipherAlphabet(const QString &pClear);
 
 // ---- the passphrase -----------------------------------------------------------
 inline constexpr int kPassphraseLength = 1500;

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -52,17 +54,33 @@ public:
         const QDir lDir = lInfo.absoluteDir();
         if (!lDir.exists())
             Fail(QStringLiteral("the folder \"%1\" does not exist").arg(lDir.path()));
-        do {
+        for (;;) {
             FTemp = lDir.filePath(QStringLiteral(".%1.%2.tmp")
                                       .arg(lInfo.fileName())
                                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        } while (QFileInfo::exists(FTemp));
+            if (!FOptions.OwnerOnly) {
+                if (!QFileInfo::exists(FTemp))
+                    break;
+                continue;
+            }
+            // Made owner-only before the writer opens it (it keeps the mode): never readable by others.
+            const int lFd = ::open(QFile::encodeName(FTemp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                   S_IRUSR | S_IWUSR);
+            if (lFd >= 0) {
+                ::close(lFd);
+                break;
+            }
+            if (errno != EEXIST)
+                Fail(QString::fromLocal8Bit(std::strerror(errno)));
+        }
         lxw_workbook_options lOpt = {};
         lOpt.constant_memory = LXW_FALSE;
         lOpt.use_zip64 = LXW_TRUE;
         FBook = workbook_new_opt(QFile::encodeName(FTemp).constData(), &lOpt);
-        if (!FBook)
+        if (!FBook) {
+            QFile::remove(FTemp);
             Fail(QStringLiteral("the workbook cannot be created"));
+        }
     }
     ~TWriter()
     {
@@ -185,7 +203,10 @@ public:
             QFile::remove(FTemp);
             Fail(QString::fromUtf8(lxw_strerror(e)));
         }
-        if (FOptions.OwnerOnly && ::chmod(QFile::encodeName(FTemp).constData(), S_IRUSR | S_IWUSR) != 0) {
+        struct stat lStat = {};
+        const bool lWider = ::stat(QFile::encodeName(FTemp).constData(), &lStat) != 0 ||
+                            (lStat.st_mode & (S_IRWXG | S_IRWXO)) != 0;
+        if (FOptions.OwnerOnly && lWider && ::chmod(QFile::encodeName(FTemp).constData(), S_IRUSR | S_IWUSR) != 0) {
             const QString lWhy = QString::fromLocal8Bit(std::strerror(errno));
             QFile::remove(FTemp);
             Fail(lWhy);

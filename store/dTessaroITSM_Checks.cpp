@@ -597,6 +597,9 @@ tyChecks TTessaroITSM::Db_LoadChecks(bool pAPI)
         tyCheck lCheck;
         for (size_t i = 0; i < lColumns.size(); ++i)
             lColumns[i].Read(lCheck, lQuery->Value(int(i)));
+        // The export's checks name their organisation; the self-made table is nobody's.
+        if (pAPI && !Db_InOrganizationScope(lCheck.organization.name))
+            continue;
         lResult.append(std::move(lCheck));
     }
     SendMethodExit(lMethod);

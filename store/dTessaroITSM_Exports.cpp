@@ -410,9 +410,15 @@ void TTessaroITSM::Db_FillSheet(TGridSheet *pGrid, const tyExportSheet &pSheet, 
                     throw EDatabaseError(u"Field '%1' not found"_s.arg(f));
                 lFields[c].append(i);
             }
+        // Under an organisation scope the rows of others are read (the bar counts them) but not written.
+        const int lOrganization = lByName.value(u"organization_name"_s, -1);
+        if (FOrganizationScope && lOrganization < 0)
+            throw EDatabaseError(u"The sheet \"%1\" names no organisation: it cannot be narrowed"_s.arg(pSheet.Name));
         int lRow = 0;
         while (lQuery->Next()) {
             lScope.Step();
+            if (lOrganization >= 0 && !Db_InOrganizationScope(lQuery->Value(lOrganization).toString()))
+                continue;
             pGrid->addRow();
             ++lRow;
             for (int c = 0; c < lCols; ++c) {

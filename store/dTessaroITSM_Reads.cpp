@@ -31,6 +31,8 @@ tyOrganizations TTessaroITSM::Db_ListOrganizations()
     while (lQuery->Next()) {
         tyOrganization lOrg;
         ReadRow(*lQuery, OrganizationDescription(), lOrg, InventoryColumns::Organizations());
+        if (!Db_InOrganizationScope(lOrg.name))
+            continue;
         lTeams->BindInteger("id", lOrg.id);
         lTeams->Open();
         while (lTeams->Next())

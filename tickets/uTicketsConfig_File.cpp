@@ -5,12 +5,16 @@
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "platform/Exceptions.h"
+#include "platform/Cipher.h"
 #include "platform/IniFile.h"
 #include "tickets/uTicketsTrace.h"
 #include "ui_uTicketsConfig.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -27,26 +31,93 @@ QString Key(const char *pWord, int pIndex)
     return QLatin1String(pWord) + QString::number(pIndex);
 }
 
-// Nb read back, never below 0 nor past what a file can sensibly hold.
-int ReadNb(const IniFile &pIni, const QString &pSection)
+// Ceilings of the counts: a real follow-up selects far fewer organisations,
+// teams and statuses, and its fragments far fewer lines; past them a damaged
+// file would cost one service call per organisation for nothing.
+constexpr int cMaxEntries = 1000;
+constexpr int cMaxLines = 10000;
+// The delays, up to a hundred years.
+constexpr int cMaxMinutes = 100 * 366 * 24 * 60;
+constexpr int cMaxDays = 100 * 366;
+
+// Reads one tickets file: every failure names the file and what is wrong in it.
+class TTktReader
 {
-    return qBound(0, pIni.readInteger(pSection, kNb, 0), 100000);
-}
+public:
+    TTktReader(const QString &pFileName, const IniFile &pIni) : FFile(pFileName), FIni(pIni) {}
+
+    // Absent or not a number: the default; a number outside [pMin, pMax]: an error.
+    int Number(const QString &pSection, const QString &pKey, int pDefault, int pMin, int pMax) const
+    {
+        const QString lText = FIni.readString(pSection, pKey);
+        QStringView lDigits(lText);
+        const bool lNegative = lDigits.startsWith(u'-');
+        if (lNegative || lDigits.startsWith(u'+'))
+            lDigits = lDigits.mid(1);
+        const bool lDecimal = !lDigits.isEmpty() && std::all_of(lDigits.begin(), lDigits.end(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        });
+        // Other forms (hexadecimal, words) read as the settings files always read them.
+        bool lOk = !lDecimal;
+        qlonglong lValue = lDecimal ? lDigits.toLongLong(&lOk) : FIni.readInteger(pSection, pKey, pDefault);
+        if (lNegative && lDecimal)
+            lValue = -lValue;
+        if (!lOk || lValue < pMin || lValue > pMax)
+            throw EFileError(QStringLiteral("The tickets file %1 is not valid: [%2] %3=%4 is out of range (%5 to %6).")
+                                 .arg(FFile, pSection, pKey, lText)
+                                 .arg(pMin)
+                                 .arg(pMax));
+        return int(lValue);
+    }
+
+    // A count, with every key of each entry it announces present in the file.
+    int Count(const QString &pSection, const QStringList &pWords, int pMax) const
+    {
+        const int lCount = Number(pSection, kNb, 0, 0, pMax);
+        for (int i = 0; i < lCount; ++i)
+            for (const QString &lWord : pWords)
+                if (!FIni.valueExists(pSection, lWord + QString::number(i)))
+                    throw EFileError(QStringLiteral("The tickets file %1 is cut short: [%2] announces %3 entries, "
+                                                    "and the key \"%4\" is missing.")
+                                         .arg(FFile, pSection)
+                                         .arg(lCount)
+                                         .arg(lWord + QString::number(i)));
+        return lCount;
+    }
+
+    // Without the right passphrase a secret deciphers to noise, which must never reach a server.
+    QString Secret(const QString &pSection, const QString &pKey, const QString &pInstance) const
+    {
+        const QString lStored = FIni.readString(pSection, pKey);
+        if (lStored.isEmpty())
+            return {};
+        if (!frmMain)
+            throw EZdkError(QStringLiteral("The stored-secret cipher needs the main window."));
+        const QString lWhere = QStringLiteral("[%1] %2 of the tickets file %3 (instance \"%4\")")
+                                   .arg(pSection, pKey, FFile, pInstance);
+        if (!frmMain->SecretsReadable()) {
+            const QString lWhy = frmMain->PassphraseStatus().Message;
+            throw EFileError(QStringLiteral("%1 cannot be deciphered: %2")
+                                 .arg(lWhere, lWhy.isEmpty() ? QStringLiteral("no passphrase is set up here.") : lWhy));
+        }
+        const QString lClear = frmMain->Decrypt(lStored);
+        if (!Cipher::inCipherAlphabet(lClear))
+            throw EFileError(QStringLiteral("%1 does not decipher with this installation's passphrase: it was "
+                                            "enciphered with another one, or it is damaged.")
+                                 .arg(lWhere));
+        return lClear;
+    }
+
+private:
+    QString FFile;
+    const IniFile &FIni;
+};
 
 QString Encrypt(const QString &pText)
 {
     if (!frmMain)
         throw EZdkError(QStringLiteral("The stored-secret cipher needs the main window."));
     return frmMain->Encrypt(pText);
-}
-
-QString Decrypt(const QString &pText)
-{
-    if (pText.isEmpty())
-        return {};
-    if (!frmMain)
-        throw EZdkError(QStringLiteral("The stored-secret cipher needs the main window."));
-    return frmMain->Decrypt(pText);
 }
 
 void WritePairs(IniFile &pIni, const QString &pSection, const QVector<std::pair<int, QString>> &pEntries)
@@ -128,10 +199,16 @@ void TfrmTicketsConfig::LoadTicketsConfig(const QString &pFileName)
         QFile f(pFileName);
         if (!f.open(QIODevice::ReadOnly))
             throw EFileError(QStringLiteral("Cannot read the tickets file %1: %2").arg(pFileName, f.errorString()));
-        if (f.readAll().contains('\0'))
+        const QByteArray bytes = f.readAll();
+        if (bytes.contains('\0'))
             throw EFileError(QStringLiteral("The tickets file %1 is not a text file.").arg(pFileName));
+        // Every line the programs write ends with a line break: without one the last line was cut.
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            throw EFileError(QStringLiteral("The tickets file %1 is cut short: its last line is incomplete.")
+                                 .arg(pFileName));
     }
     const IniFile ini(pFileName);
+    const TTktReader tkt(pFileName, ini);
 
     // Everything is read before any field changes, so a failure leaves the window as it was.
     tyTessaroItsmInstance inst;
@@ -140,30 +217,32 @@ void TfrmTicketsConfig::LoadTicketsConfig(const QString &pFileName)
     inst.SaaS = ini.readBool(kTessaro, QStringLiteral("SaaS"), false);
     inst.Instance = ini.readString(kTessaro, QStringLiteral("Instance"));
     inst.ClientID = ini.readString(kTessaro, QStringLiteral("ClientID"));
-    inst.ClientSecret = Decrypt(ini.readString(kTessaro, QStringLiteral("ClientSecret")));
+    inst.ClientSecret = tkt.Secret(kTessaro, QStringLiteral("ClientSecret"), inst.DisplayName);
 
     tySMTPserver smtp;
     smtp.Server = ini.readString(kSmtp, QStringLiteral("Server"));
-    smtp.Port = ini.readInteger(kSmtp, QStringLiteral("Port"), 25);
+    smtp.Port = tkt.Number(kSmtp, QStringLiteral("Port"), 25, 1, 65535);
     smtp.UseSSL = ini.readBool(kSmtp, QStringLiteral("UseSSL"), true);
     smtp.UserName = ini.readString(kSmtp, QStringLiteral("UserName"));
-    smtp.Password = Decrypt(ini.readString(kSmtp, QStringLiteral("Password")));
+    smtp.Password = tkt.Secret(kSmtp, QStringLiteral("Password"), inst.DisplayName);
     smtp.DefaultTo = ini.readString(kSmtp, QStringLiteral("DefaultTo"));
     smtp.DefaultCC = ini.readString(kSmtp, QStringLiteral("DefaultCC"));
 
     QStringList orgaNames;
-    for (int i = 0, n = ReadNb(ini, kOrgas); i < n; ++i)
+    const QStringList pair = {QStringLiteral("id"), QStringLiteral("name")};
+    for (int i = 0, n = tkt.Count(kOrgas, pair, cMaxEntries); i < n; ++i)
         orgaNames << ini.readString(kOrgas, Key("name", i));
-    tyTeams teams(ReadNb(ini, kTeams));
+    tyTeams teams(tkt.Count(kTeams, pair, cMaxEntries));
     for (int i = 0; i < teams.size(); ++i) {
-        teams[i].id = ini.readInteger(kTeams, Key("id", i), -1);
+        teams[i].id = tkt.Number(kTeams, Key("id", i), -1, -1, INT_MAX);
         teams[i].name = ini.readString(kTeams, Key("name", i));
     }
-    const int nbMinutes = ini.readInteger(kFilter, QStringLiteral("NbMinutes"), 15);
-    const int nbDays = ini.readInteger(kFilter, QStringLiteral("NbDays"), 14);
-    tyTicketStatuts ignored(ReadNb(ini, kFilter));
+    const int nbMinutes = tkt.Number(kFilter, QStringLiteral("NbMinutes"), 15, 0, cMaxMinutes);
+    const int nbDays = tkt.Number(kFilter, QStringLiteral("NbDays"), 14, 0, cMaxDays);
+    tyTicketStatuts ignored(
+        tkt.Count(kFilter, {QStringLiteral("id"), QStringLiteral("SubType"), QStringLiteral("Reference")}, cMaxEntries));
     for (int i = 0; i < ignored.size(); ++i) {
-        ignored[i].id = ini.readInteger(kFilter, Key("id", i), -1);
+        ignored[i].id = tkt.Number(kFilter, Key("id", i), -1, -1, INT_MAX);
         ignored[i].SubType = ini.readString(kFilter, Key("SubType", i));
         ignored[i]._reference = ini.readString(kFilter, Key("Reference", i));
     }
@@ -173,7 +252,7 @@ void TfrmTicketsConfig::LoadTicketsConfig(const QString &pFileName)
     for (const tyHtmlFragment &f : cHtmlFragments) {
         const QString section = QLatin1String(f.Section);
         QStringList &lines = texts.*f.Member;
-        for (int i = 0, n = ReadNb(ini, section); i < n; ++i)
+        for (int i = 0, n = tkt.Count(section, {QString()}, cMaxLines); i < n; ++i)
             lines << ini.readString(section, QString::number(i));
     }
 

@@ -16,9 +16,13 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -290,6 +294,66 @@ private slots:
         const tyTessaroItsmInstance lRead = CollectorWorkbook_Instance(*FWiz->WorkBook()->sheet(0), kPass);
         QCOMPARE(lRead.Instance, FM->Dm.Instance().Instance);
         QCOMPARE(lRead.ClientSecret, FM->Dm.Instance().ClientSecret);
+    }
+
+    // A failed list call is not an empty organisation: that kind keeps its
+    // stored rows; the kinds fetched whole are replaced (Charlie has none).
+    void failedDownloadKeeps_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<qint64>("kept");
+        QTest::newRow("servers") << QByteArray("/api/infrastructure/server/list") << u"Equipment"_s << qint64(3);
+        QTest::newRow("database servers") << QByteArray("/api/infrastructure/db/list") << u"DB_Instances"_s
+                                          << qint64(4);
+        QTest::newRow("SAP systems") << QByteArray("/api/infrastructure/sap/list") << u"SAP_Systems"_s << qint64(4);
+    }
+    void failedDownloadKeeps()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, table);
+        QFETCH(qint64, kept);
+        Open({Inst(u"First"_s)}, u"First"_s);
+        ChooseDelta();
+        QCOMPARE(FM->Rows(table), kept);
+        FM->Svc.addRoute("POST", path, TFakeService::error(500, u"unavailable"_s));
+        W<QComboBox>("cbOrganization")->setCurrentIndex(W<QComboBox>("cbOrganization")->findText(u"Charlie"_s));
+        QCOMPARE(FM->Rows(table), kept);
+        for (const QString &lOther : {u"Equipment"_s, u"DB_Instances"_s, u"SAP_Systems"_s})
+            if (lOther != table)
+                QCOMPARE(FM->Rows(lOther), qint64(0));
+    }
+
+    // The workbook holds enciphered credentials: it is never readable by
+    // others, not even for a moment. Its mode is owner-only at the end and
+    // no file of the folder had its mode changed on the way (a chmod after
+    // the file was created would show as an attribute change).
+    void saveOwnerOnly()
+    {
+        Open({Inst(u"First"_s)}, u"First"_s);
+        ChooseDelta();
+        const QString lFolder = FM->Dir.filePath(u"owner"_s);
+        QVERIFY(QDir().mkpath(lFolder));
+        const QString lFile = lFolder + u"/out.xlsx"_s;
+        const int lWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(lWatch >= 0);
+        const auto lClose = qScopeGuard([lWatch] { ::close(lWatch); });
+        QVERIFY(inotify_add_watch(lWatch, QFile::encodeName(lFolder).constData(), IN_ATTRIB | IN_MOVED_TO) >= 0);
+        SaveDialogSetNextAnswer(lFile);
+        MessageDlgSetNextAnswer(QMessageBox::No);
+        W<QPushButton>("bbtSave")->click();
+        const QFile::Permissions lOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(lFile) & lOthers, QFile::Permissions());
+        QStringList lEvents;
+        char lBuffer[4096] __attribute__((aligned(__alignof__(struct inotify_event))));
+        for (ssize_t n; (n = ::read(lWatch, lBuffer, sizeof lBuffer)) > 0;)
+            for (char *p = lBuffer; p < lBuffer + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(p);
+                lEvents << ((e->mask & IN_ATTRIB) ? u"mode of "_s : u"named "_s) + QString::fromLocal8Bit(e->name);
+                p += sizeof(inotify_event) + e->len;
+            }
+        QCOMPARE(lEvents, QStringList{u"named out.xlsx"_s});
     }
 
     // Save writes the preview, typed changes included; a target that cannot be replaced is reported.

@@ -1,7 +1,7 @@
 // The tool's initialisation on the fake service: the memo line by line, the
 // reload decisions and their settings, the export check, the authorised
-// organisations of both roads, the refused exports and the store narrowed to
-// the authorised organisations.
+// organisations of both roads, the refused exports and the rows of other
+// organisations left in the shared store.
 #include "AppTestTools.h"
 #include "FakeService.h"
 #include "FakeVault.h"
@@ -660,40 +660,36 @@ private slots:
         QCOMPARE(lWindow->ExitCode(), 0);
     }
 
-    // Rows of organisations the user may not act for leave the store, also
-    // when nothing is reloaded.
-    void otherOrganisationsLeave()
+    // The store is the workbench's too: rows of organisations the user may not
+    // act for stay where the other program stored them (the exports leave
+    // them out), also hardware details only a workbook import brings.
+    void otherOrganisationsStay()
     {
         Run();
-        for (
-            const QString &lSQL :
-            {u"INSERT INTO Equipment (uuid, id, organization_id, organization_name, name) VALUES ('SRV-90', 90, 9, 'Other', 'srv-o')"_s,
-             u"INSERT INTO Equipment_Configuration (uuid, id) VALUES ('SRV-90', 90)"_s,
-             u"INSERT INTO Equipment (uuid, id, organization_id, name) VALUES ('SRV-91', 91, NULL, 'srv-n')"_s,
-             u"INSERT INTO SAP_Systems (id, organization_id, description) VALUES (92, 9, 'sap-o')"_s,
-             u"INSERT INTO SAP_Instances (system_id, systemNumber, equipment_name, equipmentName) VALUES (92, '00', 'x', 'x')"_s,
-             u"INSERT INTO DB_Instances (id, organization_id, organization_name, description) VALUES (93, 9, 'Other', 'db-o')"_s,
-             u"INSERT INTO DB_Databases (dbServer_id, name) VALUES (93, 'D')"_s,
-             u"INSERT INTO Checks_API (checkId, organization_name) VALUES (900, 'Other')"_s,
-             u"INSERT INTO Checks_API (checkId, organization_name) VALUES (901, 'ACME')"_s,
-             u"INSERT INTO ExceptionalMaintenanceWindow (id, organization_id, description) VALUES (94, 9, 'w-o')"_s,
-             u"INSERT INTO ExceptionalMaintenanceWindow (id, organization_id, description) VALUES (95, 1, 'w-a')"_s,
-             u"INSERT INTO ExceptionalMaintenanceWindow_Objects (id, uuid) VALUES (94, 'SRV-90')"_s})
+        const QStringList lOther = {
+            u"INSERT INTO Equipment (uuid, id, organization_id, organization_name, name) VALUES ('SRV-90', 90, 9, 'Other', 'srv-o')"_s,
+            u"INSERT INTO Equipment_Configuration (uuid, id) VALUES ('SRV-90', 90)"_s,
+            u"INSERT INTO Equipment_Memory (uuid) VALUES ('SRV-90')"_s,
+            u"INSERT INTO SAP_Systems (id, organization_id, description) VALUES (92, 9, 'sap-o')"_s,
+            u"INSERT INTO SAP_Instances (system_id, systemNumber, equipment_name, equipmentName) VALUES (92, '00', 'x', 'x')"_s,
+            u"INSERT INTO DB_Instances (id, organization_id, organization_name, description) VALUES (93, 9, 'Other', 'db-o')"_s,
+            u"INSERT INTO DB_Databases (dbServer_id, name) VALUES (93, 'D')"_s,
+            u"INSERT INTO Checks_API (checkId, organization_name) VALUES (900, 'Other')"_s};
+        for (const QString &lSQL : lOther)
             FDm->DB_ExecuteSQL(lSQL);
         SetNowUTCClock([] { return cNow + 1.0 / 24; });
         const auto lWindow = Run();
         SetNowUTCClock([] { return cNow; });
         QVERIFY(!Tail(*lWindow).contains(u"Save data local DB"_s));
-        QCOMPARE(Column(u"SELECT name FROM Equipment"_s), QStringList{u"srv-a"_s});
-        QCOMPARE(Column(u"SELECT uuid FROM Equipment_Configuration WHERE uuid = 'SRV-90'"_s), QStringList());
-        QCOMPARE(Column(u"SELECT description FROM SAP_Systems"_s), QStringList{u"sap-srv-a"_s});
-        QCOMPARE(Column(u"SELECT system_id FROM SAP_Instances WHERE system_id = 92"_s), QStringList());
-        QCOMPARE(Column(u"SELECT description FROM DB_Instances"_s), QStringList{u"db-srv-a"_s});
-        QCOMPARE(Column(u"SELECT name FROM DB_Databases WHERE dbServer_id = 93"_s), QStringList());
-        QCOMPARE(Column(u"SELECT checkId FROM Checks_API"_s), QStringList{u"100"_s});
-        QCOMPARE(Column(u"SELECT description FROM ExceptionalMaintenanceWindow WHERE organization_id = 9"_s),
-                 QStringList());
-        QCOMPARE(Column(u"SELECT id FROM ExceptionalMaintenanceWindow_Objects"_s), QStringList());
+        QCOMPARE(Column(u"SELECT name FROM Equipment ORDER BY id"_s), QStringList({u"srv-a"_s, u"srv-o"_s}));
+        QCOMPARE(Column(u"SELECT uuid FROM Equipment_Configuration WHERE uuid = 'SRV-90'"_s), QStringList{u"SRV-90"_s});
+        QCOMPARE(Column(u"SELECT uuid FROM Equipment_Memory"_s), QStringList{u"SRV-90"_s});
+        QCOMPARE(Column(u"SELECT description FROM SAP_Systems ORDER BY id"_s),
+                 QStringList({u"sap-srv-a"_s, u"sap-o"_s}));
+        QCOMPARE(Column(u"SELECT system_id FROM SAP_Instances WHERE system_id = 92"_s), QStringList{u"92"_s});
+        QCOMPARE(Column(u"SELECT description FROM DB_Instances ORDER BY id"_s), QStringList({u"db-srv-a"_s, u"db-o"_s}));
+        QCOMPARE(Column(u"SELECT name FROM DB_Databases WHERE dbServer_id = 93"_s), QStringList{u"D"_s});
+        QCOMPARE(Column(u"SELECT checkId FROM Checks_API ORDER BY checkId"_s), QStringList({u"100"_s, u"900"_s}));
     }
 };
 

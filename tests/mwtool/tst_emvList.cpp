@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QUrlQuery>
 #include <QtTest>
@@ -388,6 +389,52 @@ private slots:
         QVERIFY(lWrites.first().Body.contains(R"("id":601)"));
     }
 
+    // A listing that fails is not "no windows": the list shows the stored
+    // windows of the ticked authorised organisations, the store keeps every
+    // row, and the memo and the status bar say that the listing failed.
+    void failedListing_data()
+    {
+        QTest::addColumn<int>("trigger");
+        QTest::newRow("refresh") << 0;
+        QTest::newRow("time filter") << 1;
+        QTest::newRow("organisations ticked") << 2;
+    }
+    void failedListing()
+    {
+        QFETCH(int, trigger);
+        Load(json::array({Window(701, 2, cBcl, "2025-03-30T12:00:00.000Z", "2025-03-30T13:00:00.000Z"),
+                          Window(702, 2, cBcl, "2025-03-30T11:00:00.000Z", "2025-03-30T14:00:00.000Z")}),
+             {Org(2, cBcl, u"Europe/Zurich"_s), Org(3, cBeta, u"UTC"_s)});
+        QCOMPARE(GridIds(Grid()), QList<int>({701, 702}));
+        // What another program stored for an organisation this user may not act for.
+        FDm->DB_ExecuteSQL(u"INSERT INTO ExceptionalMaintenanceWindow (id, organization_id, organization_name, "
+                           "startDate, endDate) VALUES (709, 5, 'Other Corp', '2025-03-30T12:00:00.000Z', "
+                           "'2025-03-30T13:00:00.000Z')"_s);
+        FSvc->addRoute("POST", "/api/monitoring/exceptional-maintenance-window/list",
+                       TFakeService::error(500, u"list unavailable"_s));
+        const QString lFailed =
+            u"-> The maintenance windows could not be listed: the stored windows are shown and kept."_s;
+        if (trigger == 0)
+            FForm->bbtRefreshClick();
+        else if (trigger == 1)
+            Filter()->setCurrentIndex(1);
+        else {
+            OrgList()->setChecked(1, false); // Beta, which has no window
+            FForm->cleOrganizationChange();
+        }
+        QCOMPARE(GridIds(Grid()), QList<int>({701, 702}));
+        QCOMPARE(Ids(FDm->Db_ListExceptionalMaintenanceWindow()), QList<int>({701, 702, 709}));
+        QCOMPARE(FForm->MemoLines().last(), lFailed);
+        QCOMPARE(FForm->statusBar()->currentMessage(), lFailed);
+        QVERIFY(Enabled("bbtEdit"));
+
+        // The next good listing replaces the stored windows and clears the status.
+        FWindows->install(*FSvc);
+        FForm->bbtRefreshClick();
+        QCOMPARE(FForm->statusBar()->currentMessage(), QString());
+        QCOMPARE(Ids(FDm->Db_ListExceptionalMaintenanceWindow()), QList<int>({701, 702}));
+    }
+
     // ---- add, wizard, edit ----------------------------------------------------------------------
 
     void add_data()
@@ -543,6 +590,52 @@ private slots:
         // Nothing left beside it.
         QCOMPARE(QDir(EMV_ExportFolder()).entryList(QDir::Files).size(), lBefore.size() + 1);
         QFile::remove(lFile);
+    }
+
+    // The store is shared with the workbench: what it holds of organisations
+    // the user may not act for stays there, and no export carries it.
+    void exportsLeaveOthersOut_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("organisations") << 1 << cBcl << cBeta;
+        QTest::newRow("maintenance windows") << 11 << u"Window 801"_s << u"beta window"_s;
+        QTest::newRow("supervision checks") << 12 << u"SRV1 ping"_s << u"beta -> SRV1"_s;
+        QTest::newRow("servers") << 21 << u"SRV1"_s << u"OTHER50"_s;
+        QTest::newRow("databases") << 24 << u"db-bcl"_s << u"db-beta"_s;
+        QTest::newRow("SAP solutions") << 25 << u"ERP test"_s << u"beta SAP"_s;
+    }
+    void exportsLeaveOthersOut()
+    {
+        QFETCH(int, tag);
+        QFETCH(QString, kept);
+        QFETCH(QString, left);
+        Load(json::array({Window(801, 2, cBcl, "2025-03-30T12:00:00.000Z", "2025-03-30T13:00:00.000Z")}),
+             {Org(2, cBcl, u"Europe/Zurich"_s)});
+        for (const QString &lSQL :
+             {u"INSERT INTO ExceptionalMaintenanceWindow (id, organization_id, organization_name, description) "
+              "VALUES (802, 3, 'Beta', 'beta window')"_s,
+              u"INSERT INTO DB_Instances (id, uuid, organization_id, organization_name, description) VALUES "
+              "(60, 'DTB-60', 2, 'Banque Cantonale du Léman', 'db-bcl'), (61, 'DTB-61', 3, 'Beta', 'db-beta')"_s,
+              u"INSERT INTO SAP_Systems (id, uuid, organization_id, organization_name, description, stackType) "
+              "VALUES (12, 'SAP-12', 3, 'Beta', 'beta SAP', 'ABAP')"_s})
+            FDm->DB_ExecuteSQL(lSQL);
+        const QString lFile = FDir->filePath(u"export.xlsx"_s);
+        SaveDialogSetNextAnswer(lFile);
+        MessageDlgSetNextAnswer(QMessageBox::No);
+        FForm->mnuExpClick(tag);
+        TXlsxReader lBook(lFile);
+        QStringList lTexts;
+        for (int k = 0; k < lBook.sheetCount(); ++k)
+            lBook.readRows(k, [&lTexts](int, const QVector<TXlsxCell> &pCells) {
+                for (const TXlsxCell &c : pCells)
+                    lTexts << c.Text;
+            });
+        QVERIFY2(lTexts.contains(kept), qPrintable(lTexts.join(u'|')));
+        QVERIFY2(!lTexts.contains(left), qPrintable(lTexts.join(u'|')));
+        // Nothing left the store.
+        QCOMPARE(FDm->Db_ListExceptionalMaintenanceWindow().size(), 2);
     }
 
     void configOk()

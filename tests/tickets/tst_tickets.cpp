@@ -6,6 +6,7 @@
 #include "app/ZdkApplication.h"
 #include "app/uFileDialogs.h"
 #include "app/uMessages.h"
+#include "platform/Cipher.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "tickets/uTicketsConfig.h"
@@ -14,10 +15,13 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
 #include <ctime>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -236,7 +240,6 @@ private slots:
             << QStringList({QStringLiteral("<p>x</p>")}) << QString();
         QTest::addRow("Nb bounds the lines") << QByteArray("[Why]\nNb=1\n0=a\n1=surplus\n") << 25 << true
                                              << QStringList({QStringLiteral("a")}) << QString();
-        QTest::addRow("negative Nb") << QByteArray("[Why]\nNb=-3\n0=a\n") << 25 << true << QStringList() << QString();
     }
     void fileReadRules()
     {
@@ -257,6 +260,78 @@ private slots:
         QCOMPARE(r->FHtmlTexts.CSS, QStringList()); // a missing section is empty, not the default
         QCOMPARE(r->FNbMinutes, 15);
         QCOMPARE(r->FNbDays, 14);
+    }
+
+    // A file cut short, a secret that does not decipher, a number out of its
+    // range: the load fails naming the file and what is wrong, and changes nothing.
+    void fileRefused_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("wrongCheck"); // the installation's passphrase is not the one of its settings
+        QTest::addColumn<QString>("message");
+        const QByteArray lWhole = "[SMTPserver]\nServer=smtp.x.org\nPassword=@secret@\n"
+                                  "[SelectedOrganizations]\nNb=1\nid0=11\nname0=Alpha\n[Why]\nNb=1\n0=<p>x</p>\n";
+        QTest::addRow("cut in its last line") << lWhole.chopped(3) << false << u"is cut short: its last line"_s;
+        QTest::addRow("organisations past the file")
+            << QByteArray("[SelectedOrganizations]\nNb=3\nid0=11\nname0=Alpha\n") << false
+            << u"[SelectedOrganizations] announces 3 entries, and the key \"id1\" is missing"_s;
+        QTest::addRow("fragment lines past the file")
+            << QByteArray("[Why]\nNb=2\n0=a\n") << false << u"[Why] announces 2 entries, and the key \"1\""_s;
+        QTest::addRow("statuses past the file")
+            << QByteArray("[Filter]\nNb=1\nid0=4\nSubType0=INCIDENT\n") << false << u"the key \"Reference0\""_s;
+        QTest::addRow("port past the range") << QByteArray("[SMTPserver]\nPort=99999999999\n") << false
+                                             << u"[SMTPserver] Port=99999999999 is out of range (1 to 65535)"_s;
+        QTest::addRow("port zero") << QByteArray("[SMTPserver]\nPort=0\n") << false << u"Port=0 is out of range"_s;
+        QTest::addRow("negative count") << QByteArray("[Why]\nNb=-3\n0=a\n") << false
+                                        << u"[Why] Nb=-3 is out of range"_s;
+        QTest::addRow("count past the ceiling") << QByteArray("[SelectedOrganizations]\nNb=100000\n") << false
+                                                << u"Nb=100000 is out of range (0 to 1000)"_s;
+        QTest::addRow("negative delay") << QByteArray("[Filter]\nNbDays=-1\n") << false
+                                        << u"[Filter] NbDays=-1 is out of range"_s;
+        QTest::addRow("team id past the range")
+            << QByteArray("[SelectedTeams]\nNb=1\nid0=4294967296\nname0=Ops\n") << false
+            << u"[SelectedTeams] id0=4294967296 is out of range"_s;
+        QTest::addRow("secret outside the alphabet")
+            << QByteArray("[SMTPserver]\nPassword=@noise@\n") << false
+            << u"[SMTPserver] Password of the tickets file"_s;
+        QTest::addRow("passphrase of another installation")
+            << lWhole << true << u"[SMTPserver] Password of the tickets file"_s;
+    }
+    void fileRefused()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, wrongCheck);
+        QFETCH(QString, message);
+        text.replace("@secret@", W->Main->Encrypt(u"smtp-s3cret"_s).toLatin1());
+        // What a secret enciphered with another passphrase may decipher to.
+        text.replace("@noise@", W->Main->Encrypt(u"s"_s + QChar(0x01) + QChar(0x1F) + u't').toLatin1());
+        const QString file = FDir.filePath(u"refused.tkt"_s);
+        Write(file, "[TessaroITSM]\nGuid=Tickets-Test\nInstance=" + W->Instance().Instance.toUtf8() + "\n" + text);
+        const QString lCheck = Cipher::storedCheck();
+        const auto lRestore = qScopeGuard([this, &lCheck] {
+            IniFile lSettings(Cipher::settingsFile());
+            if (lCheck.isEmpty())
+                lSettings.deleteKey(u"Cipher"_s, u"PassphraseCheck"_s);
+            else
+                lSettings.writeString(u"Cipher"_s, u"PassphraseCheck"_s, lCheck);
+            W->Main->ReadConfig();
+        });
+        if (wrongCheck) {
+            IniFile(Cipher::settingsFile())
+                .writeString(u"Cipher"_s, u"PassphraseCheck"_s, Cipher::passphraseCheck("another passphrase"));
+            W->Main->ReadConfig();
+            QVERIFY(!W->Main->SecretsReadable());
+        }
+        auto r = Window();
+        r->FSMTPserver.Server = u"kept"_s;
+        try {
+            r->LoadTicketsConfig(file);
+            QFAIL("the file was read");
+        } catch (const EFileError &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+        }
+        QCOMPARE(r->FSMTPserver.Server, u"kept"_s);
     }
 
     void unreadableFileChangesNothing()
