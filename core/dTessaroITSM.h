@@ -436,6 +436,9 @@ protected:
     int Rest_Send(const tyRestCall &pCall);
     void AssignToken(tyHttpRequest &pRequest) const;
     void Rest_SetOutcome(tyRestOutcome pOutcome);
+    // The trace text of a call whose answer did not fit in memory (pAnswerBytes
+    // below 0: the pages did not fit together).
+    static QString OutOfMemoryMessage(qsizetype pAnswerBytes);
     void Rest_RenewExpiredToken();
     // True when the road's last request ended in its exception trace.
     bool FRestCaught = false;

@@ -165,11 +165,11 @@ bool TTessaroITSM::CreateExceptionalMaintenanceWindow(tyExceptionalMaintenanceWi
     if (FRESTStatus == 200 || FRESTStatus == 201) {
         int lId = -1;
         TJson lValue;
-        if (ParseJsonText(FRESTContent, lValue)) {
-            if (!lValue.is_object())
-                RaiseNotAnObject();
-            ParseJSON(lValue, "id", lId);
-        }
+        // The status says the window exists: an answer that holds no object
+        // only hides its id, and calling it a failure would invite a duplicate.
+        if (ParseJsonText(FRESTContent, lValue) && !lValue.is_object())
+            SendDebugWarning(QStringLiteral("Window created, but the answer is not a JSON object: its id is unknown."));
+        ParseJSON(lValue, "id", lId);
         pEMW.id = lId;
         lResult = true;
     } else {

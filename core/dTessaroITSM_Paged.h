@@ -5,6 +5,8 @@
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 
+#include <new>
+
 template <class R>
 QVector<R> TTessaroITSM::Rest_PagedList(const tyPagedCall &pCall, const TJsonFields<R> &pFields, int pPage,
                                         const std::function<void(QVector<R> &)> &pAfterTail)
@@ -43,8 +45,15 @@ QVector<R> TTessaroITSM::Rest_PagedList(const tyPagedCall &pCall, const TJsonFie
     if (end != tyRestEnd::Done)
         return result;
     if (pPage == 1 && (pCall.TailAfterFailure || !FRestCaught)) {
-        Rest_PagingTail(totals, pCall.PageSize, result,
-                        [&](int pLater) { return Rest_PagedList<R>(pCall, pFields, pLater); });
+        try {
+            Rest_PagingTail(totals, result, [&](int pLater) { return Rest_PagedList<R>(pCall, pFields, pLater); });
+        } catch (const std::bad_alloc &) {
+            // The pages read so far do not fit together: the call failed.
+            Rest_SetOutcome(tyRestOutcome::Exception);
+            SendDebugError(QStringLiteral("Erreur API : ") + OutOfMemoryMessage(-1));
+            SendMethodExit(pCall.Name);
+            return result;
+        }
         if (totals.Read && pAfterTail)
             pAfterTail(result);
     }

@@ -6,6 +6,7 @@
 #include "platform/HttpTransport.h"
 
 #include <QDate>
+#include <new>
 
 namespace {
 
@@ -209,8 +210,25 @@ tyRestEnd TTessaroITSM::Rest_Road(const tyRestCall &pCall, tyRestTotals *pTotals
             throw EConvertError(QString::fromUtf8(e.what()));
         SendDebugError(QStringLiteral("Erreur API : ") + QString::fromUtf8(e.what()));
         FRestCaught = true;
+    } catch (const std::bad_alloc &) {
+        // An answer too large to hold is a failed call, not the end of the program.
+        Rest_SetOutcome(tyRestOutcome::Exception);
+        const QString lText = OutOfMemoryMessage(FRESTContent.size());
+        FRESTContent.clear();
+        if (pCall.PassThrough)
+            throw ERESTError(lText, FRESTStatus);
+        SendDebugError(QStringLiteral("Erreur API : ") + lText);
+        FRestCaught = true;
     }
     return tyRestEnd::Done;
+}
+
+QString TTessaroITSM::OutOfMemoryMessage(qsizetype pAnswerBytes)
+{
+    if (pAnswerBytes < 0)
+        return QStringLiteral("Mémoire insuffisante pour réunir les pages du service : l'appel a échoué.");
+    return QStringLiteral("Mémoire insuffisante pour lire la réponse du service (%1 octets) : l'appel a échoué.")
+        .arg(pAnswerBytes);
 }
 
 // Service timestamps are read by fixed positions; no time-zone conversion.

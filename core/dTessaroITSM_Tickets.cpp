@@ -359,6 +359,8 @@ tyTickets TTessaroITSM::ListOpenTickets(int pOrgID, const QString &pSearch, int 
         return FlatPageBody(pOrgID, pWirePage, pPageSize, pSearch);
     };
     lCall.PageSize = 500;
+    // A page without "content" brings no record, as in the other paged lists.
+    lCall.Checks.NoContentIsEmpty = true;
     return Rest_PagedList(lCall, TicketFields(), pPage);
 }
 
@@ -370,5 +372,6 @@ tyArticles TTessaroITSM::ListPendingTasks(int pOrgId, int pPage)
     lCall.Path = QStringLiteral("/api/task/list/pending?organizationId=%1").arg(pOrgId);
     lCall.Body = SearchBeanPageBody;
     lCall.PageSize = 100;
+    lCall.Checks.NoContentIsEmpty = true;
     return Rest_PagedList(lCall, ArticleFields(), pPage);
 }

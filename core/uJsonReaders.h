@@ -57,21 +57,22 @@ template <class R> void ReadRecord(const TJson &pObj, R &pRec, const TJsonFields
         f.Read(pObj, pRec);
 }
 
-// The element loop: the list takes the array's length at once (entries
-// zero-filled), each element must be an object, events are pumped once per
-// element of an answer (pPump; not for lists nested in a record). A bad element
-// raises and leaves the rest zero-filled.
+// The element loop: each element must be an object, events are pumped once per
+// element of an answer (pPump; not for lists nested in a record). The list grows
+// by the records read, not by the element count the answer claims: millions of
+// tiny elements must not size a list of large records up front. A bad element
+// raises; the list then holds the records read before it.
 [[noreturn]] void RaiseNotAnObject();
 template <class R>
 void ReadList(const TJson &pArray, QVector<R> &pList, const TJsonFields<R> &pFields, bool pPump = true)
 {
-    pList = QVector<R>(qsizetype(pArray.size()));
-    qsizetype i = 0;
+    pList.clear();
     for (const auto &el : pArray) {
         if (!el.is_object())
             RaiseNotAnObject();
-        ReadRecord(el, pList[i], pFields);
-        ++i;
+        R lRecord{};
+        ReadRecord(el, lRecord, pFields);
+        pList.append(std::move(lRecord));
         if (pPump)
             PumpEvents();
     }

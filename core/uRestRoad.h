@@ -120,23 +120,23 @@ QByteArray FlatPageBody(int pOrganizationId, int pWirePage, int pPageSize, const
 
 // The paging tail of a first page: fetches pages 2 and on and appends them,
 // then cuts to the total element count. Nothing happens when the first page's
-// totals were not read. The announced page count is not trusted: the tail
-// stops after ceil(elements / page size) pages when the element total is
-// known, and at the first page that brings no record (empty or failed).
+// totals were not read. A service may serve fewer records per page than asked,
+// so the pages are bounded by what they bring, not by the page size asked: the
+// tail goes on while pages bring records, up to the announced page count, and
+// stops once the announced element count is reached; a lying total still ends
+// at the first page that brings nothing (empty or failed).
 template <class R, class F>
-void Rest_PagingTail(const tyRestTotals &pTotals, int pPageSize, QVector<R> &pResult, F pFetchPage)
+void Rest_PagingTail(const tyRestTotals &pTotals, QVector<R> &pResult, F pFetchPage)
 {
     if (!pTotals.Read)
         return;
-    qint64 last = pTotals.Pages;
-    if (pTotals.Elements >= 0 && pPageSize > 0)
-        last = std::min<qint64>(last, (qint64(pTotals.Elements) + pPageSize - 1) / pPageSize);
-    for (qint64 q = 2; q <= last; ++q) {
+    for (qint64 q = 2; q <= pTotals.Pages; ++q) {
+        if (pTotals.Elements >= 0 && pResult.size() >= pTotals.Elements)
+            break;
         const QVector<R> page = pFetchPage(int(q));
         if (page.isEmpty())
             break;
-        for (const R &r : page)
-            pResult.append(r);
+        pResult.append(page);
     }
     if (pTotals.Elements >= 0 && pResult.size() > pTotals.Elements)
         pResult.resize(pTotals.Elements);

@@ -34,9 +34,10 @@ template <class T> T *Control(QObject *pParent, const char *pName)
     return lControl;
 }
 
-void KindNotSaved(const QString &pKind)
+void KindNotSaved(QStringList &pKept, const QString &pKind)
 {
     SendDebugWarning(QStringLiteral("%1: a request failed, the stored records are kept").arg(pKind));
+    pKept << pKind;
 }
 } // namespace
 
@@ -166,35 +167,36 @@ void TMaintenanceWindowsTab::MaintenanceWindowsRefresh(int pMode)
     }
 
     // Each kind in one save, the first rows replacing the stored kind.
+    QStringList lKept;
     if (lInfra && lTaken > 0) {
         if (lDatabases.Ok)
             TessaroITSM->Db_SaveDatabases(lDatabases.Items, nullptr, true);
         else
-            KindNotSaved(QStringLiteral("Databases"));
+            KindNotSaved(lKept, QStringLiteral("Databases"));
         if (lSapSystems.Ok)
             TessaroITSM->Db_SaveSAPSystems(lSapSystems.Items, nullptr, true);
         else
-            KindNotSaved(QStringLiteral("SAP systems"));
+            KindNotSaved(lKept, QStringLiteral("SAP systems"));
     }
     if (lChecks && !lExportMissing && lTaken > 0) {
         if (lCheckRows.Ok)
             TessaroITSM->Db_SaveChecks(lCheckRows.Items, nullptr, true);
         else
-            KindNotSaved(QStringLiteral("Checks"));
+            KindNotSaved(lKept, QStringLiteral("Checks"));
     }
     if (lInfra) {
-        const auto lSave = [](const auto &pGathered, const QString &pTitle) {
-            LoadingSetTitle(pTitle);
+        const auto lSave = [&lKept](const auto &pGathered, const QString &pKind) {
+            LoadingSetTitle(QStringLiteral("Save - ") + pKind);
             if (pGathered.Ok)
                 TessaroITSM->Db_SaveEquipments(pGathered.Items, nullptr, true);
             else
-                KindNotSaved(pTitle);
+                KindNotSaved(lKept, pKind);
         };
-        lSave(lServers, QStringLiteral("Save - Servers"));
-        lSave(lStorages, QStringLiteral("Save - Storages"));
-        lSave(lNetworks, QStringLiteral("Save - Networks"));
-        lSave(lSpecificNodes, QStringLiteral("Save - SpecificNodes"));
-        lSave(lHcis, QStringLiteral("Save - HCIs"));
+        lSave(lServers, QStringLiteral("Servers"));
+        lSave(lStorages, QStringLiteral("Storages"));
+        lSave(lNetworks, QStringLiteral("Networks"));
+        lSave(lSpecificNodes, QStringLiteral("SpecificNodes"));
+        lSave(lHcis, QStringLiteral("HCIs"));
     }
     TessaroITSM->Db_CleanTables();
     if (lChecks && !lExportMissing) {
@@ -205,6 +207,12 @@ void TMaintenanceWindowsTab::MaintenanceWindowsRefresh(int pMode)
     if (lExportMissing) {
         LoadingHide();
         MessageDlg(QStringLiteral("Export is missing"), mtError, QMessageBox::Ok, FMain);
+    }
+    if (!lKept.isEmpty()) {
+        LoadingHide();
+        MessageDlg(QStringLiteral("A request failed: these kinds keep their stored records, not refreshed: %1")
+                       .arg(lKept.join(QStringLiteral(", "))),
+                   mtWarning, QMessageBox::Ok, FMain);
     }
 }
 

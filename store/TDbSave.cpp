@@ -11,7 +11,12 @@ TDbSaveRun::TDbSaveRun(IDbSession &pDm, const QString &pMethod, IProgressBar *pP
         SendMethodEnter(FMethod);
 }
 
-TDbSaveRun::~TDbSaveRun() = default;
+TDbSaveRun::~TDbSaveRun()
+{
+    // A failed save leaves no bar behind: the window's next step shows its own.
+    if (!FFinished && FProgressBar)
+        FProgressBar->setVisible(false);
+}
 
 QString TDbSaveRun::InsertSQL(const QString &pTable, const QStringList &pColumns, bool pReplace)
 {
@@ -113,6 +118,7 @@ void TDbSaveRun::Finish(const QStringList &pAfterSQL)
     for (const QString &lSQL : pAfterSQL)
         FDm.DB_ExecuteSQL(lSQL);
     FTransaction.Commit();
+    FFinished = true;
     if (FProgressBar)
         FProgressBar->setVisible(false);
     FCommands.clear();

@@ -6,7 +6,7 @@
 // truncation, progress bar, binding and executing per record (every parameter
 // not bound for a row is NULL), event pump per record, clean-up statements,
 // exit trace. On an error the rows written so far are committed and the error
-// goes on to the caller; the bar stays visible and no exit trace is sent.
+// goes on to the caller; the bar is hidden and no exit trace is sent.
 //
 //   tySavePlan<tyDepartment> lPlan;
 //   lPlan.Method = QStringLiteral("TTessaroITSM.DB_SaveDepartments");
@@ -157,6 +157,7 @@ private:
     IDbSession &FDm;
     QString FMethod;
     IProgressBar *FProgressBar;
+    bool FFinished = false;
     TDbTransaction FTransaction;
     std::vector<std::unique_ptr<TDbStatement>> FCommands;
 };

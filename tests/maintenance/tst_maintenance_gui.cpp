@@ -254,10 +254,17 @@ private slots:
         FWindows->install(*FSvc);
         const qint64 lServers = Scalar(QStringLiteral("SELECT COUNT(*) FROM Equipment WHERE uuid LIKE 'SRV-%'"));
 
+        const bool lChecks = mode != 2, lInfra = mode != 1;
+        if (lInfra)
+            MessageDlgSetNextAnswer(QMessageBox::Ok);
         TTraceRecorder lTrace;
         FTab->mnuMWClick(mode);
 
-        const bool lChecks = mode != 2, lInfra = mode != 1;
+        // The user is told which kinds kept their stored rows.
+        QCOMPARE(MessageDlgTakeTexts(),
+                 lInfra ? QStringList{QStringLiteral("A request failed: these kinds keep their stored records, "
+                                                     "not refreshed: Servers")}
+                        : QStringList());
         QCOMPARE(CountPrefix("POST /api/infrastructure/") > 0, lInfra);
         QCOMPARE(Count("POST /api/export/by-name/Checks"), lChecks ? 3 : 0);
         int lWarnings = 0;

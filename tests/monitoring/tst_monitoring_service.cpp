@@ -315,6 +315,9 @@ private slots:
         QTest::addRow("create 200") << QByteArray("POST") << 200 << QByteArray(R"({"id":8})") << true << 8;
         QTest::addRow("create 201") << QByteArray("POST") << 201 << QByteArray(R"({"id":9})") << true << 9;
         QTest::addRow("create 200 empty") << QByteArray("POST") << 200 << QByteArray() << true << -1;
+        // Created whatever the answer holds: only the id stays unknown.
+        QTest::addRow("create 200 array") << QByteArray("POST") << 200 << QByteArray("[1]") << true << -1;
+        QTest::addRow("create 201 number") << QByteArray("POST") << 201 << QByteArray("42") << true << -1;
         QTest::addRow("create 400") << QByteArray("POST") << 400 << QByteArray(R"({"errorMessage":"bad"})") << false
                                     << 5;
         QTest::addRow("update 200") << QByteArray("PUT") << 200 << QByteArray() << true << 5;
@@ -340,14 +343,16 @@ private slots:
             QVERIFY(trace.has(QStringLiteral("Code = 409")));
             QVERIFY(trace.has(QStringLiteral("conflict")));
         }
+        const nlohmann::json lAnswer = nlohmann::json::parse(answer.toStdString(), nullptr, false);
+        QCOMPARE(trace.has(QStringLiteral("Window created, but the answer is not a JSON object: its id is unknown."),
+                           mtWarning),
+                 method == "POST" && !lAnswer.is_discarded() && !lAnswer.is_object());
     }
 
     void windowCallsCatchNothing()
     {
-        FSvc->addRoute("POST", "/api/monitoring/exceptional-maintenance-window", TFakeService::json("[1]"));
         FSvc->addRoute("GET", "/api/monitoring/exceptional-maintenance-window/3", TFakeService::json("[1]"));
         tyExceptionalMaintenanceWindow w;
-        QVERIFY_THROWS_EXCEPTION(EInvalidCast, FDm->CreateExceptionalMaintenanceWindow(w));
         QVERIFY_THROWS_EXCEPTION(EInvalidCast, FDm->GetExceptionalMaintenanceWindow(3));
         FSvc.reset();
         QVERIFY_THROWS_EXCEPTION(ETransportError, FDm->UpdateExceptionalMaintenanceWindow(w));
@@ -511,6 +516,34 @@ private slots:
         QCOMPARE(lList[3].status.id, -1);
         QCOMPARE(lList[3].status.order, -1);
         QCOMPARE(lList[3].user.department.id, -1);
+    }
+
+    // A page without a "content" array brings no record and is no failure.
+    void ticketsAndTasks_pageWithoutContent_data()
+    {
+        QTest::addColumn<bool>("tickets");
+        QTest::addColumn<QByteArray>("answer");
+        for (const bool lTickets : {true, false}) {
+            const char *lCall = lTickets ? "tickets" : "tasks";
+            QTest::addRow("%s: no content", lCall) << lTickets << QByteArray(R"({"totalNumberOfPages":0})");
+            QTest::addRow("%s: content null", lCall) << lTickets << QByteArray(R"({"content":null})");
+            QTest::addRow("%s: content an object", lCall) << lTickets << QByteArray(R"({"content":{"id":1}})");
+        }
+    }
+    void ticketsAndTasks_pageWithoutContent()
+    {
+        QFETCH(bool, tickets);
+        QFETCH(QByteArray, answer);
+        FSvc->addRoute("GET", "/api/ticket/list/open", TFakeService::json(answer));
+        FSvc->addRoute("POST", "/api/task/list/pending", TFakeService::json(answer));
+        TTraceRecorder trace;
+        const qsizetype lCount =
+            tickets ? FDm->ListOpenTickets(3, QString(), 1).size() : FDm->ListPendingTasks(3, 1).size();
+        QCOMPARE(lCount, 0);
+        QVERIFY2(FDm->LastCallOk(), qPrintable(trace.dump()));
+        QVERIFY(!trace.hasPrefix(QStringLiteral("Erreur API : ")));
+        QVERIFY(trace.has(TTraceRecorder::exiting(tickets ? QStringLiteral("TTessaroITSM.ListOpenTickets")
+                                                          : QStringLiteral("TTessaroITSM.ListPendingTasks"))));
     }
 
     // The refresh road's store side: the "Checks" export of each organisation

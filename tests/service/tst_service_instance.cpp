@@ -313,6 +313,73 @@ private slots:
         QVERIFY(!dm.Db_IsOpen());
     }
 
+    // A switch refused on the new instance's id leaves the previous instance
+    // wholly active: its store, its token, its service.
+    void refusedSwitch_keepsThePreviousInstance_data()
+    {
+        QTest::addColumn<QByteArray>("instanceId");
+        QTest::newRow("blank") << QByteArray("  ");
+        QTest::newRow("leading dot") << QByteArray(".hidden");
+        QTest::newRow("slash") << QByteArray("a/b");
+        QTest::newRow("leaving the folder") << QByteArray("../../escaped");
+    }
+    void refusedSwitch_keepsThePreviousInstance()
+    {
+        QFETCH(QByteArray, instanceId);
+        ServeParameters("Inst-A");
+        FSvc->addRoute("GET", "/api/organization/list", TFakeService::json(R"([{"id":1,"name":"A"}])"));
+        TTestModule dm;
+        dm.SetInstance(FakeInstance(FSvc->port()));
+        const QString dbA = dm.FFichDb;
+        const QString tokenA = dm.FTessaroItsmToken.access_token;
+
+        TFakeService other;
+        tyFakeTokenConfig cfg;
+        cfg.AccessToken = "token-of-b";
+        other.enableTokenEndpoint(cfg);
+        other.addRoute("POST", "/api/configuration-parameters",
+                       TFakeService::json("[{\"id\":1,\"value\":\"" + instanceId + "\"}]"));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, dm.SetInstance(FakeInstance(other.port(), QStringLiteral("B"))));
+
+        QCOMPARE(dm.Instance().Guid, QStringLiteral("Inst-A"));
+        QCOMPARE(dm.FFichDb, dbA);
+        QVERIFY(dm.Db_IsOpen());
+        QVERIFY(dm.ApiAccessOk());
+        QCOMPARE(dm.FTessaroItsmToken.access_token, tokenA);
+        QCOMPARE(dm.DB_GetToken().access_token, tokenA);
+        const int before = other.requestCount();
+        QCOMPARE(dm.ListOrganizations().size(), 1);
+        QCOMPARE(other.requestCount(), before);
+        QCOMPARE(FSvc->lastRequest().header("Authorization"), QByteArray("Bearer ") + tokenA.toLatin1());
+    }
+
+    // A switch that fails once the new store is being opened leaves nothing
+    // active; the same settings then switch again.
+    void failedOpen_leavesNothingActive()
+    {
+        ServeParameters("Inst-A");
+        TTestModule dm;
+        dm.SetInstance(FakeInstance(FSvc->port()));
+        TFakeService other;
+        other.enableTokenEndpoint({});
+        other.addRoute("POST", "/api/configuration-parameters", TFakeService::json(R"([{"id":1,"value":"Inst-B"}])"));
+        // a folder where the database file should be: the open fails
+        QVERIFY(QDir().mkpath(Folder() + QStringLiteral("inst-b.sqlite")));
+        QVERIFY_THROWS_EXCEPTION(EZdkError, dm.SetInstance(FakeInstance(other.port(), QStringLiteral("B"))));
+        QVERIFY(!dm.Db_IsOpen());
+        QVERIFY(!dm.ApiAccessOk());
+        QVERIFY(dm.FFichDb.isEmpty());
+        const int before = FSvc->requestCount() + other.requestCount();
+        QVERIFY(dm.ListOrganizations().isEmpty());
+        QCOMPARE(FSvc->requestCount() + other.requestCount(), before);
+
+        QVERIFY(QDir(Folder() + QStringLiteral("inst-b.sqlite")).removeRecursively());
+        dm.SetInstance(FakeInstance(other.port(), QStringLiteral("B")));
+        QVERIFY(dm.Db_IsOpen());
+        QCOMPARE(dm.FFichDb, Folder() + QStringLiteral("inst-b.sqlite"));
+        QVERIFY(dm.ApiAccessOk());
+    }
+
     void withoutDatabase()
     {
         ServeParameters("NoDb");

@@ -379,11 +379,10 @@ private slots:
             "totalNumberOfPages":2,"totalNumberOfElements":400})"));
         TTraceRecorder trace;
         const tyNetworks n = FDm->ListNetworksFromOrganization(3, 1);
-        // The page keeps its length; after the bad element records stay empty; no later page.
-        QCOMPARE(n.size(), 3);
+        // The records before the bad element stay; no later page.
+        QCOMPARE(n.size(), 1);
         QCOMPARE(n[0]._Type.reference, QStringLiteral("Switch"));
         QCOMPARE(n[0].assetReference, QStringLiteral("AR"));
-        QCOMPARE(n[2].id, 0);
         QCOMPARE(FSvc->requestsTo("/api/infrastructure/network/list").size(), 1);
         QVERIFY(trace.has(QStringLiteral("ContentArray.Count = 3")));
         QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
@@ -395,8 +394,8 @@ private slots:
             return TFakeService::json(R"({"content":[{"id":9}]})");
         });
         const tyStorages s = FDm->ListStoragesFromOrganization(3, 1);
-        QCOMPARE(s.size(), 3);
-        QCOMPARE(s[2].id, 9);
+        QCOMPARE(s.size(), 2);
+        QCOMPARE(s[1].id, 9);
         QVERIFY(!FDm->LastCallOk());
     }
 
@@ -419,7 +418,7 @@ private slots:
             return TFakeService::json(R"({"content":[{"id":3}]})");
         });
         const tyEndUsers u = FDm->ListEndUsers(1);
-        QCOMPARE(u.size(), 3);
+        QCOMPARE(u.size(), 2);
         QCOMPARE(FSvc->requestsTo("/api/department/list").size(), 2);
         QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
     }

@@ -205,20 +205,17 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EInvalidCast, ParseJSON(Obj("[1]"), "v", names));
     }
 
-    // An element that is not an object ends the loop: full length, the rest zero-filled.
+    // An element that is not an object ends the loop: the list holds the records read before it.
     void elementLoop_stopsAtNonObject()
     {
-        tyOrganizations orgs;
+        tyOrganizations orgs(5);
         const TJson arr = TJson::parse(R"([{"id":1,"name":"A","docModuleEnabled":true},7,{"id":3,"name":"C"}])");
         QVERIFY_THROWS_EXCEPTION(EInvalidCast, ReadList(arr, orgs, OrganizationListFields()));
-        QCOMPARE(orgs.size(), 3);
+        QCOMPARE(orgs.size(), 1);
         QCOMPARE(orgs[0].id, 1);
         QCOMPARE(orgs[0].name, QStringLiteral("A"));
         QVERIFY(orgs[0].docModuleEnabled);
         QCOMPARE(orgs[0].engineId, 0); // not read by the list: stays zero
-        QCOMPARE(orgs[1].id, 0);
-        QCOMPARE(orgs[2].id, 0);
-        QVERIFY(orgs[2].name.isEmpty());
     }
 
     void fullOrganizationRecord()

@@ -24,7 +24,14 @@ struct tyThing
 
 const TJsonFields<tyThing> &ThingFields()
 {
-    static const TJsonFields<tyThing> f{JField("id", &tyThing::id), JField("name", &tyThing::name),
+    // A thing named "no room" stands for a record that does not fit in memory.
+    static const TJsonFields<tyThing> f{JField("id", &tyThing::id),
+                                        {"name",
+                                         [](const TJson &pObj, tyThing &pRec) {
+                                             ParseJSON(pObj, "name", pRec.name);
+                                             if (pRec.name == QLatin1String("no room"))
+                                                 throw std::bad_alloc();
+                                         }},
                                         JField("tags", &tyThing::tags)};
     return f;
 }
@@ -58,7 +65,7 @@ public:
         if (Rest_Road(call, &totals) != tyRestEnd::Done)
             return result;
         if (pPage == 1)
-            Rest_PagingTail(totals, 200, result, [this](int q) { return ListThings(q); });
+            Rest_PagingTail(totals, result, [this](int q) { return ListThings(q); });
         SendMethodExit(call.Name);
         return result;
     }
@@ -396,13 +403,31 @@ private slots:
                        TFakeService::json(R"([{"id":1,"name":"A"},{"id":2,"name":"B"},5,{"id":4,"name":"D"}])"));
         TTraceRecorder trace;
         const tyOrganizations orgs = FDm->ListOrganizations();
-        QCOMPARE(orgs.size(), 4);
+        // the list holds the records read, not the element count of the answer
+        QCOMPARE(orgs.size(), 2);
         QCOMPARE(orgs[1].name, QStringLiteral("B"));
-        QCOMPARE(orgs[2].id, 0);
-        QCOMPARE(orgs[3].id, 0);
-        QVERIFY(orgs[3].name.isEmpty());
         QVERIFY(trace.hasPrefix(QStringLiteral("Erreur API : ")));
         QVERIFY(trace.has(TTraceRecorder::exiting(cListOrganizations)));
+        QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
+    }
+
+    // An answer that does not fit in memory fails the call with a message
+    // saying so; nothing escapes to the window.
+    void outOfMemory_failsTheCall()
+    {
+        FSvc->addRoute("POST", "/api/things/list",
+                       TFakeService::json(R"({"content":[{"id":0},{"id":1,"name":"no room"},{"id":2}],)"
+                                          R"("totalNumberOfPages":1,"totalNumberOfElements":3})"));
+        TTraceRecorder trace;
+        QVector<tyThing> things;
+        try {
+            things = FDm->ListThings(1);
+        } catch (...) {
+            QFAIL("the allocation failure escaped the call");
+        }
+        QCOMPARE(things.size(), 1);
+        QVERIFY2(trace.hasPrefix(QStringLiteral("Erreur API : Mémoire insuffisante pour lire la réponse du service (")),
+                 qPrintable(trace.dump()));
         QCOMPARE(FDm->LastCallOutcome(), tyRestOutcome::Exception);
     }
 
@@ -480,6 +505,86 @@ private slots:
         for (const auto &l : trace.lines())
             exits += l.Text == TTraceRecorder::exiting(cListThings);
         QCOMPARE(exits, full);
+    }
+
+    // A service that serves fewer records per page than asked announces its
+    // totals at the size it serves: every paged call still takes every element.
+    void paging_cappedService_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("elements");
+        QTest::addColumn<int>("cap");
+        const auto row = [](const char *pCall, const char *pMethod, const char *pPath, int pElements, int pCap) {
+            QTest::newRow(pCall) << QByteArray(pMethod) << QByteArray(pPath) << pElements << pCap;
+        };
+        row("operators", "POST", "/api/operators/list", 450, 100);
+        row("end users", "POST", "/api/end-users/list", 1201, 250);
+        row("servers", "POST", "/api/infrastructure/server/list", 1000, 100);
+        row("storages", "POST", "/api/infrastructure/storage/list", 450, 100);
+        row("networks", "POST", "/api/infrastructure/network/list", 450, 100);
+        row("specific nodes", "POST", "/api/infrastructure/specific-node/list", 450, 100);
+        row("HCI platforms", "POST", "/api/infrastructure/hci/list", 450, 100);
+        row("database servers", "POST", "/api/infrastructure/db/list", 450, 100);
+        row("SAP systems", "POST", "/api/infrastructure/sap/list", 450, 100);
+        row("relationships", "POST", "/api/infrastructure/relationships/list", 450, 100);
+        row("secured data", "POST", "/api/secured-data/list", 450, 100);
+        row("maintenance windows", "POST", "/api/monitoring/exceptional-maintenance-window/list", 1234, 100);
+        row("open tickets", "GET", "/api/ticket/list/open", 1234, 100);
+        row("pending tasks", "POST", "/api/task/list/pending", 450, 30);
+        row("one record per page", "POST", "/api/infrastructure/storage/list", 7, 1);
+    }
+    void paging_cappedService()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(int, elements);
+        QFETCH(int, cap);
+        nlohmann::json items = nlohmann::json::array();
+        for (int i = 0; i < elements; ++i)
+            items.push_back({{"id", i + 1}});
+        tyFakePaging paging;
+        paging.MaxPageSize = cap;
+        FSvc->addPagedRoute(method, path, items, paging);
+        // the end users' call asks for the departments first
+        FSvc->addRoute("GET", "/api/department/list", TFakeService::json(R"([{"id":1,"name":"IT"}])"));
+        const QString call = QString::fromLatin1(QTest::currentDataTag());
+        const auto ids = [](const auto &pList, auto pId) {
+            QList<int> out;
+            for (const auto &r : pList)
+                out << pId(r);
+            return out;
+        };
+        const auto id = [](const auto &r) { return r.id; };
+        const std::map<QString, std::function<QList<int>()>> calls{
+            {QStringLiteral("operators"), [&] { return ids(FDm->ListOperators(1), id); }},
+            {QStringLiteral("end users"), [&] { return ids(FDm->ListEndUsers(1), id); }},
+            {QStringLiteral("servers"), [&] { return ids(FDm->ListServersFromOrganization(3), id); }},
+            {QStringLiteral("storages"), [&] { return ids(FDm->ListStoragesFromOrganization(3, 1), id); }},
+            {QStringLiteral("networks"), [&] { return ids(FDm->ListNetworksFromOrganization(3, 1), id); }},
+            {QStringLiteral("specific nodes"), [&] { return ids(FDm->ListSpecificNodesFromOrganization(3, 1), id); }},
+            {QStringLiteral("HCI platforms"), [&] { return ids(FDm->ListHciFromOrganization(3, 1), id); }},
+            {QStringLiteral("database servers"), [&] { return ids(FDm->ListDatabasesFromOrganization(3, 1), id); }},
+            {QStringLiteral("SAP systems"), [&] { return ids(FDm->ListSapSystemsFromOrganization(3, 1), id); }},
+            {QStringLiteral("relationships"),
+             [&] { return ids(FDm->GetRelationships(1), [](const tyRelationship &r) { return r.Id; }); }},
+            {QStringLiteral("secured data"), [&] { return ids(FDm->ListSecDataFromServer(3, QString()), id); }},
+            {QStringLiteral("maintenance windows"), [&] { return ids(FDm->ListExceptionalMaintenanceWindow(1), id); }},
+            {QStringLiteral("open tickets"), [&] { return ids(FDm->ListOpenTickets(3, QString(), 1), id); }},
+            {QStringLiteral("pending tasks"), [&] { return ids(FDm->ListPendingTasks(3, 1), id); }},
+            {QStringLiteral("one record per page"), [&] { return ids(FDm->ListStoragesFromOrganization(3, 1), id); }},
+        };
+        const QList<int> got = calls.at(call)();
+        QList<int> expected;
+        for (int i = 1; i <= elements; ++i)
+            expected << i;
+        QCOMPARE(got, expected);
+        QVERIFY(FDm->LastCallOk());
+        // one request per page served, none past the last element
+        int requests = 0;
+        for (const tyFakeRequest &r : FSvc->requests())
+            requests += r.Method == method && r.Path == path;
+        QCOMPARE(requests, (elements + cap - 1) / cap);
     }
 
     // A later page that fails contributes nothing and ends the paging; the call

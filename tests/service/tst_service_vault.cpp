@@ -350,9 +350,9 @@ private slots:
             "POST", kList,
             TFakeService::json(R"({"content":[{"id":1},7],"totalNumberOfPages":1,"totalNumberOfElements":2})"));
         const tySecuredDatas r = FDm->ListSecDataFromServer(3, QString());
-        QCOMPARE(r.size(), 2);
+        QCOMPARE(r.size(), 1);
         QCOMPARE(r[0].id, 1);
-        QCOMPARE(Links(QStringLiteral("SRV3")), 2);
+        QCOMPARE(Links(QStringLiteral("SRV3")), 1);
     }
 
     void getAndDecipher_data()

@@ -480,6 +480,36 @@ private slots:
         QCOMPARE(lBar.Calls.first(), QStringLiteral("range 0..1"));
     }
 
+    // A database error in the middle of a save hides the bar it showed.
+    void failedSave_hidesTheBar_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("database servers") << QStringLiteral("DB_Databases");
+        QTest::newRow("SAP systems") << QStringLiteral("SAP_Instances");
+    }
+    void failedSave_hidesTheBar()
+    {
+        QFETCH(QString, table);
+        FDm->DB_ExecuteSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                               .arg(table));
+        tyDatabases lDb(1);
+        lDb[0].id = 1;
+        lDb[0].description = QStringLiteral("ORA");
+        lDb[0].databases = {{10, QStringLiteral("sales"), true, {1, QStringLiteral("ORA")}}};
+        tySAPSystems lSap(1);
+        lSap[0].id = 4;
+        lSap[0].instances.resize(1);
+        TRecordingProgressBar lBar;
+        if (table == QLatin1String("DB_Databases"))
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->Db_SaveDatabases(lDb, &lBar, true));
+        else
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDm->Db_SaveSAPSystems(lSap, &lBar, true));
+        FDm->DB_ExecuteSQL(QStringLiteral("DROP TRIGGER refuse"));
+        QVERIFY(lBar.Calls.contains(QStringLiteral("show")));
+        QCOMPARE(lBar.Calls.last(), QStringLiteral("hide"));
+    }
+
     void sapSystems()
     {
         tySAPSystems lSap(2);

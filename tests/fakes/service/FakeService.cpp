@@ -555,6 +555,8 @@ nlohmann::ordered_json TFakeService::pageAnswer(const nlohmann::ordered_json &pI
         if (lAsked->second > 0)
             lSize = lAsked->second;
     }
+    if (pPaging.MaxPageSize > 0)
+        lSize = std::min(lSize, pPaging.MaxPageSize);
     lSize = std::max(1, lSize);
     nlohmann::ordered_json lAnswer;
     lAnswer["content"] = nlohmann::ordered_json::array();

@@ -87,6 +87,7 @@ struct tyFakePaging
     bool OmitTotalPages = false;      // leave "totalNumberOfPages" out
     bool OmitTotalElements = false;   // leave "totalNumberOfElements" out
     int DefaultPageSize = 200;        // when the body gives none
+    int MaxPageSize = 0;              // above 0: pages hold at most this many, whatever was asked
 };
 
 class TFakeService

@@ -177,23 +177,26 @@ void TestFakeService::paging_data()
     QTest::addColumn<int>("contentSize");
     QTest::addColumn<int>("totalPages");
     QTest::addColumn<int>("totalElements"); // -1: member absent
+    QTest::addColumn<int>("maxPageSize");   // 0: the size asked
 
     QTest::newRow("page request, first page")
-        << QByteArray("{\"pageRequest\":{\"page\":0,\"pageSize\":200}}") << -1 << false << 0 << 200 << 3 << 450;
+        << QByteArray("{\"pageRequest\":{\"page\":0,\"pageSize\":200}}") << -1 << false << 0 << 200 << 3 << 450 << 0;
     QTest::newRow("search bean, last page")
         << QByteArray("{\"pageRequestWithSearchBean\":{\"pageRequest\":{\"page\":2,\"pageSize\":200}}}") << -1 << false
-        << 400 << 50 << 3 << 450;
+        << 400 << 50 << 3 << 450 << 0;
     QTest::newRow("bean body with id and search")
         << QByteArray("{\"pageRequestBean\":{\"page\":1,\"pageSize\":200},\"serverId\":5,\"search\":\"x\"}") << -1
-        << false << 200 << 200 << 3 << 450;
+        << false << 200 << 200 << 3 << 450 << 0;
     QTest::newRow("flat body") << QByteArray("{\"organizationId\":1,\"page\":0,\"pageSize\":500,\"sort\":[]}") << -1
-                               << false << 0 << 450 << 1 << 450;
+                               << false << 0 << 450 << 1 << 450 << 0;
     QTest::newRow("beyond the end") << QByteArray("{\"pageRequest\":{\"page\":5,\"pageSize\":200}}") << -1 << false
-                                    << -1 << 0 << 3 << 450;
+                                    << -1 << 0 << 3 << 450 << 0;
     QTest::newRow("lying total") << QByteArray("{\"pageRequest\":{\"page\":0,\"pageSize\":200}}") << 300 << false << 0
-                                 << 200 << 3 << 300;
+                                 << 200 << 3 << 300 << 0;
+    QTest::newRow("capped page size") << QByteArray("{\"pageRequest\":{\"page\":1,\"pageSize\":200}}") << -1
+                                      << false << 100 << 100 << 5 << 450 << 100;
     QTest::newRow("total left out") << QByteArray("{\"pageRequest\":{\"page\":0,\"pageSize\":200}}") << -1 << true << 0
-                                    << 200 << 3 << -1;
+                                    << 200 << 3 << -1 << 0;
 }
 
 void TestFakeService::paging()
@@ -205,6 +208,7 @@ void TestFakeService::paging()
     QFETCH(int, contentSize);
     QFETCH(int, totalPages);
     QFETCH(int, totalElements);
+    QFETCH(int, maxPageSize);
     nlohmann::json lItems = nlohmann::json::array();
     for (int lId = 0; lId < 450; ++lId)
         lItems.push_back({{"id", lId}});
@@ -212,6 +216,7 @@ void TestFakeService::paging()
     if (lieElements >= 0)
         lPaging.TotalElements = lieElements;
     lPaging.OmitTotalElements = omitElements;
+    lPaging.MaxPageSize = maxPageSize;
     FService->addPagedRoute("POST", "/api/operators/list", lItems, lPaging);
 
     const tyHttpResponse lResponse = send("POST", "/api/operators/list", body);
