@@ -335,17 +335,17 @@ private slots:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("error"); // empty: the call reads what it can and succeeds
-        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("records"); // a record whose reading failed is not in the list
         const int deep = 100000;
         const QByteArray head = R"({"totalNumberOfPages":1,"totalNumberOfElements":1,"content":[{"id":1,)";
         QTest::newRow("deep array in a number list")
             << head + R"("tags":[4,)" + Nested(deep, "[", "]") + "]}]}"
             << QStringLiteral("Erreur API : Élément 2 de \"tags\" : un tableau n'est pas une valeur entière correcte")
-            << 1;
+            <<0;
         QTest::newRow("deep object in a number list")
             << head + R"("tags":[)" + Nested(deep, R"({"a":)", "}").insert(deep * 5, "1") + "]}]}"
             << QStringLiteral("Erreur API : Élément 1 de \"tags\" : un objet n'est pas une valeur entière correcte")
-            << 1;
+            <<0;
         QTest::newRow("deep array in a text member")
             << head + R"("name":)" + Nested(deep, "[", "]") + "}]}" << QString() << 1;
         QTest::newRow("deep array as the whole answer")

@@ -181,7 +181,8 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("refused")), qPrintable(e.message()));
         }
         QVERIFY(!FDm->Db_Store().InTransaction());
-        QCOMPARE(lBar.Calls.last(), QStringLiteral("pos 2"));
+        // The bar stopped at the failing row, then went away with the failed save.
+        QCOMPARE(lBar.Calls.mid(lBar.Calls.size() - 2), (QStringList{QStringLiteral("pos 2"), QStringLiteral("hide")}));
         QCOMPARE(FTrace.size(), 1); // no exit trace
         // Committed: a fresh connection sees them.
         FDm->Db_Close();

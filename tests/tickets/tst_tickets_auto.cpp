@@ -104,9 +104,14 @@ class TestTicketsAuto : public QObject
     int Run(const QString &pFile, QByteArray *pErr = nullptr)
     {
         QProcess p;
-        // As cron starts it: no runtime folder.
+        // As cron starts it: no runtime folder. Qt then makes one in the temporary folder,
+        // which is the run's own, so the test's temporary folder is left as it was.
+        QTemporaryDir lRunTmp;
+        if (!lRunTmp.isValid())
+            return -3;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), lRunTmp.path());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(ZDK_BINARY_DIR "/app/zdkTessaroITSM"), {pFile});
         if (!p.waitForFinished(120000)) {
