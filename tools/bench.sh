@@ -5,6 +5,7 @@
 #   tools/bench.sh                      every benchmark
 #   tools/bench.sh bench_store_save     only the ones named
 #   tools/bench.sh --build-only         builds them all, runs none (the test command's Release pass)
+# Arguments starting with -D go to the configure step.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BENCH_BUILD_DIR:-$root/build-release}"
@@ -15,7 +16,14 @@ if [ "${1:-}" = "--build-only" ]; then
 fi
 "$root/tools/install-deps.sh"
 mapfile -t known < <(sed -n 's/^add_executable(\(bench_[A-Za-z0-9_]*\).*/\1/p' "$root/bench/CMakeLists.txt")
-benches=("$@")
+benches=()
+configure=()
+for a in "$@"; do
+    case "$a" in
+    -D*) configure+=("$a") ;;
+    *) benches+=("$a") ;;
+    esac
+done
 if [ ${#benches[@]} -eq 0 ]; then
     benches=("${known[@]}")
 fi
@@ -26,7 +34,7 @@ for b in "${benches[@]}"; do
         exit 2
     fi
 done
-BUILD_DIR="$build" BUILD_TYPE=Release "$root/tools/build.sh" -DZDK_BENCHMARKS=ON --target "${benches[@]}"
+BUILD_DIR="$build" BUILD_TYPE=Release "$root/tools/build.sh" -DZDK_BENCHMARKS=ON ${configure[@]+"${configure[@]}"} --target "${benches[@]}"
 [ "$run" = 1 ] || exit 0
 for b in "${benches[@]}"; do
     echo "== $b"

@@ -25,7 +25,7 @@ say "running every test in $build"
 
 if [ "${RELEASE:-1}" != "0" ]; then
     say "building the benchmarks in Release"
-    BENCH_BUILD_DIR="${BENCH_BUILD_DIR:-$root/build-release}" "$root/tools/bench.sh" --build-only
+    BENCH_BUILD_DIR="${BENCH_BUILD_DIR:-$root/build-release}" "$root/tools/bench.sh" --build-only -DZDK_UNITY=ON
 fi
 
 if [ "${SANITIZE:-1}" = "0" ]; then
@@ -36,7 +36,9 @@ asan="${ASAN_BUILD_DIR:-$root/build-asan}"
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 # Line tables only (-g1): the reports' stacks keep their functions, files and lines,
 # and the files compile about a third faster than with full debug information.
-BUILD_DIR="$asan" "$root/tools/build.sh" -DZDK_BENCHMARKS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+# Unity batches (cmake/ZdkUnity.cmake) here and in the Release pass: the Debug pass
+# has already compiled every file alone.
+BUILD_DIR="$asan" "$root/tools/build.sh" -DZDK_BENCHMARKS=OFF -DZDK_UNITY=ON -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 # For whole stacks through Qt (built without frame pointers) rerun a failing
 # test with ASAN_OPTIONS=fast_unwind_on_malloc=0: several times slower, so not here.
