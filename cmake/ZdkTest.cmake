@@ -1,3 +1,12 @@
+# The longest tests start first: seconds each took under the sanitizers. On a
+# fresh tree CTest has no times of its own yet, and a long test started last
+# runs alone at the end of the pass.
+set(zdk_test_seconds
+    test_tickets_auto=40 test_service_road=21 test_mwtool_init=20 test_collector_run=19 test_app_web=19
+    test_demo_monitoring=19 test_demo_inventory=17 test_gui_keys=17 test_demo_emv=16 test_app_query=16
+    test_checks_store=15 test_xls_import_large=14 test_sapdeck_calls=14 test_app_windows=13 test_demo_exports=12
+    test_loadapi_demo=12)
+
 # zdk_add_test(NAME name SOURCES ... LIBS ... [WEBENGINE] [GUI])
 # Each test runs offscreen with private home and XDG folders, so no test
 # ever touches the user's real settings. A GUI test shows its windows on a
@@ -52,5 +61,10 @@ function(zdk_add_test)
     endif()
     if(T_GUI)
         set_tests_properties(${T_NAME} PROPERTIES LABELS gui)
+    endif()
+    list(FILTER zdk_test_seconds INCLUDE REGEX "^${T_NAME}=")
+    if(zdk_test_seconds)
+        string(REPLACE "${T_NAME}=" "" seconds "${zdk_test_seconds}")
+        set_tests_properties(${T_NAME} PROPERTIES COST ${seconds})
     endif()
 endfunction()
