@@ -153,8 +153,18 @@ double RawParse(const QString &pFile)
     return s;
 }
 
+// The texts the raw insert binds, made beforehand: it times the store, not QString.
+[[gnu::noinline]] QVector<QByteArray> StoredTexts()
+{
+    QVector<QByteArray> lTexts(kRows * kCols);
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            lTexts[(r - 1) * kCols + c] = Stored(r, c).toUtf8();
+    return lTexts;
+}
+
 // A row number and the 31 cells, into a table of those 32 columns.
-[[gnu::noinline]] double RawInsert(const QString &pDb)
+[[gnu::noinline]] double RawInsert(const QString &pDb, const QVector<QByteArray> &pTexts)
 {
     sqlite3 *db = nullptr;
     CheckSqlite(db, sqlite3_open(pDb.toUtf8().constData(), &db), SQLITE_OK, "open");
@@ -164,11 +174,6 @@ double RawParse(const QString &pFile)
         lMarks << QStringLiteral("?");
     }
     BenchRaw::Exec(db, QStringLiteral("CREATE TABLE T (%1)").arg(lDefs.join(u", ")).toUtf8().constData());
-    // The texts are made beforehand: the baseline times the store, not QString.
-    QVector<QByteArray> lTexts(kRows * kCols);
-    for (int r = 1; r <= kRows; ++r)
-        for (int c = 0; c < kCols; ++c)
-            lTexts[(r - 1) * kCols + c] = Stored(r, c).toUtf8();
     QElapsedTimer t;
     t.start();
     BenchRaw::Exec(db, "BEGIN");
@@ -180,7 +185,7 @@ double RawParse(const QString &pFile)
     for (int r = 1; r <= kRows; ++r) {
         CheckSqlite(db, sqlite3_bind_int(st, 1, r), SQLITE_OK, "bind");
         for (int c = 0; c < kCols; ++c) {
-            const QByteArray &b = lTexts[(r - 1) * kCols + c];
+            const QByteArray &b = pTexts[(r - 1) * kCols + c];
             CheckSqlite(db, sqlite3_bind_text(st, c + 2, b.constData(), int(b.size()), SQLITE_STATIC), SQLITE_OK, "bind");
         }
         CheckSqlite(db, sqlite3_step(st), SQLITE_DONE, "step");
@@ -284,7 +289,7 @@ int main(int argc, char **argv)
     const double lScan = InflateAndScan(lFile, lBytes);
     const double lParse = RawParse(lFile);
     const double lReader = ReaderAlone(lFile);
-    const double lInsert = RawInsert(lDir.filePath(QStringLiteral("raw.sqlite")));
+    const double lInsert = RawInsert(lDir.filePath(QStringLiteral("raw.sqlite")), StoredTexts());
     tySplit lSplit;
     const double lImport = WholeImport(lDir.filePath(QStringLiteral("store.sqlite")), lFile,
                                        XlsImporterByName(lImporter)->Table, lImporter, lSplit);
