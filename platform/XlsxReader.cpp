@@ -423,42 +423,45 @@ template <typename Fn> tyMarkup ReadMarkup(const char *b, qsizetype n, qsizetype
     while (q < n && !IsXmlSpace(b[q]) && b[q] != '/' && b[q] != '>')
         ++q;
     m.Name = QByteArrayView(b + i + 1, q - (i + 1));
-    const auto lSkipSpace = [&] {
+    for (;;) {
         while (q < n && IsXmlSpace(b[q]))
             ++q;
-        return q < n;
-    };
-    const auto lBad = [&] {
-        m.Kind = tyMarkup::Bad;
-        return m;
-    };
-    for (;;) {
-        if (!lSkipSpace())
+        if (q >= n)
             return m;
-        if (b[q] == '>' || b[q] == '/') {
-            const bool lEmpty = b[q] == '/';
-            if (lEmpty && q + 1 >= n)
-                return m;
-            if (lEmpty && b[q + 1] != '>')
-                return lBad();
+        if (b[q] == '>') {
             m.Kind = tyMarkup::StartTag;
-            m.Empty = lEmpty;
-            m.End = q + (lEmpty ? 2 : 1);
+            m.End = q + 1;
+            return m;
+        }
+        if (b[q] == '/') {
+            if (q + 1 >= n)
+                return m;
+            m.Kind = b[q + 1] == '>' ? tyMarkup::StartTag : tyMarkup::Bad;
+            m.Empty = true;
+            m.End = q + 2;
             return m;
         }
         const qsizetype a = q;
         while (q < n && !IsXmlSpace(b[q]) && b[q] != '=' && b[q] != '>' && b[q] != '/')
             ++q;
         const QByteArrayView lAttr(b + a, q - a);
-        if (!lSkipSpace())
+        while (q < n && IsXmlSpace(b[q]))
+            ++q;
+        if (q >= n)
             return m;
-        if (lAttr.isEmpty() || b[q] != '=')
-            return lBad();
+        if (lAttr.isEmpty() || b[q] != '=') {
+            m.Kind = tyMarkup::Bad;
+            return m;
+        }
         ++q;
-        if (!lSkipSpace())
+        while (q < n && IsXmlSpace(b[q]))
+            ++q;
+        if (q >= n)
             return m;
-        if (b[q] != '"' && b[q] != '\'')
-            return lBad();
+        if (b[q] != '"' && b[q] != '\'') {
+            m.Kind = tyMarkup::Bad;
+            return m;
+        }
         const char *lEnd = FindByte(b + q + 1, b + n, b[q]);
         if (!lEnd)
             return m;
