@@ -169,14 +169,21 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         if (lQuery->Next() && !lQuery->Value(0).isNull())
             lRowID = lQuery->Value(0).toInt();
     }
-    auto lCmd = DB_CreateCommand();
-    lCmd->SetSQL(QStringLiteral(
-        "INSERT OR REPLACE INTO Checks_API (RowID, CheckID, parentId, dependencyType, status, organization_name, "
+    // A row whose check id is already stored replaces it. The plain insert
+    // tells when that happens (it changes nothing), so the node counts of the
+    // rows replaced are known to need the full count.
+    const QString lInsert = QStringLiteral(
+        "INTO Checks_API (RowID, CheckID, parentId, dependencyType, status, organization_name, "
         "equipment_type, equipment_name, schedule_description, CheckType, subject, firstThreshold_severity, "
         "environment_reference, NodeDescription, equipment_id) "
         "VALUES (:RowID, :CheckID, :parentId, :dependencyType, :status, :organization_name, :equipment_type, "
         ":equipment_name, :schedule_description, :CheckType, :subject, :firstThreshold_severity, :env, :descr, "
-        ":equipment_id)"));
+        ":equipment_id)");
+    auto lCmd = DB_CreateCommand();
+    lCmd->SetSQL(QStringLiteral("INSERT OR IGNORE ") + lInsert);
+    std::unique_ptr<TDbStatement> lReplace;
+    bool lReplaced = false;
+    QSet<QString> lCountedOrgs; // organisations of the rows added: their nodes' counts change
     // Each row is written as the clean of the table would leave it ('' and
     // negative ids NULL, labels as codes, node data from Equipment), so the
     // clean after the save has nothing left to do on these rows.
@@ -241,34 +248,51 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
                 break;
             }
         }
-        lCmd->BindInteger("RowID", ++lRowID);
-        for (size_t c = 0; c < kColumns; ++c) {
-            const tyValue &v = lValues[c];
-            if (!v.Set)
-                continue; // unbound: NULL
-            if (v.Null)
-                lCmd->BindNull(cExportColumns[c].Param);
-            else if (cExportColumns[c].Kind == tyExportColumn::Text)
-                lCmd->BindText(cExportColumns[c].Param, v.Text);
-            else
-                lCmd->BindInteger(cExportColumns[c].Param, v.Id);
-        }
+        ++lRowID;
         const auto present = [&](size_t c) { return lValues[c].Set && !lValues[c].Null; };
+        const TCheckNodeData::tyNode *lEnv = nullptr, *lDesc = nullptr;
         if (present(lOrg) && present(lNode)) {
             const QByteArray lOrgBytes = lValues[lOrg].Text.toUtf8(), lNodeBytes = lValues[lNode].Text.toUtf8();
-            if (const TCheckNodeData::tyNode *e = lNodes.Find(lOrgBytes, nullptr, lNodeBytes))
-                lCmd->Bind("env", e->Env);
+            lEnv = lNodes.Find(lOrgBytes, nullptr, lNodeBytes);
             if (present(lType)) {
                 const QByteArray lTypeBytes = lValues[lType].Text.toUtf8();
                 const QByteArrayView lTypeView(lTypeBytes);
-                if (const TCheckNodeData::tyNode *d = lNodes.Find(lOrgBytes, &lTypeView, lNodeBytes)) {
-                    lCmd->Bind("descr", d->Desc);
-                    lCmd->Bind("equipment_id", d->Id);
-                }
+                lDesc = lNodes.Find(lOrgBytes, &lTypeView, lNodeBytes);
             }
         }
-        lCmd->Execute(); // forgets the values: a column missing from the next row is NULL
-        lOwnChanges += lCmd->RowsAffected();
+        const auto run = [&](TDbStatement &pCmd) {
+            pCmd.BindInteger("RowID", lRowID);
+            for (size_t c = 0; c < kColumns; ++c) {
+                const tyValue &v = lValues[c];
+                if (!v.Set)
+                    continue; // unbound: NULL
+                if (v.Null)
+                    pCmd.BindNull(cExportColumns[c].Param);
+                else if (cExportColumns[c].Kind == tyExportColumn::Text)
+                    pCmd.BindText(cExportColumns[c].Param, v.Text);
+                else
+                    pCmd.BindInteger(cExportColumns[c].Param, v.Id);
+            }
+            if (lEnv)
+                pCmd.Bind("env", lEnv->Env);
+            if (lDesc) {
+                pCmd.Bind("descr", lDesc->Desc);
+                pCmd.Bind("equipment_id", lDesc->Id);
+            }
+            pCmd.Execute(); // forgets the values: a column missing from the next row is NULL
+            lOwnChanges += pCmd.RowsAffected();
+            return pCmd.RowsAffected() > 0;
+        };
+        if (!run(*lCmd)) {
+            if (!lReplace) {
+                lReplace = DB_CreateCommand();
+                lReplace->SetSQL(QStringLiteral("INSERT OR REPLACE ") + lInsert);
+            }
+            run(*lReplace);
+            lReplaced = true;
+        }
+        if (present(lOrg))
+            lCountedOrgs.insert(lValues[lOrg].Text);
         GridPumpEvents();
     }
     if (pProgressBar)
@@ -276,11 +300,25 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
     PumpEvents();
     TDbStore::tyStamp lExpected = lStart;
     lExpected.Changes += lOwnChanges;
-    if (!FChecksApiClean.IsEmpty() && lStart == FChecksApiClean && FStore.Stamp() == lExpected) {
-        // The rows there were clean and the new ones are: only the node counts change.
+    // An emptied table holds only the rows just written, which are clean.
+    const bool lWasClean = pTruncate || (!FChecksApiClean.IsEmpty() && lStart == FChecksApiClean);
+    if (lWasClean && FStore.Stamp() == lExpected) {
+        // The rows there were clean and the new ones are: only the node counts
+        // change, and only those of the organisations written, unless rows
+        // were deleted or replaced.
         const QString lClean = QStringLiteral("TTessaroITSM.Db_CleanTableChecks");
         SendMethodEnter(lClean);
-        DB_ExecuteSQL(NodeCheckCountSQL(ChecksTable(true)));
+        if (pTruncate || lReplaced)
+            DB_ExecuteSQL(NodeCheckCountSQL(ChecksTable(true)));
+        else if (!lCountedOrgs.isEmpty()) {
+            auto lCount = DB_CreateCommand();
+            lCount->SetSQL(NodeCheckCountSQL(ChecksTable(true)) +
+                           QStringLiteral(" WHERE organization_name = :org"));
+            for (const QString &o : std::as_const(lCountedOrgs)) {
+                lCount->BindText("org", o);
+                lCount->Execute();
+            }
+        }
         SendMethodExit(lClean);
     } else
         Db_CleanTableChecks(true);
@@ -407,7 +445,10 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     // 100,000 checks rewritten in one transaction are some 20 MB of pages.
     TDbCacheScope lCache(FStore, 64 * 1024);
     std::optional<TDbTransaction> lTransaction(std::in_place, FStore);
-    Db_CleanTableChecks(pAPI);
+    // Checks_API as its own clean left it (the refresh's saves and clean just
+    // before): a clean would change nothing.
+    if (!pAPI || FChecksApiClean.IsEmpty() || FStore.Stamp() != FChecksApiClean)
+        Db_CleanTableChecks(pAPI);
     if (!pAPI) {
         // The document ids are asked of the service with the clean committed
         // and no transaction open, so another program may write the store
