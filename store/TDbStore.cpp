@@ -58,6 +58,11 @@ void TDbStore::Open(const QString &pFile)
         ExecDirect(QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyTimeoutMs));
         ExecDirect(QStringLiteral("PRAGMA journal_mode = WAL"));
         ExecDirect(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // The check tables of a large instance are tens of MB, and a save of
+        // one organisation's checks touches most of their pages: with the
+        // engine's 2 MB, every save reads them again from the file. Pages are
+        // only taken as they are used.
+        ExecDirect(QStringLiteral("PRAGMA cache_size = -65536"));
     } catch (...) {
         CloseNow();
         throw;
@@ -132,6 +137,22 @@ TDbCacheScope::~TDbCacheScope()
             FStore.ExecDirect(QStringLiteral("PRAGMA cache_size = %1").arg(FOld));
     } catch (...) {
         // The smaller cache only saves memory: never let it end the program.
+    }
+}
+
+TDbCheckpointScope::TDbCheckpointScope(TDbStore &pStore, int pPages) : FStore(pStore)
+{
+    FOld = PragmaValue(FStore.Handle(), "PRAGMA wal_autocheckpoint");
+    FStore.ExecDirect(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pPages));
+}
+
+TDbCheckpointScope::~TDbCheckpointScope()
+{
+    try {
+        if (FStore.IsOpen() && FOld >= 0)
+            FStore.ExecDirect(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(FOld));
+    } catch (...) {
+        // A later checkpoint only comes later: never let it end the program.
     }
 }
 

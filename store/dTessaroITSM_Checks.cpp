@@ -161,8 +161,12 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         lDelete->Execute();
         lOwnChanges += lDelete->RowsAffected();
     }
-    int lRowID = 0;
-    {
+    // The store as the last save left it: its node data and last RowID still hold.
+    const bool lAsLeft = FChecksApiNodes && !FChecksApiSaved.IsEmpty() && lStart == FChecksApiSaved;
+    qint64 lRowID = 0; // an emptied table is numbered from 1 again
+    if (!pTruncate && lAsLeft)
+        lRowID = FChecksApiLastRowID;
+    else if (!pTruncate) {
         auto lQuery = DB_CreateQuery();
         lQuery->SetSQL(QStringLiteral("SELECT MAX(RowID) FROM Checks_API"));
         lQuery->Open();
@@ -202,7 +206,9 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         else if (lParam == QLatin1String("equipment_name"))
             lNode = c;
     }
-    const TCheckNodeData lNodes(*this);
+    FChecksApiNodes = lAsLeft ? FChecksApiNodes : std::make_shared<const TCheckNodeData>(*this);
+    const std::shared_ptr<const TCheckNodeData> lNodeData = FChecksApiNodes;
+    const TCheckNodeData &lNodes = *lNodeData;
     struct tyValue
     {
         bool Set = false;
@@ -211,6 +217,13 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         QString Text;
     };
     std::array<tyValue, kColumns> lValues;
+    std::vector<std::pair<QString, size_t>> lLayout; // cell place -> column (kColumns: none)
+    struct tyLastNode
+    {
+        bool Valid = false, NodeKnown = false, TypeKnown = false;
+        QString Org, Node, Type;
+        const TCheckNodeData::tyNode *Env = nullptr, *Desc = nullptr;
+    } lLastNode;
     const int lMax = int(qMax<qsizetype>(pChecks.size() - 1, 0));
     if (pProgressBar) {
         pProgressBar->setRange(0, lMax);
@@ -222,14 +235,27 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
             pProgressBar->setPosition(int(i));
         for (tyValue &v : lValues)
             v.Set = false;
-        for (const tyCell &lCell : pChecks[i].Cells) {
-            const auto lFound = lColumns.constFind(lCell.columnName);
-            if (lFound == lColumns.cend())
+        const QVector<tyCell> &lCells = pChecks[i].Cells;
+        for (qsizetype j = 0; j < lCells.size(); ++j) {
+            const tyCell &lCell = lCells[j];
+            // The rows of an export share their layout: the previous row's cell
+            // at this place names the column most of the time.
+            size_t lColumn;
+            if (size_t(j) < lLayout.size() && lLayout[size_t(j)].first == lCell.columnName)
+                lColumn = lLayout[size_t(j)].second;
+            else {
+                const auto lFound = lColumns.constFind(lCell.columnName);
+                lColumn = lFound == lColumns.cend() ? kColumns : *lFound;
+                if (size_t(j) >= lLayout.size())
+                    lLayout.resize(size_t(j) + 1);
+                lLayout[size_t(j)] = {lCell.columnName, lColumn};
+            }
+            if (lColumn == kColumns)
                 continue; // another column of the export; of two cells of one name the later wins
-            tyValue &v = lValues[*lFound];
+            tyValue &v = lValues[lColumn];
             v.Set = true;
             int lId = -1;
-            switch (cExportColumns[*lFound].Kind) {
+            switch (cExportColumns[lColumn].Kind) {
             case tyExportColumn::Id: // the row key: kept as it is, -1 included
                 if (!WholeNumber(lCell.value, lId))
                     lId = -1;
@@ -244,22 +270,33 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
                 break;
             case tyExportColumn::Text:
                 v.Text = Str2Db(lCell.value, false);
-                v.Null = !TCheckRowClean::Text(lLabels[*lFound], v.Text);
+                v.Null = !TCheckRowClean::Text(lLabels[lColumn], v.Text);
                 break;
             }
         }
         ++lRowID;
         const auto present = [&](size_t c) { return lValues[c].Set && !lValues[c].Null; };
-        const TCheckNodeData::tyNode *lEnv = nullptr, *lDesc = nullptr;
-        if (present(lOrg) && present(lNode)) {
-            const QByteArray lOrgBytes = lValues[lOrg].Text.toUtf8(), lNodeBytes = lValues[lNode].Text.toUtf8();
-            lEnv = lNodes.Find(lOrgBytes, nullptr, lNodeBytes);
-            if (present(lType)) {
-                const QByteArray lTypeBytes = lValues[lType].Text.toUtf8();
-                const QByteArrayView lTypeView(lTypeBytes);
-                lDesc = lNodes.Find(lOrgBytes, &lTypeView, lNodeBytes);
+        // A node's checks come one after another: its data are looked up once.
+        const bool lNodeKnown = present(lOrg) && present(lNode);
+        const bool lTypeKnown = lNodeKnown && present(lType);
+        if (!lLastNode.Valid || lLastNode.NodeKnown != lNodeKnown || lLastNode.TypeKnown != lTypeKnown ||
+            (lNodeKnown && (lLastNode.Org != lValues[lOrg].Text || lLastNode.Node != lValues[lNode].Text)) ||
+            (lTypeKnown && lLastNode.Type != lValues[lType].Text)) {
+            lLastNode = {true, lNodeKnown, lTypeKnown, {}, {}, {}, nullptr, nullptr};
+            if (lNodeKnown) {
+                lLastNode.Org = lValues[lOrg].Text;
+                lLastNode.Node = lValues[lNode].Text;
+                const QByteArray lOrgBytes = lLastNode.Org.toUtf8(), lNodeBytes = lLastNode.Node.toUtf8();
+                lLastNode.Env = lNodes.Find(lOrgBytes, nullptr, lNodeBytes);
+                if (lTypeKnown) {
+                    lLastNode.Type = lValues[lType].Text;
+                    const QByteArray lTypeBytes = lLastNode.Type.toUtf8();
+                    const QByteArrayView lTypeView(lTypeBytes);
+                    lLastNode.Desc = lNodes.Find(lOrgBytes, &lTypeView, lNodeBytes);
+                }
             }
         }
+        const TCheckNodeData::tyNode *lEnv = lLastNode.Env, *lDesc = lLastNode.Desc;
         const auto run = [&](TDbStatement &pCmd) {
             pCmd.BindInteger("RowID", lRowID);
             for (size_t c = 0; c < kColumns; ++c) {
@@ -322,8 +359,15 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         SendMethodExit(lClean);
     } else
         Db_CleanTableChecks(true);
-    lTransaction.Commit();
+    {
+        // The saves of a refresh follow one another: the pages they share are
+        // copied back into the database once, by the next commit of anything else.
+        TDbCheckpointScope lNoCheckpoint(FStore, 0);
+        lTransaction.Commit();
+    }
     FChecksApiClean = FStore.InTransaction() ? TDbStore::tyStamp() : FStore.Stamp();
+    FChecksApiSaved = FChecksApiClean;
+    FChecksApiLastRowID = lRowID;
     if (pProgressBar)
         pProgressBar->setVisible(false);
     SendMethodExit(lMethod);
