@@ -349,8 +349,7 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
             DB_ExecuteSQL(NodeCheckCountSQL(ChecksTable(true)));
         else if (!lCountedOrgs.isEmpty()) {
             auto lCount = DB_CreateCommand();
-            lCount->SetSQL(NodeCheckCountSQL(ChecksTable(true)) +
-                           QStringLiteral(" WHERE organization_name = :org"));
+            lCount->SetSQL(NodeCheckCountSQL(ChecksTable(true)) + QStringLiteral(" WHERE organization_name = :org"));
             for (const QString &o : std::as_const(lCountedOrgs)) {
                 lCount->BindText("org", o);
                 lCount->Execute();

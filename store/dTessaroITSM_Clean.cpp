@@ -92,7 +92,7 @@ using tyColumnCleans = QHash<QString, QVector<QPair<QString, QString>>>; // colu
 // pRows, when given, is an SQL condition that limits the rows cleaned.
 // pOnly, when given, limits the clean to those columns.
 void CleanTable(TTessaroITSM &pDm, const QString &pTable, const tyColumnCleans &pExtra, const QStringList &pLeave = {},
-               const QString &pRows = {}, const QStringList &pOnly = {})
+                const QString &pRows = {}, const QStringList &pOnly = {})
 {
     struct tyColumn
     {

@@ -684,7 +684,8 @@ private slots:
         QTest::newRow("equipment as saved") << QString();
         QTest::newRow("blank environment, negative id")
             << QStringLiteral("UPDATE Equipment SET environment_name = '', id = -1 WHERE name = 'srv1'");
-        QTest::newRow("blank description") << QStringLiteral("UPDATE Equipment SET description = '' WHERE name = 'srv2'");
+        QTest::newRow("blank description")
+            << QStringLiteral("UPDATE Equipment SET description = '' WHERE name = 'srv2'");
         QTest::newRow("node type label") << QStringLiteral("UPDATE Equipment SET type_reference = 'Serveur'");
         QTest::newRow("equipment written after the saves")
             << QStringLiteral("after:UPDATE Equipment SET description = 'Other' WHERE name = 'srv1'");
@@ -693,9 +694,12 @@ private slots:
     {
         QFETCH(QString, change);
         const auto road = [&](TTessaroITSM &pDm, bool pFullClean) {
-            const QStringList lEq = {QStringLiteral("uuid"),        QStringLiteral("id"),
-                                     QStringLiteral("organization_name"), QStringLiteral("name"),
-                                     QStringLiteral("type_reference"),    QStringLiteral("description"),
+            const QStringList lEq = {QStringLiteral("uuid"),
+                                     QStringLiteral("id"),
+                                     QStringLiteral("organization_name"),
+                                     QStringLiteral("name"),
+                                     QStringLiteral("type_reference"),
+                                     QStringLiteral("description"),
                                      QStringLiteral("environment_name")};
             Insert(pDm, QStringLiteral("Equipment"), lEq,
                    {S("SRV-1"), I(1), S("Acme"), S("srv1"), S("Server"), S("One"), S("")});
@@ -705,13 +709,14 @@ private slots:
                 pDm.DB_ExecuteSQL(change);
             const auto row = [](int pId, int pParent, const char *pOrg, const char *pNode, const char *pSchedule) {
                 tyRow r;
-                const QStringList lCells = {QStringLiteral("Check ID"),  QString::number(pId),
-                                            QStringLiteral("Parent ID"), pParent ? QString::number(pParent) : QString(),
-                                            QStringLiteral("Organization"), QString::fromUtf8(pOrg),
-                                            QStringLiteral("Node"),      QString::fromUtf8(pNode),
-                                            QStringLiteral("Node type"), QStringLiteral("Serveur"),
-                                            QStringLiteral("Type"),      QStringLiteral("Ping"),
-                                            QStringLiteral("Schedule"),  QString::fromUtf8(pSchedule)};
+                const QStringList lCells = {
+                    QStringLiteral("Check ID"),     QString::number(pId),
+                    QStringLiteral("Parent ID"),    pParent ? QString::number(pParent) : QString(),
+                    QStringLiteral("Organization"), QString::fromUtf8(pOrg),
+                    QStringLiteral("Node"),         QString::fromUtf8(pNode),
+                    QStringLiteral("Node type"),    QStringLiteral("Serveur"),
+                    QStringLiteral("Type"),         QStringLiteral("Ping"),
+                    QStringLiteral("Schedule"),     QString::fromUtf8(pSchedule)};
                 for (int i = 0; i < lCells.size(); i += 2)
                     r.Cells.append({QStringLiteral("STRING"), lCells[i], lCells[i + 1]});
                 return r;
@@ -739,15 +744,14 @@ private slots:
     // organisations are counted again, unless rows left other nodes.
     void nodeCountsAfterASave_data()
     {
-        QTest::addColumn<QString>("second");   // organisation, node of the second save's check
-        QTest::addColumn<bool>("truncate");    // the second save empties the table first
+        QTest::addColumn<QString>("second");      // organisation, node of the second save's check
+        QTest::addColumn<bool>("truncate");       // the second save empties the table first
         QTest::addColumn<QVariantList>("counts"); // NbChecks of srv1, srv2 afterwards
-        QTest::newRow("another organisation's check") << QStringLiteral("7,Beta,srv2") << false
-                                                      << QVariantList{I(2), I(1)};
-        QTest::newRow("a check moved to another node") << QStringLiteral("1,Beta,srv2") << false
-                                                       << QVariantList{I(1), I(1)};
-        QTest::newRow("a check of no organisation") << QStringLiteral("1,,srv2") << false
-                                                    << QVariantList{I(1), I(0)};
+        QTest::newRow("another organisation's check")
+            << QStringLiteral("7,Beta,srv2") << false << QVariantList{I(2), I(1)};
+        QTest::newRow("a check moved to another node")
+            << QStringLiteral("1,Beta,srv2") << false << QVariantList{I(1), I(1)};
+        QTest::newRow("a check of no organisation") << QStringLiteral("1,,srv2") << false << QVariantList{I(1), I(0)};
         QTest::newRow("table emptied first") << QStringLiteral("7,Beta,srv2") << true << QVariantList{I(0), I(1)};
     }
     void nodeCountsAfterASave()
