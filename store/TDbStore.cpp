@@ -142,8 +142,13 @@ TDbCacheScope::~TDbCacheScope()
 
 TDbCheckpointScope::TDbCheckpointScope(TDbStore &pStore, int pPages) : FStore(pStore)
 {
-    FOld = PragmaValue(FStore.Handle(), "PRAGMA wal_autocheckpoint");
-    FStore.ExecDirect(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pPages));
+    try {
+        FOld = PragmaValue(FStore.Handle(), "PRAGMA wal_autocheckpoint");
+        if (FOld >= 0)
+            FStore.ExecDirect(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pPages));
+    } catch (...) {
+        FOld = -1; // the checkpoint then comes as usual
+    }
 }
 
 TDbCheckpointScope::~TDbCheckpointScope()
