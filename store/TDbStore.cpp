@@ -58,11 +58,6 @@ void TDbStore::Open(const QString &pFile)
         ExecDirect(QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyTimeoutMs));
         ExecDirect(QStringLiteral("PRAGMA journal_mode = WAL"));
         ExecDirect(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        // The check tables of a large instance are tens of MB, and a save of
-        // one organisation's checks touches most of their pages: with the
-        // engine's 2 MB, every save reads them again from the file. Pages are
-        // only taken as they are used.
-        ExecDirect(QStringLiteral("PRAGMA cache_size = -65536"));
     } catch (...) {
         CloseNow();
         throw;

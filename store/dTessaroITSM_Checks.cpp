@@ -154,6 +154,9 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
     // one after another then costs each sheet's rows, not the whole table each time.
     const TDbStore::tyStamp lStart = FStore.Stamp();
     qint64 lOwnChanges = 0;
+    // A save of one organisation's checks touches most pages of a large table
+    // (their check ids interleave with the others'): kept in memory, not spilled mid-way.
+    TDbCacheScope lCache(FStore, 64 * 1024);
     TDbTransaction lTransaction(FStore);
     if (pTruncate) {
         auto lDelete = DB_CreateCommand();
