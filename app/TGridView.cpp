@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -100,6 +101,20 @@ QVector<tyPiece> LayoutMarkup(const TGridMarkup &pMarkup, const TGridStyle &pSty
         y += lLineHeight;
     }
     return lOut;
+}
+
+// The markup of a tree's row, parsed once per distinct text: a view paints and
+// sizes the same rows again and again, and a column repeats a few texts.
+const TGridMarkup &ParsedMarkup(const QString &pSource)
+{
+    static QHash<QString, TGridMarkup> lParsed;
+    auto lAt = lParsed.constFind(pSource);
+    if (lAt != lParsed.cend())
+        return *lAt;
+    // The rows on screen are what is asked: a bound keeps a long scroll from piling up.
+    if (lParsed.size() >= 4096)
+        lParsed.clear();
+    return *lParsed.insert(pSource, TGridMarkup::Parse(pSource));
 }
 
 const TGridSheet *SheetOf(const QModelIndex &pIndex)
@@ -242,7 +257,7 @@ void TGridDelegate::paint(QPainter *pPainter, const QStyleOptionViewItem &pOptio
         const QColor lColor = lSel ? pOption.palette.highlightedText().color() : pOption.palette.text().color();
         pPainter->save();
         pPainter->setClipRect(lTextRect);
-        for (const tyPiece &p : LayoutMarkup(TGridMarkup::Parse(lSource.toString()), TGridStyle(),
+        for (const tyPiece &p : LayoutMarkup(ParsedMarkup(lSource.toString()), TGridStyle(),
                                              lTextRect.adjusted(2, 0, 0, 0), pOption.font, lColor)) {
             pPainter->setFont(p.Font);
             pPainter->setPen(lSel ? lColor : p.Color);
@@ -294,7 +309,7 @@ QSize TGridDelegate::sizeHint(const QStyleOptionViewItem &pOption, const QModelI
         const QVariant lSource = pIndex.data(MarkupRole);
         if (!lSource.isValid())
             return QStyledItemDelegate::sizeHint(pOption, pIndex);
-        const TGridMarkup lMarkup = TGridMarkup::Parse(lSource.toString());
+        const TGridMarkup &lMarkup = ParsedMarkup(lSource.toString());
         QFont lBold = pOption.font;
         lBold.setBold(true);
         const QSize lText = QFontMetrics(lBold).size(0, lMarkup.Plain);

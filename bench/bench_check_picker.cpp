@@ -2,7 +2,7 @@
 // one organisation. Two figures, each beside a baseline of raw prepared SQLite
 // statements reading the same rows, same run:
 // 1. the check picker's full tree, data only (every check read, the roots of
-//    the organisation walked down to every child);
+//    the organisation walked down to every child into the tree the view shows);
 // 2. a servers-card search for 100 ticked servers (their checks and those
 //    pointing at them, SAP systems on their database hosts).
 #include "bench/BenchRaw.h"
@@ -136,18 +136,6 @@ qint64 RawSearch(sqlite3 *pDb)
     return lRows;
 }
 
-qint64 WalkTree(const TCheckCatalogue &pCat, int pId, QSet<int> &pSeen)
-{
-    qint64 lCount = 0;
-    for (int lIndex : pCat.Children(pId)) {
-        const tyPickerCheck &c = pCat.RowAt(lIndex);
-        if (pSeen.contains(c.CheckID))
-            continue;
-        pSeen.insert(c.CheckID);
-        lCount += 1 + WalkTree(pCat, c.CheckID, pSeen);
-    }
-    return lCount;
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -168,15 +156,15 @@ int main(int argc, char **argv)
     t.restart();
     TCheckCatalogue lCat;
     lCat.Load(cOrg);
-    qint64 lShown = 0;
-    QSet<int> lSeen;
-    for (const tyPickerCheck *c : lCat.TopLevel(false, {})) {
-        lSeen.insert(c->CheckID);
-        lShown += 1 + WalkTree(lCat, c->CheckID, lSeen);
-    }
+    const double lRead = Ms(t);
+    // The tree the window's view asks its rows of.
+    TCheckTree lShownTree;
+    lShownTree.Build(lCat, false, {});
+    const qint64 lShown = lShownTree.Count();
     const double lTree = Ms(t);
     std::printf("check picker tree: %lld checks shown in %.1f ms; raw read of %lld rows %.1f ms; ratio %.2f\n",
                 static_cast<long long>(lShown), lTree, static_cast<long long>(lRawRows), lRawTree, lTree / lRawTree);
+    std::printf("  catalogue read and indexed %.1f ms; tree built %.1f ms\n", lRead, lTree - lRead);
 
     tyOrganization lOrg;
     lOrg.id = 1;

@@ -6,10 +6,14 @@
 //   reader        the xlsx reader's two passes, cells as texts
 //   raw insert    the same rows through SQLite's C API in one transaction
 //   import        the whole import: reading, converting, storing, normalising
+// The timed routines are never inlined, so an instruction count
+// (valgrind --tool=callgrind --toggle-collect='*ReaderAlone*' ... with a small
+// row count as first argument) can name each apart on a loaded machine.
 // Targets: reader within 3 times inflate+scan; import within 3 times reader +
 // raw insert. A baseline whose call fails stops the run: a ratio to a baseline
 // that did nothing would flatter.
 #include "BenchRaw.h"
+#include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "platform/XlsxReader.h"
 #include "store/dTessaroITSM_XlsLayouts.h"
@@ -28,7 +32,9 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+// Rows of the workbook; a first argument sets another count (a smaller one for
+// an instruction-counting run).
+int kRows = 100000;
 constexpr int kCols = 31;
 
 // The text the store gets for a cell.
@@ -88,7 +94,7 @@ template <typename Fn> void InflateParts(const QString &pFile, Fn pPiece)
 }
 
 // Inflates every part and finds each "<" once, interpreting nothing.
-double InflateAndScan(const QString &pFile, qint64 &pBytes)
+[[gnu::noinline]] double InflateAndScan(const QString &pFile, qint64 &pBytes)
 {
     QElapsedTimer t;
     t.start();
@@ -133,7 +139,7 @@ double RawParse(const QString &pFile)
     return Seconds(t);
 }
 
-double ReaderAlone(const QString &pFile)
+[[gnu::noinline]] double ReaderAlone(const QString &pFile)
 {
     QElapsedTimer t;
     t.start();
@@ -147,8 +153,18 @@ double ReaderAlone(const QString &pFile)
     return s;
 }
 
+// The texts the raw insert binds, made beforehand: it times the store, not QString.
+[[gnu::noinline]] QVector<QByteArray> StoredTexts()
+{
+    QVector<QByteArray> lTexts(kRows * kCols);
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            lTexts[(r - 1) * kCols + c] = Stored(r, c).toUtf8();
+    return lTexts;
+}
+
 // A row number and the 31 cells, into a table of those 32 columns.
-double RawInsert(const QString &pDb)
+[[gnu::noinline]] double RawInsert(const QString &pDb, const QVector<QByteArray> &pTexts)
 {
     sqlite3 *db = nullptr;
     CheckSqlite(db, sqlite3_open(pDb.toUtf8().constData(), &db), SQLITE_OK, "open");
@@ -158,11 +174,6 @@ double RawInsert(const QString &pDb)
         lMarks << QStringLiteral("?");
     }
     BenchRaw::Exec(db, QStringLiteral("CREATE TABLE T (%1)").arg(lDefs.join(u", ")).toUtf8().constData());
-    // The texts are made beforehand: the baseline times the store, not QString.
-    QVector<QByteArray> lTexts(kRows * kCols);
-    for (int r = 1; r <= kRows; ++r)
-        for (int c = 0; c < kCols; ++c)
-            lTexts[(r - 1) * kCols + c] = Stored(r, c).toUtf8();
     QElapsedTimer t;
     t.start();
     BenchRaw::Exec(db, "BEGIN");
@@ -174,7 +185,7 @@ double RawInsert(const QString &pDb)
     for (int r = 1; r <= kRows; ++r) {
         CheckSqlite(db, sqlite3_bind_int(st, 1, r), SQLITE_OK, "bind");
         for (int c = 0; c < kCols; ++c) {
-            const QByteArray &b = lTexts[(r - 1) * kCols + c];
+            const QByteArray &b = pTexts[(r - 1) * kCols + c];
             CheckSqlite(db, sqlite3_bind_text(st, c + 2, b.constData(), int(b.size()), SQLITE_STATIC), SQLITE_OK, "bind");
         }
         CheckSqlite(db, sqlite3_step(st), SQLITE_DONE, "step");
@@ -193,17 +204,54 @@ double RawInsert(const QString &pDb)
     return s;
 }
 
-double WholeImport(const QString &pDb, const QString &pFile, const QString &pTable)
+// Where the import's time goes, from the trace's method entries and exits:
+// each named method's time, the rows the time between entering the sheet's
+// importer and its normalisation.
+struct tySplit
+{
+    double Start = 0;    // the importer entered: the workbook opened, the sheet's extent read
+    double Rows = -1;    // the importer's normalisation entered: every row read and stored
+    double Clean = 0;    // Db_CleanTableChecks
+    double Tables = 0;   // Db_CleanTables
+    double Total = 0;
+};
+
+[[gnu::noinline]] double WholeImport(const QString &pDb, const QString &pFile, const QString &pTable, const QString &pImporter,
+                   tySplit &pSplit)
 {
     double s = 0;
     {
         TTessaroITSM dm;
         dm.Db_Open(pDb);
         QElapsedTimer t;
+        double lCleanAt = 0, lTablesAt = 0;
+        const QString lImporter = QStringLiteral("TTessaroITSM.") + pImporter;
+        const auto lIs = [](const QString &pText, const char *pWhat, const QString &pMethod) {
+            return pText.contains(QLatin1String(pWhat)) && pText.endsWith(pMethod);
+        };
+        DbugSetCaptureHook([&](const tyDebugMessage &m) {
+            const double lAt = Seconds(t);
+            if (lIs(m.Text, "Entering", lImporter))
+                pSplit.Start = lAt;
+            else if (lIs(m.Text, "Entering", QStringLiteral("Db_CleanTableChecks"))) {
+                lCleanAt = lAt;
+                if (pSplit.Rows < 0)
+                    pSplit.Rows = lAt - pSplit.Start;
+            } else if (lIs(m.Text, "Exiting", QStringLiteral("Db_CleanTableChecks")))
+                pSplit.Clean += lAt - lCleanAt;
+            else if (lIs(m.Text, "Entering", QStringLiteral("Db_CleanTables")))
+                lTablesAt = lAt;
+            else if (lIs(m.Text, "Exiting", QStringLiteral("Db_CleanTables")))
+                pSplit.Tables += lAt - lTablesAt;
+        });
         t.start();
         dm.Xls_ImportWorkbook(pFile);
         s = Seconds(t);
+        DbugSetCaptureHook({});
     }
+    pSplit.Total = s;
+    if (pSplit.Rows < 0)
+        Stop(QStringLiteral("the import's trace never entered the checks' normalisation"));
     sqlite3 *db = nullptr;
     CheckSqlite(db, sqlite3_open_v2(pDb.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK, "open");
     sqlite3_stmt *st = nullptr;
@@ -228,6 +276,8 @@ int main(int argc, char **argv)
     // The layouts file of this run lives in its own settings folder.
     qputenv("XDG_CONFIG_HOME", lDir.filePath(QStringLiteral("config")).toUtf8());
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        kRows = std::atoi(argv[1]);
     const QString lImporter = QStringLiteral("XLS_Import_50_Checks_2025_9");
     const QStringList lHeader = LayoutHeader(lImporter, kCols);
     RegisterLayout(QStringLiteral("Monitoring checks"), lHeader, lImporter);
@@ -239,9 +289,10 @@ int main(int argc, char **argv)
     const double lScan = InflateAndScan(lFile, lBytes);
     const double lParse = RawParse(lFile);
     const double lReader = ReaderAlone(lFile);
-    const double lInsert = RawInsert(lDir.filePath(QStringLiteral("raw.sqlite")));
-    const double lImport =
-        WholeImport(lDir.filePath(QStringLiteral("store.sqlite")), lFile, XlsImporterByName(lImporter)->Table);
+    const double lInsert = RawInsert(lDir.filePath(QStringLiteral("raw.sqlite")), StoredTexts());
+    tySplit lSplit;
+    const double lImport = WholeImport(lDir.filePath(QStringLiteral("store.sqlite")), lFile,
+                                       XlsImporterByName(lImporter)->Table, lImporter, lSplit);
     std::printf("checks workbook, %d rows x %d columns, %.1f MB inflated\n", kRows, kCols, double(lBytes) / 1e6);
     std::printf("inflate+scan %8.3f s\n", lScan);
     std::printf("raw parse    %8.3f s   ratio to inflate+scan %.2f\n", lParse, lParse / lScan);
@@ -250,5 +301,12 @@ int main(int argc, char **argv)
     std::printf("raw insert   %8.3f s\n", lInsert);
     std::printf("import       %8.3f s   ratio to reader + raw insert %.2f (target <= 3)\n", lImport,
                 lImport / (lReader + lInsert));
+    std::printf("  open, extent %8.3f s\n", lSplit.Start);
+    std::printf("  rows         %8.3f s   read, converted, stored; ratio to reader + raw insert %.2f\n", lSplit.Rows,
+                lSplit.Rows / (lReader + lInsert));
+    std::printf("  checks clean %8.3f s   Db_CleanTableChecks\n", lSplit.Clean);
+    std::printf("  tables clean %8.3f s   Db_CleanTables\n", lSplit.Tables);
+    std::printf("  other        %8.3f s   commit, ids\n",
+                lSplit.Total - lSplit.Start - lSplit.Rows - lSplit.Clean - lSplit.Tables);
     return 0;
 }

@@ -181,6 +181,8 @@ int main(int argc, char **argv)
 
     // Through the saves, into a fresh store each round.
     double lSavesMs = 0;
+    double lEquipmentMs = 0; // the split of the best round
+    double lSapMs = 0;
     for (int lRound = 0; lRound < kRounds; ++lRound) {
         TTessaroITSM lDm;
         lDm.Db_Open(lDir.filePath(QStringLiteral("saves%1.sqlite").arg(lRound)));
@@ -191,8 +193,14 @@ int main(int argc, char **argv)
         lDm.Db_SaveEquipments(lNetworks, nullptr, true);
         lDm.Db_SaveEquipments(lSpecific, nullptr, true);
         lDm.Db_SaveEquipments(lHcis, nullptr, true);
+        const double lEquipment = double(lTimer.nsecsElapsed()) / 1e6;
         lDm.Db_SaveSAPSystems(lSap, nullptr, true);
-        lSavesMs = Best(lSavesMs, double(lTimer.nsecsElapsed()) / 1e6);
+        const double lAll = double(lTimer.nsecsElapsed()) / 1e6;
+        if (Best(lSavesMs, lAll) == lAll) {
+            lEquipmentMs = lEquipment;
+            lSapMs = lAll - lEquipment;
+        }
+        lSavesMs = Best(lSavesMs, lAll);
     }
 
     // The same rows by one prepared statement per table, in one transaction.
@@ -236,6 +244,8 @@ int main(int argc, char **argv)
     std::printf("bench_inventory_save: %d nodes (3 tags each), %d SAP systems (3 instances, 5 components)\n",
                 5 * kNodesPerKind, kSapSystems);
     std::printf("  saves:    %9.1f ms (best of %d)\n", lSavesMs, kRounds);
+    std::printf("    equipment saves x5   %9.1f ms (nodes, configuration, accounting, tags)\n", lEquipmentMs);
+    std::printf("    SAP systems save     %9.1f ms (systems, instances, components, tags)\n", lSapMs);
     std::printf("  baseline: %9.1f ms (best of %d; one prepared statement per table, one transaction)\n", lBaseMs,
                 kRounds);
     std::printf("  ratio:    %9.2f (target 2 or less)\n", lSavesMs / lBaseMs);

@@ -8,12 +8,117 @@
 #include "maintenance/uMaintenanceWidgets.h"
 #include "ui_uChooseChecks.h"
 
+#include <QAbstractItemModel>
 #include <QDialog>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <memory>
+
+namespace {
+// The checks tree as the view asks it: rows, texts and ticks of the nodes it
+// lays out, from the flat tree; nothing is made for rows never shown.
+class TCheckTreeModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractItemModel::QAbstractItemModel;
+
+    // Shows pTree (kept by the caller until the next Reset); a node is ticked when its id is in pTicked.
+    void Reset(const TCheckTree *pTree, const QSet<QString> &pTicked)
+    {
+        beginResetModel();
+        FTree = pTree;
+        QSet<int> lTicked;
+        for (const QString &lId : pTicked)
+            lTicked.insert(lId.toInt());
+        FTicks.assign(size_t(pTree->Count()), 0);
+        if (!lTicked.isEmpty())
+            for (int n = 0; n < pTree->Count(); ++n)
+                FTicks[size_t(n)] = lTicked.contains(pTree->Check(n).CheckID) ? 1 : 0;
+        endResetModel();
+    }
+
+    QModelIndex index(int pRow, int pColumn, const QModelIndex &pParent) const override
+    {
+        const int lParent = Node(pParent);
+        if (!FTree || pRow < 0 || pColumn < 0 || pColumn >= 3 || pRow >= FTree->ChildCount(lParent))
+            return {};
+        return createIndex(pRow, pColumn, quintptr(FTree->Child(lParent, pRow)));
+    }
+    QModelIndex parent(const QModelIndex &pChild) const override
+    {
+        if (!FTree || !pChild.isValid())
+            return {};
+        const int lParent = FTree->Parent(int(pChild.internalId()));
+        return lParent < 0 ? QModelIndex() : createIndex(FTree->Place(lParent), 0, quintptr(lParent));
+    }
+    int rowCount(const QModelIndex &pParent) const override
+    {
+        if (!FTree || pParent.column() > 0)
+            return 0;
+        return FTree->ChildCount(Node(pParent));
+    }
+    int columnCount(const QModelIndex &) const override { return 3; }
+
+    QVariant data(const QModelIndex &pIndex, int pRole) const override
+    {
+        if (!FTree || !pIndex.isValid())
+            return {};
+        const int lNode = int(pIndex.internalId());
+        const tyPickerCheck &lCheck = FTree->Check(lNode);
+        switch (pIndex.column()) {
+        case 0:
+            if (pRole == TGridDelegate::MarkupRole)
+                return MW_CheckText(0, lCheck);
+            if (pRole == Qt::CheckStateRole)
+                return FTicks[size_t(lNode)] ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case 1:
+            return pRole == TGridDelegate::MarkupRole ? QVariant(MW_CheckText(1, lCheck)) : QVariant();
+        default:
+            return pRole == Qt::DisplayRole || pRole == Qt::EditRole ? QVariant(QString::number(lCheck.CheckID))
+                                                                     : QVariant();
+        }
+    }
+    // A tick from the view (mouse or space) or a caller: that node only.
+    bool setData(const QModelIndex &pIndex, const QVariant &pValue, int pRole) override
+    {
+        if (!FTree || !pIndex.isValid() || pIndex.column() != 0 || pRole != Qt::CheckStateRole)
+            return false;
+        const int lNode = int(pIndex.internalId());
+        FTicks[size_t(lNode)] = pValue.toInt() == Qt::Checked ? 1 : 0;
+        emit dataChanged(pIndex, pIndex, {Qt::CheckStateRole});
+        emit Ticked(FTree->Check(lNode).CheckID, FTicks[size_t(lNode)] != 0);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex &pIndex) const override
+    {
+        if (!pIndex.isValid())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    }
+    QVariant headerData(int pSection, Qt::Orientation pOrientation, int pRole) const override
+    {
+        static const char *const lTitles[] = {"Check", "Type / Status", "CheckId"};
+        if (pOrientation != Qt::Horizontal || pRole != Qt::DisplayRole || pSection < 0 || pSection >= 3)
+            return {};
+        return QString::fromLatin1(lTitles[pSection]);
+    }
+
+signals:
+    void Ticked(int pCheckId, bool pTicked);
+
+private:
+    int Node(const QModelIndex &pIndex) const { return pIndex.isValid() ? int(pIndex.internalId()) : -1; }
+
+    const TCheckTree *FTree = nullptr;
+    std::vector<char> FTicks; // per node
+};
+} // namespace
 
 class TfrmChooseChecks : public QDialog
 {
@@ -32,12 +137,10 @@ protected:
 private:
     void FillTreeEnvironmentsAndNodes(const QString &pFilter);
     void FillChecks(bool pSearch, const tyCheckCondition &pCondition);
-    void AddsChildren(QTreeWidgetItem *pNode, int pParent, QSet<int> &pVisited);
-    QTreeWidgetItem *AddCheck(QTreeWidgetItem *pParent, const tyPickerCheck &pCheck);
     void ShowSelectedChecks();
     void SetTick(int pId, bool pTicked);
     void atvEnvironmentsAndNodesAfterSelectNode();
-    void actvChecksChanged(QTreeWidgetItem *pItem, int pColumn);
+    void actvChecksChanged(int pId, bool pTicked);
     void edtFilterSubjectKeyUp();
     void bbtRemoveFilterSubjectClick();
     void edtFilterDescriptionKeyUp();
@@ -50,8 +153,9 @@ private:
     bool FInitialized = false;
     tyOrganization FOrganization;
     TCheckCatalogue FCatalogue;
+    TCheckTree FTree;
+    TCheckTreeModel *FModel = nullptr;
     QSet<QString> FSelectedChecks;
-    QSet<QString> FDisplayedChecks;
     bool FLastShowChecks_WithSearch = false;
     tyCheckCondition FLastShowChecks_Filter;
     // The condition each node of the node tree applies, by the index kept in the node.
@@ -66,6 +170,8 @@ TfrmChooseChecks::TfrmChooseChecks(const QString &pOrganizationName, const tyArr
     DialogNoEnterButton(this);
     MW_SetupTree(ui->atvEnvironmentsAndNodes);
     MW_SetupTree(ui->actvChecks);
+    FModel = new TCheckTreeModel(ui->actvChecks);
+    ui->actvChecks->setModel(FModel);
     MW_SetupList(ui->asgList);
     FOrganization = TessaroITSM->GetOrganizationByName(pOrganizationName);
     setWindowTitle(QStringLiteral("Checks selection for ") + FOrganization.name);
@@ -82,7 +188,7 @@ TfrmChooseChecks::TfrmChooseChecks(const QString &pOrganizationName, const tyArr
 
     ZdkConnect(ui->atvEnvironmentsAndNodes, &QTreeWidget::itemSelectionChanged, this,
                &TfrmChooseChecks::atvEnvironmentsAndNodesAfterSelectNode);
-    ZdkConnect(ui->actvChecks, &QTreeWidget::itemChanged, this, &TfrmChooseChecks::actvChecksChanged);
+    ZdkConnect(FModel, &TCheckTreeModel::Ticked, this, &TfrmChooseChecks::actvChecksChanged);
     ZdkConnect(ui->edtFilterSubject, &QLineEdit::returnPressed, this, &TfrmChooseChecks::edtFilterSubjectKeyUp);
     ZdkConnect(ui->bbtRemoveFilterSubject, &QAbstractButton::clicked, this,
                &TfrmChooseChecks::bbtRemoveFilterSubjectClick);
@@ -147,52 +253,16 @@ void TfrmChooseChecks::FillTreeEnvironmentsAndNodes(const QString &pFilter)
     }
 }
 
-QTreeWidgetItem *TfrmChooseChecks::AddCheck(QTreeWidgetItem *pParent, const tyPickerCheck &pCheck)
-{
-    auto *lItem = pParent ? new QTreeWidgetItem(pParent) : new QTreeWidgetItem(ui->actvChecks);
-    const QString lId = QString::number(pCheck.CheckID);
-    FDisplayedChecks.insert(lId);
-    MW_SetMarkup(lItem, 0, MW_CheckText(0, pCheck));
-    lItem->setFlags(lItem->flags() | Qt::ItemIsUserCheckable);
-    lItem->setCheckState(0, FSelectedChecks.contains(lId) ? Qt::Checked : Qt::Unchecked);
-    MW_SetMarkup(lItem, 1, MW_CheckText(1, pCheck));
-    lItem->setText(2, lId);
-    return lItem;
-}
-
-void TfrmChooseChecks::AddsChildren(QTreeWidgetItem *pNode, int pParent, QSet<int> &pVisited)
-{
-    for (const int lIndex : FCatalogue.Children(pParent)) {
-        const tyPickerCheck &lChild = FCatalogue.RowAt(lIndex);
-        // A dependency cycle in the store would never end.
-        if (pVisited.contains(lChild.CheckID))
-            continue;
-        pVisited.insert(lChild.CheckID);
-        QTreeWidgetItem *lItem = AddCheck(pNode, lChild);
-        if (lChild.HasChildren)
-            AddsChildren(lItem, lChild.CheckID, pVisited);
-    }
-}
-
 void TfrmChooseChecks::FillChecks(bool pSearch, const tyCheckCondition &pCondition)
 {
     FLastShowChecks_WithSearch = pSearch;
     FLastShowChecks_Filter = pCondition;
-    FDisplayedChecks.clear();
-    QTreeWidget *lTree = ui->actvChecks;
+    QTreeView *lTree = ui->actvChecks;
     const QSignalBlocker lBlock(lTree);
     lTree->setUpdatesEnabled(false);
-    lTree->clear();
-    lTree->setColumnCount(3);
-    lTree->setHeaderLabels({QStringLiteral("Check"), QStringLiteral("Type / Status"), QStringLiteral("CheckId")});
+    FTree.Build(FCatalogue, pSearch, pCondition);
+    FModel->Reset(&FTree, FSelectedChecks);
     lTree->setColumnHidden(2, true);
-    QSet<int> lVisited;
-    for (const tyPickerCheck *lCheck : FCatalogue.TopLevel(pSearch, pCondition)) {
-        lVisited.insert(lCheck->CheckID);
-        QTreeWidgetItem *lItem = AddCheck(nullptr, *lCheck);
-        if (!pSearch && lCheck->HasChildren)
-            AddsChildren(lItem, lCheck->CheckID, lVisited);
-    }
     lTree->header()->setStretchLastSection(false);
     lTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     lTree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -202,7 +272,7 @@ void TfrmChooseChecks::FillChecks(bool pSearch, const tyCheckCondition &pConditi
 void TfrmChooseChecks::ShowSelectedChecks()
 {
     tyChecksMW lRows;
-    for (const tyPickerCheck &lCheck : std::as_const(FCatalogue.Checks()))
+    for (const tyPickerCheck &lCheck : std::as_const(FCatalogue).Checks())
         if (lCheck.Selected)
             lRows << MW_ToCheckMW(lCheck);
     MW_FillChecksGrid(ui->asgList->Sheet(), lRows);
@@ -235,16 +305,12 @@ void TfrmChooseChecks::atvEnvironmentsAndNodesAfterSelectNode()
     ShowSelectedChecks();
 }
 
-void TfrmChooseChecks::actvChecksChanged(QTreeWidgetItem *pItem, int pColumn)
+void TfrmChooseChecks::actvChecksChanged(int pId, bool pTicked)
 {
-    if (!FInitialized || pColumn != 0)
-        return;
-    bool lOk = false;
-    const int lId = pItem->text(2).toInt(&lOk);
-    if (!lOk || lId < 0)
+    if (!FInitialized || pId < 0)
         return;
     // That check only: its parent and children keep their ticks.
-    SetTick(lId, pItem->checkState(0) == Qt::Checked);
+    SetTick(pId, pTicked);
     ShowSelectedChecks();
 }
 
@@ -284,10 +350,14 @@ void TfrmChooseChecks::bbtRemoveFilterDescriptionClick()
 
 void TfrmChooseChecks::bbtSelectClick(int pTag)
 {
+    QSet<int> lDisplayed;
+    lDisplayed.reserve(FTree.Count());
+    for (int n = 0; n < FTree.Count(); ++n)
+        lDisplayed.insert(FTree.Check(n).CheckID);
     for (tyPickerCheck &lCheck : FCatalogue.Checks()) {
-        const QString lId = QString::number(lCheck.CheckID);
-        if (!FDisplayedChecks.contains(lId))
+        if (!lDisplayed.contains(lCheck.CheckID))
             continue;
+        const QString lId = QString::number(lCheck.CheckID);
         lCheck.Selected = pTag == 1 ? true : pTag == -1 ? false : !lCheck.Selected;
         if (lCheck.Selected)
             FSelectedChecks.insert(lId);

@@ -450,38 +450,36 @@ bool tyCheckCondition::Matches(const tyPickerCheck &pCheck) const
 namespace {
 // Reads the catalogue's columns without a QVariant a value: the organisation,
 // node, type and status columns repeat down the table, so each distinct text is
-// decoded once and shared by every row holding it.
+// decoded once and shared by every row holding it. Each value costs as few
+// calls into the engine as it can (every call takes the connection's lock).
 class TCatalogueReader
 {
 public:
     explicit TCatalogueReader(const TDbStatement &pQuery) : FQuery(pQuery), FLast(pQuery.ColumnCount()) {}
 
-    int Integer(int pColumn) const
+    // An integer column; pNull (when given) tells whether it held NULL (then 0).
+    int Integer(int pColumn, bool *pNull = nullptr) const
     {
-        if (FQuery.ValueKind(pColumn) == TDbStatement::tyValueKind::Integer)
+        const TDbStatement::tyValueKind lKind = FQuery.ValueKind(pColumn);
+        if (pNull)
+            *pNull = lKind == TDbStatement::tyValueKind::Null;
+        switch (lKind) {
+        case TDbStatement::tyValueKind::Integer:
             return int(FQuery.ValueInteger(pColumn));
-        return FQuery.Value(pColumn).toInt();
-    }
-    bool IsNull(int pColumn) const { return FQuery.ValueKind(pColumn) == TDbStatement::tyValueKind::Null; }
-    // A text of its own (a subject): decoded, not kept.
-    QString Text(int pColumn) const
-    {
-        switch (FQuery.ValueKind(pColumn)) {
         case TDbStatement::tyValueKind::Null:
-            return QString();
-        case TDbStatement::tyValueKind::Text: {
-            const QByteArrayView lBytes = FQuery.ValueView(pColumn);
-            return lBytes.isEmpty() ? QStringLiteral("") : QString::fromUtf8(lBytes);
-        }
+            return 0;
         default:
-            return FQuery.Value(pColumn).toString();
+            return FQuery.Value(pColumn).toInt();
         }
     }
+    // A text of its own (a subject): decoded, not kept.
+    QString Text(int pColumn) const { return Text(pColumn, FQuery.ValueKind(pColumn)); }
     // Rows come in table order, so a column mostly holds what it held a row before.
     QString Shared(int pColumn)
     {
-        if (FQuery.ValueKind(pColumn) != TDbStatement::tyValueKind::Text)
-            return Text(pColumn);
+        const TDbStatement::tyValueKind lKind = FQuery.ValueKind(pColumn);
+        if (lKind != TDbStatement::tyValueKind::Text)
+            return Text(pColumn, lKind);
         const QByteArrayView lBytes = FQuery.ValueView(pColumn);
         tyLast &lLast = FLast[pColumn];
         if (lLast.Set && lLast.Bytes == lBytes)
@@ -496,6 +494,20 @@ public:
     }
 
 private:
+    QString Text(int pColumn, TDbStatement::tyValueKind pKind) const
+    {
+        switch (pKind) {
+        case TDbStatement::tyValueKind::Null:
+            return QString();
+        case TDbStatement::tyValueKind::Text: {
+            const QByteArrayView lBytes = FQuery.ValueView(pColumn);
+            return lBytes.isEmpty() ? QStringLiteral("") : QString::fromUtf8(lBytes);
+        }
+        default:
+            return FQuery.Value(pColumn).toString();
+        }
+    }
+
     struct tyLast
     {
         bool Set = false;
@@ -511,18 +523,18 @@ private:
 void TCheckCatalogue::Load(const QString &pOrganization)
 {
     FOrganization = pOrganization;
-    FChecks.clear();
-    FOthers.clear();
+    FRows.clear();
+    FMine = 0;
     FById.clear();
-    FChildren.clear();
-    // Read once into one array; the organisation's rows then move (never copied)
-    // to the front in NewRowID order, the others after them in table order.
-    std::vector<tyPickerCheck> lAll;
+    FKidParent.clear();
+    FKidIndex.clear();
+    // Read once into one array in table order; the rows then move (never
+    // copied) to their places: the organisation's by NewRowID, the others after.
     {
         auto lCount = Query(QStringLiteral("SELECT COUNT(*) FROM Checks_API"));
         lCount->Open();
         if (lCount->Next())
-            lAll.reserve(size_t(lCount->ValueInteger(0)));
+            FRows.reserve(size_t(lCount->ValueInteger(0)));
     }
     auto lQuery = Query(QStringLiteral(
         "SELECT RowID, NewRowID, Indentation, checkId, parentId, dependencyType, status, organization_name, "
@@ -531,13 +543,14 @@ void TCheckCatalogue::Load(const QString &pOrganization)
     lQuery->Open();
     TCatalogueReader r(*lQuery);
     while (lQuery->Next()) {
-        tyPickerCheck &c = lAll.emplace_back();
+        tyPickerCheck &c = FRows.emplace_back();
         c.RowID = r.Integer(0);
         c.NewRowID = r.Integer(1);
         c.Indentation = r.Integer(2);
         c.CheckID = r.Integer(3);
-        c.HasParent = !r.IsNull(4);
-        c.ParentID = r.Integer(4);
+        bool lNoParent = false;
+        c.ParentID = r.Integer(4, &lNoParent);
+        c.HasParent = !lNoParent;
         c.Dependency = r.Shared(5);
         c.Status = r.Shared(6);
         c.Organization = r.Shared(7);
@@ -558,63 +571,151 @@ void TCheckCatalogue::Load(const QString &pOrganization)
         c.HasChildren = r.Integer(16) != 0;
     }
     lQuery->Close();
+    const size_t lCount = FRows.size();
     // Places: the organisation's rows by NewRowID (equal ones in table order), then the others.
+    // lOrder[place] is the row (in table order) that goes there.
     std::vector<int> lOrder;
-    lOrder.reserve(lAll.size());
-    for (size_t i = 0; i < lAll.size(); ++i)
-        if (lAll[i].Organization == pOrganization)
+    lOrder.reserve(lCount);
+    for (size_t i = 0; i < lCount; ++i)
+        if (FRows[i].Organization == pOrganization)
             lOrder.push_back(int(i));
     std::stable_sort(lOrder.begin(), lOrder.end(),
-                     [&lAll](int a, int b) { return lAll[size_t(a)].NewRowID < lAll[size_t(b)].NewRowID; });
-    const qsizetype lMine = qsizetype(lOrder.size());
-    for (size_t i = 0; i < lAll.size(); ++i)
-        if (lAll[i].Organization != pOrganization)
+                     [this](int a, int b) { return FRows[size_t(a)].NewRowID < FRows[size_t(b)].NewRowID; });
+    FMine = lOrder.size();
+    for (size_t i = 0; i < lCount; ++i)
+        if (FRows[i].Organization != pOrganization)
             lOrder.push_back(int(i));
-    FChecks.reserve(lMine);
-    FOthers.reserve(qsizetype(lOrder.size()) - lMine);
-    FById.reserve(qsizetype(lOrder.size()));
-    // Of two rows of one check id the later in table order answers Row(), as before.
-    std::vector<int> lPlace(lAll.size());
-    for (size_t p = 0; p < lOrder.size(); ++p)
+    std::vector<int> lPlace(lCount);
+    for (size_t p = 0; p < lCount; ++p)
         lPlace[size_t(lOrder[p])] = int(p);
-    for (size_t i = 0; i < lAll.size(); ++i)
-        FById.insert(lAll[i].CheckID, lPlace[i]);
-    for (size_t i = 0; i < lAll.size(); ++i)
-        if (lAll[i].HasParent)
-            FChildren[lAll[i].ParentID] << lPlace[i];
-    for (size_t p = 0; p < lOrder.size(); ++p)
-        (qsizetype(p) < lMine ? FChecks : FOthers).append(std::move(lAll[size_t(lOrder[p])]));
-    // ORDER BY CheckType, Subject; equal ones stay in table order.
-    for (QVector<int> &lKids : FChildren)
-        std::stable_sort(lKids.begin(), lKids.end(), [this](int a, int b) {
-            const tyPickerCheck &x = RowAt(a);
-            const tyPickerCheck &y = RowAt(b);
-            if (x.CheckType != y.CheckType)
-                return x.CheckType < y.CheckType;
-            return x.RawSubject < y.RawSubject;
-        });
+    // Ids and children, keyed as read (table order decides between equals).
+    FById.reserve(lCount);
+    for (size_t i = 0; i < lCount; ++i)
+        FById.emplace_back(FRows[i].CheckID, lPlace[i]);
+    std::stable_sort(FById.begin(), FById.end(),
+                     [](const std::pair<int, int> &a, const std::pair<int, int> &b) { return a.first < b.first; });
+    std::vector<int> lKids; // rows in table order
+    for (size_t i = 0; i < lCount; ++i)
+        if (FRows[i].HasParent)
+            lKids.push_back(int(i));
+    // ORDER BY CheckType, Subject under each parent; equal ones stay in table order.
+    std::stable_sort(lKids.begin(), lKids.end(), [this](int a, int b) {
+        const tyPickerCheck &x = FRows[size_t(a)];
+        const tyPickerCheck &y = FRows[size_t(b)];
+        if (x.ParentID != y.ParentID)
+            return x.ParentID < y.ParentID;
+        if (x.CheckType != y.CheckType)
+            return x.CheckType < y.CheckType;
+        return x.RawSubject < y.RawSubject;
+    });
+    FKidParent.reserve(lKids.size());
+    FKidIndex.reserve(lKids.size());
+    for (const int i : lKids) {
+        FKidParent.push_back(FRows[size_t(i)].ParentID);
+        FKidIndex.push_back(lPlace[size_t(i)]);
+    }
+    // Each row moves to its place along the cycles of the order: no second array.
+    for (size_t i = 0; i < lCount; ++i) {
+        if (lOrder[i] == int(i))
+            continue;
+        tyPickerCheck lHeld = std::move(FRows[i]);
+        size_t j = i;
+        for (;;) {
+            const size_t k = size_t(lOrder[j]);
+            lOrder[j] = int(j);
+            if (k == i) {
+                FRows[j] = std::move(lHeld);
+                break;
+            }
+            FRows[j] = std::move(FRows[k]);
+            j = k;
+        }
+    }
 }
 
 const tyPickerCheck *TCheckCatalogue::Row(int pCheckId) const
 {
-    const auto lAt = FById.constFind(pCheckId);
-    return lAt == FById.cend() ? nullptr : &RowAt(*lAt);
+    // The last of the rows of that id.
+    auto lAt = std::upper_bound(FById.cbegin(), FById.cend(), pCheckId,
+                                [](int pId, const std::pair<int, int> &e) { return pId < e.first; });
+    if (lAt == FById.cbegin() || (lAt - 1)->first != pCheckId)
+        return nullptr;
+    return &RowAt((lAt - 1)->second);
 }
 
 QVector<const tyPickerCheck *> TCheckCatalogue::TopLevel(bool pSearch, const tyCheckCondition &pCondition) const
 {
     QVector<const tyPickerCheck *> lTop;
-    for (const tyPickerCheck &c : FChecks)
+    for (const tyPickerCheck &c : Checks())
         if ((pSearch || !c.HasParent) && pCondition.Matches(c))
             lTop << &c;
     return lTop;
 }
 
-const QVector<int> &TCheckCatalogue::Children(int pCheckId) const
+std::span<const int> TCheckCatalogue::Children(int pCheckId) const
 {
-    static const QVector<int> lNone;
-    const auto lAt = FChildren.constFind(pCheckId);
-    return lAt == FChildren.cend() ? lNone : *lAt;
+    const auto lRange = std::equal_range(FKidParent.cbegin(), FKidParent.cend(), pCheckId);
+    return {FKidIndex.data() + (lRange.first - FKidParent.cbegin()), size_t(lRange.second - lRange.first)};
+}
+
+void TCheckTree::Build(const TCheckCatalogue &pCatalogue, bool pSearch, const tyCheckCondition &pCondition)
+{
+    FCatalogue = &pCatalogue;
+    FRow.clear();
+    FParent.clear();
+    const QVector<const tyPickerCheck *> lTop = pCatalogue.TopLevel(pSearch, pCondition);
+    const tyPickerCheck *lFirst = pCatalogue.Checks().data();
+    QSet<int> lVisited;
+    // Depth first, children in catalogue order: the order a recursive walk gives.
+    struct tyFrame
+    {
+        int Node;
+        std::span<const int> Kids;
+        size_t Next;
+    };
+    std::vector<tyFrame> lStack;
+    const auto add = [this](int pRow, int pParent) {
+        FRow.push_back(pRow);
+        FParent.push_back(pParent);
+        return int(FRow.size()) - 1;
+    };
+    for (const tyPickerCheck *lCheck : lTop) {
+        lVisited.insert(lCheck->CheckID);
+        const int lNode = add(int(lCheck - lFirst), -1);
+        if (pSearch || !lCheck->HasChildren)
+            continue;
+        lStack.push_back({lNode, pCatalogue.Children(lCheck->CheckID), 0});
+        while (!lStack.empty()) {
+            tyFrame &f = lStack.back();
+            if (f.Next >= f.Kids.size()) {
+                lStack.pop_back();
+                continue;
+            }
+            const int lIndex = f.Kids[f.Next++];
+            const tyPickerCheck &lChild = pCatalogue.RowAt(lIndex);
+            if (lVisited.contains(lChild.CheckID))
+                continue;
+            lVisited.insert(lChild.CheckID);
+            const int lChildNode = add(lIndex, f.Node);
+            if (lChild.HasChildren)
+                lStack.push_back({lChildNode, pCatalogue.Children(lChild.CheckID), 0});
+        }
+    }
+    // Children side by side, each list in the order its nodes were added.
+    const size_t lCount = FRow.size();
+    FFirst.assign(lCount + 2, 0);
+    for (const int p : FParent)
+        ++FFirst[size_t(p) + 2];
+    for (size_t i = 2; i < FFirst.size(); ++i)
+        FFirst[i] += FFirst[i - 1];
+    FKids.resize(lCount);
+    FPlace.resize(lCount);
+    std::vector<int> lFill(FFirst.begin(), FFirst.end() - 1);
+    for (size_t n = 0; n < lCount; ++n) {
+        const size_t lSlot = size_t(FParent[n]) + 1;
+        FPlace[n] = lFill[lSlot] - FFirst[lSlot];
+        FKids[size_t(lFill[lSlot]++)] = int(n);
+    }
 }
 
 QString MW_CheckText(int pColumn, const tyPickerCheck &pCheck)

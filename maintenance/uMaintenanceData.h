@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <span>
+#include <utility>
+#include <vector>
 
 // ---- nodes (servers and SAP systems) of one organisation ---------------------------
 struct tyMWNode
@@ -143,32 +146,63 @@ struct tyCheckCondition
 
 // Every row of Checks_API read once: the organisation's checks in tree
 // order, and the children of each check (any organisation) by type and subject.
+// The rows lie in one array (the organisation's first); the lookups are sorted
+// arrays over it, not a container per check.
 class TCheckCatalogue
 {
 public:
     void Load(const QString &pOrganization);
     // The organisation's checks, by NewRowID.
-    tyPickerChecks &Checks() { return FChecks; }
-    const tyPickerChecks &Checks() const { return FChecks; }
+    std::span<tyPickerCheck> Checks() { return {FRows.data(), FMine}; }
+    std::span<const tyPickerCheck> Checks() const { return {FRows.data(), FMine}; }
     // A row of the whole table by check id, nullptr when none.
     const tyPickerCheck *Row(int pCheckId) const;
     // Top-level rows of a view: roots of the organisation meeting pCondition
     // (pSearch false) or every check of it meeting pCondition (pSearch true).
     QVector<const tyPickerCheck *> TopLevel(bool pSearch, const tyCheckCondition &pCondition) const;
-    // Children of a check, any organisation, by type then subject.
-    const QVector<int> &Children(int pCheckId) const;
-    const tyPickerCheck &RowAt(int pIndex) const
-    {
-        return pIndex < FChecks.size() ? FChecks.at(pIndex) : FOthers.at(pIndex - FChecks.size());
-    }
+    // Children of a check, any organisation, by type then subject: indexes for RowAt.
+    std::span<const int> Children(int pCheckId) const;
+    // A row of the whole table: the organisation's checks, then the others in table order.
+    const tyPickerCheck &RowAt(int pIndex) const { return FRows[size_t(pIndex)]; }
 
 private:
-    // The whole table: the organisation's checks, then the others; a row's index counts through both.
-    tyPickerChecks FChecks;
-    tyPickerChecks FOthers;
-    QHash<int, int> FById;              // check id -> index
-    QHash<int, QVector<int>> FChildren; // parent id -> indexes
+    std::vector<tyPickerCheck> FRows;
+    size_t FMine = 0;
+    // (check id, index) by id; of two rows of one id the later in table order answers.
+    std::vector<std::pair<int, int>> FById;
+    // Rows with a parent: its id, and the row's index, by parent then type and subject.
+    std::vector<int> FKidParent;
+    std::vector<int> FKidIndex;
     QString FOrganization;
+};
+
+// The check picker's tree as shown, in flat arrays: one node per shown check
+// (its catalogue row, its parent node, its place among its siblings) and the
+// children of each node side by side. One walk of the catalogue builds it; a
+// view asks it only for the rows it lays out.
+class TCheckTree
+{
+public:
+    // pSearch false: the roots meeting pCondition, each with its children (any
+    // organisation) below it; true: every check meeting pCondition, flat. A
+    // check is shown once, so a dependency cycle in the store ends.
+    void Build(const TCheckCatalogue &pCatalogue, bool pSearch, const tyCheckCondition &pCondition);
+    int Count() const { return int(FRow.size()); }
+    // The children of pNode, -1 for the top level.
+    int ChildCount(int pNode) const { return FFirst[size_t(pNode) + 2] - FFirst[size_t(pNode) + 1]; }
+    int Child(int pNode, int pPlace) const { return FKids[size_t(FFirst[size_t(pNode) + 1] + pPlace)]; }
+    int Parent(int pNode) const { return FParent[size_t(pNode)]; }
+    int Place(int pNode) const { return FPlace[size_t(pNode)]; }
+    const tyPickerCheck &Check(int pNode) const { return FCatalogue->RowAt(FRow[size_t(pNode)]); }
+
+private:
+    const TCheckCatalogue *FCatalogue = nullptr;
+    std::vector<int> FRow;
+    std::vector<int> FParent;
+    std::vector<int> FPlace;
+    // Children of node n: FKids[FFirst[n + 1] .. FFirst[n + 2]); n = -1 is the top level.
+    std::vector<int> FFirst{0, 0};
+    std::vector<int> FKids;
 };
 
 QString MW_CheckText(int pColumn, const tyPickerCheck &pCheck);

@@ -32,7 +32,7 @@ void MW_SetupList(TGridView *pGrid)
     pGrid->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void MW_SetupTree(QTreeWidget *pTree)
+void MW_SetupTree(QTreeView *pTree)
 {
     pTree->setItemDelegate(new TGridDelegate(pTree));
     pTree->setUniformRowHeights(false);

@@ -4,6 +4,7 @@
 #include "core/uTools.h"
 
 class QDateTimeEdit;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TGridView;
@@ -19,6 +20,6 @@ TDateTime MW_PickerValue(const QDateTimeEdit *pPicker);
 void MW_SetupList(TGridView *pGrid);
 
 // A tree whose texts are markup, drawn by the grid's delegate.
-void MW_SetupTree(QTreeWidget *pTree);
+void MW_SetupTree(QTreeView *pTree);
 void MW_SetMarkup(QTreeWidgetItem *pItem, int pColumn, const QString &pMarkup);
 QString MW_Markup(const QTreeWidgetItem *pItem, int pColumn);

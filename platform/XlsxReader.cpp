@@ -364,6 +364,112 @@ inline QByteArrayView EndName(const char *pFrom, const char *pGt)
     return QByteArrayView(pFrom, e - pFrom);
 }
 
+inline bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// One markup construct of a sheet part as both byte-wise passes read it, from
+// b[i] == '<' in the bytes b[0..n). A construct the bytes end inside is Cut:
+// the caller keeps it and reads on with the next chunk.
+struct tyMarkup
+{
+    enum tyKind { Cut, Declaration, Comment, CData, DocType, EndTag, StartTag, Bad } Kind = Cut;
+    qsizetype End = -1;  // one past the construct; unknown for Cut and DocType
+    QByteArrayView Name; // a tag's name
+    bool Empty = false;  // a start tag closed by "/>"
+};
+
+// pAttribute(name, value) gets a start tag's attributes in order, also those of
+// a tag that turns out cut (the caller then drops them). Bad: a start tag that
+// is not well-formed (an attribute without "=" or quotes, a "/" not before ">").
+template <typename Fn> tyMarkup ReadMarkup(const char *b, qsizetype n, qsizetype i, Fn pAttribute)
+{
+    tyMarkup m;
+    // Ends at the first pWhat from pFrom on.
+    const auto lEndsAt = [&](tyMarkup::tyKind pKind, const char *pWhat, qsizetype pFrom) {
+        pFrom = std::min(pFrom, n);
+        const qsizetype k = QByteArrayView(b + pFrom, n - pFrom).indexOf(QByteArrayView(pWhat));
+        if (k >= 0) {
+            m.Kind = pKind;
+            m.End = pFrom + k + qsizetype(std::strlen(pWhat));
+        }
+        return m;
+    };
+    if (n - i < 2)
+        return m;
+    if (b[i + 1] == '?')
+        return lEndsAt(tyMarkup::Declaration, "?>", i + 2);
+    if (b[i + 1] == '!') {
+        if (n - i < 9)
+            return m;
+        if (QByteArrayView(b + i, 4) == "<!--")
+            return lEndsAt(tyMarkup::Comment, "-->", i + 4);
+        if (QByteArrayView(b + i, 9) == "<![CDATA[")
+            return lEndsAt(tyMarkup::CData, "]]>", i + 9);
+        m.Kind = tyMarkup::DocType;
+        return m;
+    }
+    if (b[i + 1] == '/') {
+        const char *lGt = FindByte(b + i + 2, b + n, '>');
+        if (lGt) {
+            m.Kind = tyMarkup::EndTag;
+            m.End = lGt - b + 1;
+            m.Name = EndName(b + i + 2, lGt);
+        }
+        return m;
+    }
+    qsizetype q = i + 1;
+    while (q < n && !IsXmlSpace(b[q]) && b[q] != '/' && b[q] != '>')
+        ++q;
+    m.Name = QByteArrayView(b + i + 1, q - (i + 1));
+    for (;;) {
+        while (q < n && IsXmlSpace(b[q]))
+            ++q;
+        if (q >= n)
+            return m;
+        if (b[q] == '>') {
+            m.Kind = tyMarkup::StartTag;
+            m.End = q + 1;
+            return m;
+        }
+        if (b[q] == '/') {
+            if (q + 1 >= n)
+                return m;
+            m.Kind = b[q + 1] == '>' ? tyMarkup::StartTag : tyMarkup::Bad;
+            m.Empty = true;
+            m.End = q + 2;
+            return m;
+        }
+        const qsizetype a = q;
+        while (q < n && !IsXmlSpace(b[q]) && b[q] != '=' && b[q] != '>' && b[q] != '/')
+            ++q;
+        const QByteArrayView lAttr(b + a, q - a);
+        while (q < n && IsXmlSpace(b[q]))
+            ++q;
+        if (q >= n)
+            return m;
+        if (lAttr.isEmpty() || b[q] != '=') {
+            m.Kind = tyMarkup::Bad;
+            return m;
+        }
+        ++q;
+        while (q < n && IsXmlSpace(b[q]))
+            ++q;
+        if (q >= n)
+            return m;
+        if (b[q] != '"' && b[q] != '\'') {
+            m.Kind = tyMarkup::Bad;
+            return m;
+        }
+        const char *lEnd = FindByte(b + q + 1, b + n, b[q]);
+        if (!lEnd)
+            return m;
+        pAttribute(lAttr, QByteArrayView(b + q + 1, lEnd - (b + q + 1)));
+        q = lEnd - b + 1;
+    }
+}
+
 // A plain reference ("AB12", letters then digits, nothing else) read straight
 // from its bytes; false for anything else, which the text rules then take.
 bool PlainRef(QByteArrayView pRef, int &pCol, int &pRow)
@@ -866,7 +972,6 @@ struct TXlsxReader::tyImpl
                 lWide[k] = char16_t(static_cast<unsigned char>(pFrom[k]));
             return QStringView(lWide.data(), pFrom.size());
         };
-        const auto lSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
         for (;;) {
             const char *b = lBuf.constData();
             const qsizetype n = lBuf.size();
@@ -874,142 +979,87 @@ struct TXlsxReader::tyImpl
             const qsizetype i = lLt ? lLt - b : n;
             if (lDepth == 0)
                 for (qsizetype k = p; k < i; ++k)
-                    if (!lSpace(b[k]))
+                    if (!IsXmlSpace(b[k]))
                         return lGiveUp(); // text outside the root
             // A construct is taken whole; one cut by the chunk's end waits for the next chunk.
             bool lCut = false;
             qsizetype q = i;
             if (lLt) {
-                const auto lFind = [&](const char *pWhat, qsizetype pFrom) {
-                    const QByteArrayView lRest(b + std::min(pFrom, n), n - std::min(pFrom, n));
-                    const qsizetype k = lRest.indexOf(QByteArrayView(pWhat));
-                    return k < 0 ? qsizetype(-1) : std::min(pFrom, n) + k + qsizetype(std::strlen(pWhat));
-                };
-                if (n - i < 2) {
+                QByteArrayView lR, lRef;
+                bool lHasR = false, lHasRef = false;
+                const tyMarkup m = ReadMarkup(b, n, i, [&](QByteArrayView pAttr, QByteArrayView pValue) {
+                    if (Is(pAttr, "r") && !lHasR) {
+                        lR = pValue;
+                        lHasR = true;
+                    } else if (Is(pAttr, "ref") && !lHasRef) {
+                        lRef = pValue;
+                        lHasRef = true;
+                    }
+                });
+                q = m.End;
+                switch (m.Kind) {
+                case tyMarkup::Cut:
                     lCut = true;
-                } else if (b[i + 1] == '?') {
-                    q = lFind("?>", i + 2);
-                    lCut = q < 0;
-                    if (!lCut && QByteArrayView(b + i, q - i).startsWith("<?xml")) {
+                    break;
+                case tyMarkup::DocType: // a document type may declare entities
+                case tyMarkup::Bad:
+                    return lGiveUp();
+                case tyMarkup::Declaration:
+                    if (QByteArrayView(b + i, q - i).startsWith("<?xml")) {
                         const QByteArray lDecl = QByteArray(b + i, q - i).toLower();
                         const qsizetype e = lDecl.indexOf("encoding");
                         if (e >= 0 && lDecl.indexOf("utf-8", e) < 0)
                             return lGiveUp();
                     }
-                } else if (b[i + 1] == '!') {
-                    if (n - i < 9) {
-                        lCut = true;
-                    } else if (QByteArrayView(b + i, 4) == "<!--") {
-                        q = lFind("-->", i + 4);
-                        lCut = q < 0;
-                    } else if (QByteArrayView(b + i, 9) == "<![CDATA[") {
-                        if (lDepth == 0)
+                    break;
+                case tyMarkup::Comment:
+                    break;
+                case tyMarkup::CData:
+                    if (lDepth == 0)
+                        return lGiveUp();
+                    break;
+                case tyMarkup::EndTag: {
+                    if (m.Name.isEmpty() || --lDepth < 0)
+                        return lGiveUp();
+                    const QByteArrayView lLocal = LocalName(m.Name);
+                    if (lSkip > 0)
+                        --lSkip;
+                    else if (Is(lLocal, "row") && lAt.InRow)
+                        lAt.InRow = false;
+                    break;
+                }
+                case tyMarkup::StartTag: {
+                    if (m.Name.isEmpty() || (lDepth == 0 && lRoot))
+                        return lGiveUp();
+                    lRoot = true;
+                    if (!m.Empty)
+                        ++lDepth;
+                    const QByteArrayView lLocal = LocalName(m.Name);
+                    if (lSkip > 0) {
+                        if (!m.Empty)
+                            ++lSkip;
+                    } else if (Is(lLocal, "row")) {
+                        if (!lPlainBytes(lR))
                             return lGiveUp();
-                        q = lFind("]]>", i + 9);
-                        lCut = q < 0;
-                    } else
-                        return lGiveUp(); // a document type may declare entities
-                } else if (b[i + 1] == '/') {
-                    const char *lGt = FindByte(b + i + 2, b + n, '>');
-                    q = lGt ? lGt - b + 1 : -1;
-                    lCut = q < 0;
-                    if (!lCut) {
-                        const QByteArrayView lName = EndName(b + i + 2, lGt);
-                        if (lName.isEmpty() || --lDepth < 0)
-                            return lGiveUp();
-                        const QByteArrayView lLocal = LocalName(lName);
-                        if (lSkip > 0)
-                            --lSkip;
-                        else if (Is(lLocal, "row") && lAt.InRow)
+                        lAt.RowStartBytes(lR, lFail, lText);
+                        if (m.Empty)
                             lAt.InRow = false;
-                    }
-                } else {
-                    // A start tag: its name, then attributes up to ">" or "/>".
-                    q = i + 1;
-                    while (q < n && !lSpace(b[q]) && b[q] != '/' && b[q] != '>')
-                        ++q;
-                    const QByteArrayView lName(b + i + 1, q - (i + 1));
-                    QByteArrayView lR, lRef;
-                    bool lHasR = false, lHasRef = false, lEmpty = false, lDone = false;
-                    while (!lDone) {
-                        while (q < n && lSpace(b[q]))
-                            ++q;
-                        if (q >= n)
-                            break;
-                        if (b[q] == '>') {
-                            ++q;
-                            lDone = true;
-                        } else if (b[q] == '/') {
-                            if (q + 1 >= n)
-                                break;
-                            if (b[q + 1] != '>')
-                                return lGiveUp();
-                            q += 2;
-                            lEmpty = lDone = true;
-                        } else {
-                            const qsizetype a = q;
-                            while (q < n && !lSpace(b[q]) && b[q] != '=' && b[q] != '>' && b[q] != '/')
-                                ++q;
-                            const QByteArrayView lAttr(b + a, q - a);
-                            while (q < n && lSpace(b[q]))
-                                ++q;
-                            if (q >= n)
-                                break;
-                            if (lAttr.isEmpty() || b[q] != '=')
-                                return lGiveUp();
-                            ++q;
-                            while (q < n && lSpace(b[q]))
-                                ++q;
-                            if (q >= n)
-                                break;
-                            if (b[q] != '"' && b[q] != '\'')
-                                return lGiveUp();
-                            const char *lEnd = FindByte(b + q + 1, b + n, b[q]);
-                            if (!lEnd)
-                                break;
-                            const QByteArrayView lValue(b + q + 1, lEnd - (b + q + 1));
-                            q = lEnd - b + 1;
-                            if (Is(lAttr, "r") && !lHasR) {
-                                lR = lValue;
-                                lHasR = true;
-                            } else if (Is(lAttr, "ref") && !lHasRef) {
-                                lRef = lValue;
-                                lHasRef = true;
-                            }
-                        }
-                    }
-                    lCut = !lDone;
-                    if (!lCut) {
-                        if (lName.isEmpty() || (lDepth == 0 && lRoot))
+                    } else if (Is(lLocal, "c")) {
+                        if (!lPlainBytes(lR))
                             return lGiveUp();
-                        lRoot = true;
-                        if (!lEmpty)
-                            ++lDepth;
-                        const QByteArrayView lLocal = LocalName(lName);
-                        if (lSkip > 0) {
-                            if (!lEmpty)
-                                ++lSkip;
-                        } else if (Is(lLocal, "row")) {
-                            if (!lPlainBytes(lR))
-                                return lGiveUp();
-                            lAt.RowStartBytes(lR, lFail, lText);
-                            if (lEmpty)
-                                lAt.InRow = false;
-                        } else if (Is(lLocal, "c")) {
-                            if (!lPlainBytes(lR))
-                                return lGiveUp();
-                            lAt.CellStartBytes(lR, lFail, lText);
-                            pCell(lAt.Row, lAt.Col);
-                            if (!lEmpty)
-                                lSkip = 1;
-                        } else if (Is(lLocal, "mergeCell")) {
-                            if (!lPlainBytes(lRef))
-                                return lGiveUp();
-                            QRect lRange;
-                            if (MergeRange(lText(lRef), lRange))
-                                pMerge(lRange);
-                        }
+                        lAt.CellStartBytes(lR, lFail, lText);
+                        pCell(lAt.Row, lAt.Col);
+                        if (!m.Empty)
+                            lSkip = 1;
+                    } else if (Is(lLocal, "mergeCell")) {
+                        if (!lPlainBytes(lRef))
+                            return lGiveUp();
+                        QRect lRange;
+                        if (MergeRange(lText(lRef), lRange))
+                            pMerge(lRange);
                     }
+                    break;
+                }
                 }
             }
             if (lLt && !lCut) {
@@ -1097,7 +1147,6 @@ struct TXlsxReader::tyImpl
         QByteArray lBuf = s->Inflate();
         if (lBuf.startsWith("\xEF\xBB\xBF"))
             lBuf.remove(0, 3);
-        const auto lSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
         QVarLengthArray<char16_t, 32> lWide;
         const auto lView = [&](QByteArrayView pFrom) {
             lWide.resize(pFrom.size());
@@ -1175,150 +1224,107 @@ struct TXlsxReader::tyImpl
             }
             qsizetype q = i;
             if (lLt) {
-                const auto lFind = [&](const char *pWhat, qsizetype pFrom) {
-                    const QByteArrayView lRest(b + std::min(pFrom, n), n - std::min(pFrom, n));
-                    const qsizetype k = lRest.indexOf(QByteArrayView(pWhat));
-                    return k < 0 ? qsizetype(-1) : std::min(pFrom, n) + k + qsizetype(std::strlen(pWhat));
-                };
-                if (n - i < 2) {
+                QByteArrayView lR, lT, lS;
+                const tyMarkup m = ReadMarkup(b, n, i, [&](QByteArrayView pAttr, QByteArrayView pValue) {
+                    if (pValue.isNull())
+                        pValue = QByteArrayView("", 0);
+                    if (Is(pAttr, "r") && lR.isNull())
+                        lR = pValue;
+                    else if (Is(pAttr, "t") && lT.isNull())
+                        lT = pValue;
+                    else if (Is(pAttr, "s") && lS.isNull())
+                        lS = pValue;
+                });
+                q = m.End;
+                switch (m.Kind) {
+                case tyMarkup::Cut:
                     lCut = true;
-                } else if (b[i + 1] == '?') {
-                    q = lFind("?>", i + 2);
-                    lCut = q < 0;
-                } else if (b[i + 1] == '!') {
-                    if (n - i < 9) {
-                        lCut = true;
-                    } else if (QByteArrayView(b + i, 4) == "<!--") {
-                        q = lFind("-->", i + 4);
-                        lCut = q < 0;
-                    } else if (QByteArrayView(b + i, 9) == "<![CDATA[") {
-                        q = lFind("]]>", i + 9);
-                        lCut = q < 0;
-                        if (!lCut)
-                            lKeepText(b + i + 9, q - 3 - (i + 9), true);
-                    } else
-                        s->Fail(QStringLiteral("the part changed between its passes"));
-                } else if (b[i + 1] == '/') {
-                    const char *lGt = FindByte(b + i + 2, b + n, '>');
-                    q = lGt ? lGt - b + 1 : -1;
-                    lCut = q < 0;
-                    if (!lCut) {
-                        const QByteArrayView lName = EndName(b + i + 2, lGt);
-                        if (lOpen.empty() || !Same(lOpen.back(), lName))
-                            s->Fail(QStringLiteral("the end tag \"%1\" closes another element")
-                                        .arg(QString::fromUtf8(lName.first(std::min<qsizetype>(lName.size(), 40)))));
-                        lOpen.pop_back();
-                        const int lDepth = int(lOpen.size()); // depth of the element just closed
-                        const QByteArrayView lLocal = LocalName(lName);
-                        if (lCapture == lDepth)
-                            lEndCapture();
-                        if (lPhonetic == lDepth)
-                            lPhonetic = -1;
-                        if (lIsDepth == lDepth)
-                            lIsDepth = -1;
-                        if (lCellDepth == lDepth)
-                            lEndCell();
-                        else if (lCellDepth < 0 && Is(lLocal, "row") && lAt.InRow) {
+                    break;
+                case tyMarkup::DocType:
+                case tyMarkup::Bad:
+                    s->Fail(QStringLiteral("the part changed between its passes"));
+                case tyMarkup::Declaration:
+                case tyMarkup::Comment:
+                    break;
+                case tyMarkup::CData:
+                    lKeepText(b + i + 9, q - 3 - (i + 9), true);
+                    break;
+                case tyMarkup::EndTag: {
+                    if (lOpen.empty() || !Same(lOpen.back(), m.Name))
+                        s->Fail(QStringLiteral("the end tag \"%1\" closes another element")
+                                    .arg(QString::fromUtf8(m.Name.first(std::min<qsizetype>(m.Name.size(), 40)))));
+                    lOpen.pop_back();
+                    const int lDepth = int(lOpen.size()); // depth of the element just closed
+                    const QByteArrayView lLocal = LocalName(m.Name);
+                    if (lCapture == lDepth)
+                        lEndCapture();
+                    if (lPhonetic == lDepth)
+                        lPhonetic = -1;
+                    if (lIsDepth == lDepth)
+                        lIsDepth = -1;
+                    if (lCellDepth == lDepth)
+                        lEndCell();
+                    else if (lCellDepth < 0 && Is(lLocal, "row") && lAt.InRow) {
+                        lAt.InRow = false;
+                        pRowEnd(lAt.Row);
+                    }
+                    break;
+                }
+                case tyMarkup::StartTag: {
+                    const bool lEmpty = m.Empty;
+                    const int lDepth = int(lOpen.size()); // depth of this element
+                    if (!lEmpty)
+                        lOpen.emplace_back(m.Name.data(), size_t(m.Name.size()));
+                    const QByteArrayView lLocal = LocalName(m.Name);
+                    if (lCellDepth >= 0) {
+                        // Inside a cell: its value, or the texts of its inline string.
+                        if (lCapture >= 0 || lPhonetic >= 0) {
+                        } else if (Is(lLocal, "v") && lDepth == lCellDepth + 1) {
+                            lHasV = true;
+                            lInline = false;
+                            lRaw.clear();
+                            if (!lEmpty)
+                                lCapture = lDepth;
+                        } else if (Is(lLocal, "is") && lDepth == lCellDepth + 1) {
+                            lHasV = true;
+                            lInline = true;
+                            lText.clear();
+                            if (!lEmpty)
+                                lIsDepth = lDepth;
+                        } else if (lIsDepth >= 0 && Is(lLocal, "t")) {
+                            lRaw.clear();
+                            if (!lEmpty)
+                                lCapture = lDepth;
+                        } else if (lIsDepth >= 0 && (Is(lLocal, "rPh") || Is(lLocal, "phoneticPr"))) {
+                            if (!lEmpty)
+                                lPhonetic = lDepth;
+                        }
+                    } else if (Is(lLocal, "row")) {
+                        lAt.RowStartBytes(lR, lFail, lView);
+                        if (lEmpty) {
                             lAt.InRow = false;
                             pRowEnd(lAt.Row);
                         }
+                    } else if (Is(lLocal, "c")) {
+                        lAt.CellStartBytes(lR, lFail, lView);
+                        lCell = TXlsxCell();
+                        lCell.Col = lAt.Col;
+                        lTmp.clear();
+                        if (!lS.isNull())
+                            AppendText(*s, lTmp, lS.data(), lS.size(), false);
+                        lCell.Style = Index(QByteArrayView(lTmp.data(), qsizetype(lTmp.size())));
+                        if (lCell.Style < 0 || lCell.Style >= Styles.size())
+                            lCell.Style = 0;
+                        lType.clear();
+                        if (!lT.isNull())
+                            AppendText(*s, lType, lT.data(), lT.size(), false);
+                        lHasV = lInline = false;
+                        lCellDepth = lDepth;
+                        if (lEmpty)
+                            lEndCell();
                     }
-                } else {
-                    q = i + 1;
-                    while (q < n && !lSpace(b[q]) && b[q] != '/' && b[q] != '>')
-                        ++q;
-                    const QByteArrayView lName(b + i + 1, q - (i + 1));
-                    QByteArrayView lR, lT, lS;
-                    bool lEmpty = false, lDone = false;
-                    while (!lDone) {
-                        while (q < n && lSpace(b[q]))
-                            ++q;
-                        if (q >= n)
-                            break;
-                        if (b[q] == '>') {
-                            ++q;
-                            lDone = true;
-                        } else if (b[q] == '/') {
-                            if (q + 1 >= n)
-                                break;
-                            q += 2;
-                            lEmpty = lDone = true;
-                        } else {
-                            const qsizetype a = q;
-                            while (q < n && !lSpace(b[q]) && b[q] != '=' && b[q] != '>' && b[q] != '/')
-                                ++q;
-                            const QByteArrayView lAttr(b + a, q - a);
-                            while (q < n && (lSpace(b[q]) || b[q] == '='))
-                                ++q;
-                            if (q >= n)
-                                break;
-                            const char *lEnd = FindByte(b + q + 1, b + n, b[q]);
-                            if (!lEnd)
-                                break;
-                            const QByteArrayView lValue(b + q + 1, lEnd - (b + q + 1));
-                            q = lEnd - b + 1;
-                            if (Is(lAttr, "r") && lR.isNull())
-                                lR = lValue.isNull() ? QByteArrayView("", 0) : lValue;
-                            else if (Is(lAttr, "t") && lT.isNull())
-                                lT = lValue.isNull() ? QByteArrayView("", 0) : lValue;
-                            else if (Is(lAttr, "s") && lS.isNull())
-                                lS = lValue.isNull() ? QByteArrayView("", 0) : lValue;
-                        }
-                    }
-                    lCut = !lDone;
-                    if (!lCut) {
-                        const int lDepth = int(lOpen.size()); // depth of this element
-                        if (!lEmpty)
-                            lOpen.emplace_back(lName.data(), size_t(lName.size()));
-                        const QByteArrayView lLocal = LocalName(lName);
-                        if (lCellDepth >= 0) {
-                            // Inside a cell: its value, or the texts of its inline string.
-                            if (lCapture >= 0 || lPhonetic >= 0) {
-                            } else if (Is(lLocal, "v") && lDepth == lCellDepth + 1) {
-                                lHasV = true;
-                                lInline = false;
-                                lRaw.clear();
-                                if (!lEmpty)
-                                    lCapture = lDepth;
-                            } else if (Is(lLocal, "is") && lDepth == lCellDepth + 1) {
-                                lHasV = true;
-                                lInline = true;
-                                lText.clear();
-                                if (!lEmpty)
-                                    lIsDepth = lDepth;
-                            } else if (lIsDepth >= 0 && Is(lLocal, "t")) {
-                                lRaw.clear();
-                                if (!lEmpty)
-                                    lCapture = lDepth;
-                            } else if (lIsDepth >= 0 && (Is(lLocal, "rPh") || Is(lLocal, "phoneticPr"))) {
-                                if (!lEmpty)
-                                    lPhonetic = lDepth;
-                            }
-                        } else if (Is(lLocal, "row")) {
-                            lAt.RowStartBytes(lR, lFail, lView);
-                            if (lEmpty) {
-                                lAt.InRow = false;
-                                pRowEnd(lAt.Row);
-                            }
-                        } else if (Is(lLocal, "c")) {
-                            lAt.CellStartBytes(lR, lFail, lView);
-                            lCell = TXlsxCell();
-                            lCell.Col = lAt.Col;
-                            lTmp.clear();
-                            if (!lS.isNull())
-                                AppendText(*s, lTmp, lS.data(), lS.size(), false);
-                            lCell.Style = Index(QByteArrayView(lTmp.data(), qsizetype(lTmp.size())));
-                            if (lCell.Style < 0 || lCell.Style >= Styles.size())
-                                lCell.Style = 0;
-                            lType.clear();
-                            if (!lT.isNull())
-                                AppendText(*s, lType, lT.data(), lT.size(), false);
-                            lHasV = lInline = false;
-                            lCellDepth = lDepth;
-                            if (lEmpty)
-                                lEndCell();
-                        }
-                    }
+                    break;
+                }
                 }
             }
             if (lLt && !lCut) {

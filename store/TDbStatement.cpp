@@ -405,6 +405,7 @@ void TDbStatement::Open()
     FEof = false;
     sqlite3_stmt *lStmt = FStmts[lLast];
     const int lCount = sqlite3_column_count(lStmt);
+    FColumnCount = lCount;
     for (int i = 0; i < lCount; ++i) {
         const QString lName = QString::fromUtf8(sqlite3_column_name(lStmt, i)).toLower();
         if (!FColumns.contains(lName))
@@ -529,7 +530,8 @@ sqlite3_stmt *TDbStatement::ColumnStatement(int pIndex) const
 {
     RequireRow();
     sqlite3_stmt *lStmt = FStmts.back();
-    if (pIndex < 0 || pIndex >= sqlite3_column_count(lStmt))
+    // The count noted at Open: each call into the engine takes its lock, and rows read many values.
+    if (pIndex < 0 || pIndex >= FColumnCount)
         throw EDatabaseError(QStringLiteral("Column %1 not found\n%2").arg(pIndex).arg(FSQL));
     return lStmt;
 }

@@ -169,5 +169,6 @@ private:
     bool FOnRow = false;
     bool FEof = false;
     QHash<QString, int> FColumns; // lower-case name -> index
+    int FColumnCount = 0;         // of the open result set
     int FRowsAffected = 0;
 };

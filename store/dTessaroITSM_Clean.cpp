@@ -320,6 +320,78 @@ bool TCheckRowClean::Text(const tyLabels *pLabels, QString &pValue)
     return true;
 }
 
+TCheckRowCleaner::TCheckRowCleaner(TTessaroITSM &pDm, const QString &pTable, const QStringList &pColumns)
+    : FRules(pColumns.size())
+{
+    // The same reading of the table's columns as CleanTable's.
+    QHash<QString, QPair<QString, QString>> lTypes; // lower-case name -> name, type
+    int lKeys = 0;
+    QString lKey;
+    {
+        auto lQuery = pDm.DB_CreateQuery();
+        lQuery->SetSQL(QStringLiteral("pragma table_info(%1)").arg(SqlName(pTable)));
+        lQuery->Open();
+        while (lQuery->Next()) {
+            const QString n = lQuery->Value("name").toString();
+            lTypes.insert(n.toLower(), {n, lQuery->Value("type").toString()});
+            if (lQuery->Value("pk").toInt() > 0) {
+                ++lKeys;
+                lKey = n;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < pColumns.size(); ++i) {
+        const auto it = lTypes.constFind(pColumns[i].toLower());
+        if (it == lTypes.cend() || NodeDataColumns().contains(it->first))
+            continue;
+        const QString &lName = it->first;
+        tyRule &r = FRules[i];
+        if (it->second == QLatin1String("TEXT")) {
+            r.Kind = tyRule::Text;
+            r.Labels = TCheckRowClean::Labels(lName);
+        } else if (it->second == QLatin1String("INTEGER") && !(lKeys == 1 && lName == lKey)) {
+            r.Kind = tyRule::Integer;
+            const auto lExtra = CheckCleans().constFind(lName);
+            if (lExtra == CheckCleans().cend())
+                continue;
+            for (const auto &e : *lExtra) {
+                bool lOk = false;
+                const qint64 v = e.first.toLongLong(&lOk);
+                if (!lOk || e.second != QLatin1String("NULL")) {
+                    r.Kind = tyRule::None; // a replacement of another form: left to the clean
+                    break;
+                }
+                r.Nulls.append(v);
+            }
+        }
+    }
+}
+
+void TCheckRowCleaner::Apply(QVector<QVariant> &pValues) const
+{
+    for (qsizetype i = 0; i < FRules.size() && i < pValues.size(); ++i) {
+        const tyRule &r = FRules[i];
+        QVariant &v = pValues[i];
+        switch (r.Kind) {
+        case tyRule::None:
+            break;
+        case tyRule::Text:
+            if (v.typeId() == QMetaType::QString) {
+                QString t = v.toString();
+                v = TCheckRowClean::Text(r.Labels, t) ? QVariant(t) : QVariant();
+            }
+            break;
+        case tyRule::Integer:
+            if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+                const qint64 n = v.toLongLong();
+                if (n < 0 || r.Nulls.contains(n))
+                    v = QVariant();
+            }
+            break;
+        }
+    }
+}
+
 void TTessaroITSM::Db_CleanTable(const QString &pTable)
 {
     CleanTable(*this, pTable, {});

@@ -2,6 +2,7 @@
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "core/uInventoryFields.h"
+#include "platform/GridFill.h"
 #include "store/TDbSave.h"
 #include "store/dTessaroITSM_Columns.h"
 #include "store/dTessaroITSM_Tags.h"
@@ -50,6 +51,8 @@ void TTessaroITSM::Db_SaveSAPSystems(const tySAPSystems &pSap, IProgressBar *pPr
     p.Method = QStringLiteral("TTessaroITSM.Db_SaveSAPSystems");
     p.TruncateTables = {QStringLiteral("SAP_Systems"), QStringLiteral("SAP_Instances"),
                         QStringLiteral("SAP_Components")};
+    // Pumped after each system's rows, at most every 50 ms (see the components below).
+    p.PumpPerRecord = false;
     p.Tables.push_back(
         {QStringLiteral("SAP_Systems"), C::SAPSystems(), {}, [&lTags](TDbStatement &c, const tySAPSystem &s) {
              static const auto lRow =
@@ -76,6 +79,7 @@ void TTessaroITSM::Db_SaveSAPSystems(const tySAPSystems &pSap, IProgressBar *pPr
                  c.BindInteger("sap_id", s.id);
                  c.Execute();
              }
+             GridPumpEvents();
          }});
     // Rows of an absent system or of an instance without its system reference go.
     p.AfterSQL = {QStringLiteral("DELETE FROM SAP_Systems WHERE id < 0"),

@@ -2,6 +2,7 @@
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "core/uInventoryFields.h"
+#include "platform/GridFill.h"
 #include "store/TDbSave.h"
 #include "store/dTessaroITSM_Columns.h"
 #include "store/dTessaroITSM_Tags.h"
@@ -136,15 +137,14 @@ void TTessaroITSM::Db_SaveEquipmentList(const L &pItems, const QString &pKind, c
             ++lIndex;
             lRows.Equipment(*lEquipment, lItem);
             lEquipment->Execute();
-            PumpEvents();
             lRows.Configuration(*lConfiguration, lItem);
             lConfiguration->Execute();
-            PumpEvents();
             lRows.Accounting(*lAccounting, lItem);
             lAccounting->Execute();
-            PumpEvents();
             lTags.Save(lItem.uuid, lItem.tags, true);
-            PumpEvents();
+            // A pump per row cost more than the rows (a poll of the event
+            // sources each time): the bar repaints every 50 ms instead.
+            GridPumpEvents();
         }
     }
     // Every check takes its node's environment and description, whatever the

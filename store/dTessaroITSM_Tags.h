@@ -2,6 +2,7 @@
 // The tags of one object after another, on two prepared statements: the
 // equipment and SAP saves write many objects' tags in one call.
 #include "core/DbugIntf.h"
+#include "platform/GridFill.h"
 #include "store/TDbSave.h"
 #include "store/dTessaroITSM_Columns.h"
 
@@ -41,7 +42,7 @@ public:
             FInsert->BindInteger("id", t.id);
             FInsert->BindText("name", t.name);
             FInsert->Execute();
-            PumpEvents();
+            GridPumpEvents();
         }
     }
 

@@ -13,6 +13,7 @@
 #include "platform/Progress.h"
 #include "store/dTessaroITSM_Tags.h"
 #include "store/dTessaroITSM_XlsLayouts.h"
+#include "store/uCheckTables.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -171,14 +172,17 @@ public:
         FInsert = FDm.DB_CreateCommand();
         FInsert->SetSQL(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
                             .arg(SqlName(FImp.Table), lNames.join(u", "), lMarkers.join(u", ")));
+        FInsertHas = Markers(*FInsert, FImp.Columns);
         if (FImp.UpdateByUuid) {
             FUpdate = FDm.DB_CreateCommand();
             FUpdate->SetSQL(
                 QStringLiteral("UPDATE %1 SET %2 WHERE uuid = :uuid").arg(SqlName(FImp.Table), lSets.join(u", ")));
+            FUpdateHas = Markers(*FUpdate, FImp.Columns);
         }
         if (!FImp.AfterSQL.isEmpty()) {
             FAfter = FDm.DB_CreateCommand();
             FAfter->SetSQL(FImp.AfterSQL);
+            FAfterHas = Markers(*FAfter, FImp.AfterColumns);
         }
         if (!FImp.DeletePerUuid.isEmpty()) {
             FDelete = FDm.DB_CreateCommand();
@@ -186,6 +190,12 @@ public:
         }
         if (FImp.TagsColumn >= 0)
             FTags = std::make_unique<TTagWriter>(FDm);
+        if (FImp.CheckRows) {
+            QStringList lColumns;
+            for (const tyXlsColumn &c : FImp.Columns)
+                lColumns << QLatin1String(c.Store);
+            FCleaner = std::make_unique<TCheckRowCleaner>(FDm, FImp.Table, lColumns);
+        }
     }
 
     // The sheet column being read when a conversion fails, -1 outside one.
@@ -233,21 +243,23 @@ public:
             FImp.CustomRow(FDm, lRow, FComputed);
         // Every value is converted before anything runs: a bad cell stores nothing of its row.
         Convert(FImp.Columns, lRow, lFound, FValues);
+        if (FCleaner)
+            FCleaner->Apply(FValues);
         if (FAfter)
             Convert(FImp.AfterColumns, lRow, lFound, FAfterValues);
         FColumn = -1;
         bool lDone = false;
         if (FUpdate) {
-            Bind(*FUpdate, FImp.Columns, FValues);
+            Bind(*FUpdate, FImp.Columns, FUpdateHas, FValues);
             FUpdate->Execute();
             lDone = FUpdate->RowsAffected() > 0;
         }
         if (!lDone) {
-            Bind(*FInsert, FImp.Columns, FValues);
+            Bind(*FInsert, FImp.Columns, FInsertHas, FValues);
             FInsert->Execute();
         }
         if (FAfter) {
-            Bind(*FAfter, FImp.AfterColumns, FAfterValues);
+            Bind(*FAfter, FImp.AfterColumns, FAfterHas, FAfterValues);
             FAfter->Execute();
         }
         if (FTags)
@@ -322,10 +334,20 @@ private:
         }
     }
 
-    static void Bind(TDbStatement &pStatement, const tyXlsColumns &pColumns, const QVector<QVariant> &pValues)
+    // Which columns the statement has a marker for: asked once, not per row.
+    static std::vector<bool> Markers(const TDbStatement &pStatement, const tyXlsColumns &pColumns)
+    {
+        std::vector<bool> lHas;
+        for (const tyXlsColumn &c : pColumns)
+            lHas.push_back(pStatement.HasParam(c.Store));
+        return lHas;
+    }
+
+    static void Bind(TDbStatement &pStatement, const tyXlsColumns &pColumns, const std::vector<bool> &pHas,
+                     const QVector<QVariant> &pValues)
     {
         for (qsizetype i = 0; i < pColumns.size(); ++i)
-            if (pStatement.HasParam(pColumns[i].Store))
+            if (pHas[size_t(i)])
                 pStatement.Bind(pColumns[i].Store, pValues[i]);
     }
 
@@ -333,9 +355,11 @@ private:
     const tyXlsImporter &FImp;
     std::unique_ptr<TDbStatement> FInsert, FUpdate, FAfter, FDelete;
     std::unique_ptr<TTagWriter> FTags;
+    std::unique_ptr<TCheckRowCleaner> FCleaner;
     QSet<QString> FDeleted;
     QVariantHash FComputed;
     QVector<QVariant> FValues, FAfterValues;
+    std::vector<bool> FInsertHas, FUpdateHas, FAfterHas;
     int FColumn = -1;
 };
 

@@ -580,6 +580,7 @@ QVector<tyXlsImporter> MakeImporters()
                                   {QStringLiteral("Checks"), QStringLiteral("GroupCheck")});
     // The labels become codes; the service download's table is left alone.
     lChecks.After = [](TTessaroITSM &pDm) { pDm.Db_CleanTableChecks(false); };
+    lChecks.CheckRows = true;
     v.append(lChecks);
 
     v.append(Nothing("XLS_Import_90_GetMoreInfos"));

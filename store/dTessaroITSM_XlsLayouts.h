@@ -70,6 +70,9 @@ struct tyXlsImporter
     QString DeletePerUuid;
     // A row that needs more than a map (relationships): it sets the Computed columns.
     std::function<void(TTessaroITSM &pDm, const TXlsRow &pRow, QVariantHash &pValues)> CustomRow;
+    // Rows are cleaned as the checks' normalisation (After) cleans them, before
+    // they are stored: it then rewrites none.
+    bool CheckRows = false;
     // Run after the last row (the checks' normalisation).
     std::function<void(TTessaroITSM &pDm)> After;
 };

@@ -60,6 +60,26 @@ public:
     static bool Text(const tyLabels *pLabels, QString &pValue);
 };
 
+// The clean of a check table applied to whole rows before they are written by
+// a writer of many rows: the clean that follows then finds them clean and
+// rewrites none. A value of another type than its column's is left to that clean.
+class TCheckRowCleaner
+{
+public:
+    // pColumns: the row's values in order, by column name (any case).
+    TCheckRowCleaner(TTessaroITSM &pDm, const QString &pTable, const QStringList &pColumns);
+    void Apply(QVector<QVariant> &pValues) const;
+
+private:
+    struct tyRule
+    {
+        enum tyKind : unsigned char { None, Text, Integer } Kind = None;
+        const TCheckRowClean::tyLabels *Labels = nullptr; // Text: label -> code
+        QVector<qint64> Nulls;                            // Integer: values that become NULL beside the negatives
+    };
+    QVector<tyRule> FRules;
+};
+
 // The document ids that DB_AddDocumentsIds resolves: asked of the service
 // first (reads and calls only), written afterwards in one transaction, so a
 // sort holds no write lock while the service answers.

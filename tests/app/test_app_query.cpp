@@ -157,6 +157,27 @@ private slots:
         QCOMPARE(lastQty, u"600"_s);
     }
 
+    // Values SQLite gives as infinities leave the console as text other readers accept.
+    void exportNonFinite()
+    {
+        TfrmQuery q;
+        q.Editor()->setText(u"SELECT 1e999 AS Big, -1e999 AS Small"_s);
+        q.bbtExecuteClick();
+        QTemporaryDir dir;
+        SaveDialogSetNextAnswer(dir.filePath(u"inf.xlsx"_s));
+        MessageDlgSetNextAnswer(QMessageBox::No);
+        q.bbtSaveXls0Click();
+        SaveDialogTakeProposals();
+        QCOMPARE(MessageDlgTakeTexts(), QStringList{u"Open the file in Excel ?"_s});
+        TXlsxReader r(dir.filePath(u"inf.xlsx"_s));
+        QStringList texts;
+        r.readRows(0, [&](int, const QVector<TXlsxCell> &pCells) {
+            for (const TXlsxCell &c : pCells)
+                texts << c.Text;
+        });
+        QCOMPARE(texts, (QStringList{u"Big"_s, u"Small"_s, u"INF"_s, u"-INF"_s}));
+    }
+
     void editableSelect_data()
     {
         QTest::addColumn<QString>("sql");

@@ -4,6 +4,7 @@
 #include "maintenance/uMaintenanceData.h"
 
 #include <QtTest>
+#include <functional>
 
 namespace {
 tyOrganization Bcl()
@@ -204,6 +205,53 @@ private slots:
         // Subjects shown literally.
         QCOMPARE(lCat.Row(35)->Subject, QStringLiteral("&lt;ERT&gt; availability"));
         QVERIFY(MW_CheckText(0, *lCat.Row(35)).contains(QStringLiteral("&lt;ERT&gt;")));
+    }
+
+    // The tree the picker's view shows: each node's children through the flat
+    // arrays, as "id:depth" in display order.
+    void checkTree_data()
+    {
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole tree") << false << QString() << QString()
+                                    << QStringLiteral("100:0 36:1 20:1 31:0 32:0 33:0 34:0 35:0 41:0");
+        QTest::newRow("subject search, flat")
+            << true << QString() << QStringLiteral("->") << QStringLiteral("20:0 32:0 33:0 34:0");
+        QTest::newRow("one environment")
+            << false << QStringLiteral("Test") << QString() << QStringLiteral("31:0 34:0 35:0");
+    }
+
+    void checkTree()
+    {
+        QFETCH(bool, search);
+        QFETCH(QString, environment);
+        QFETCH(QString, subject);
+        QFETCH(QString, shown);
+        TCheckCatalogue lCat;
+        lCat.Load(cBcl);
+        tyCheckCondition lCondition;
+        lCondition.Active = !environment.isEmpty() || !subject.isEmpty();
+        if (!environment.isEmpty())
+            lCondition.Environment = environment;
+        lCondition.HasSubject = !subject.isEmpty();
+        lCondition.Subject = subject;
+        TCheckTree lTree;
+        lTree.Build(lCat, search, lCondition);
+        QStringList lShown;
+        std::function<void(int, int)> walk = [&](int pNode, int pDepth) {
+            for (int i = 0; i < lTree.ChildCount(pNode); ++i) {
+                const int lChild = lTree.Child(pNode, i);
+                QCOMPARE(lTree.Parent(lChild), pNode);
+                QCOMPARE(lTree.Place(lChild), i);
+                lShown << QStringLiteral("%1:%2").arg(lTree.Check(lChild).CheckID).arg(pDepth);
+                walk(lChild, pDepth + 1);
+            }
+        };
+        walk(-1, 0);
+        QCOMPARE(lShown.join(QLatin1Char(' ')), shown);
+        QCOMPARE(lTree.Count(), int(lShown.size()));
     }
 
     void grids()

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrlQuery>
 #include <QtTest>
@@ -83,6 +84,15 @@ QTreeWidgetItem *FindLeaf(QTreeWidget *pTree, int pColumn, const QString &pText)
 {
     const QList<QTreeWidgetItem *> lFound = pTree->findItems(pText, Qt::MatchExactly | Qt::MatchRecursive, pColumn);
     return lFound.isEmpty() ? nullptr : lFound.first();
+}
+
+// The same search in a tree shown through a model: the row (column 0) whose pColumn reads pText.
+QModelIndex FindLeaf(QTreeView *pTree, int pColumn, const QString &pText)
+{
+    QAbstractItemModel *m = pTree->model();
+    const QModelIndexList lFound =
+        m->match(m->index(0, pColumn), Qt::DisplayRole, pText, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    return lFound.isEmpty() ? QModelIndex() : lFound.first().siblingAtColumn(0);
 }
 
 } // namespace
@@ -598,37 +608,41 @@ private slots:
         Routes(json::array({Org(2, cBcl.toUtf8().constData(), true)}));
         Answer([](QWidget *pDialog) {
             auto *lList = Child<TGridView>(pDialog, "asgList");
-            auto *lChecks = Child<QTreeWidget>(pDialog, "actvChecks");
+            auto *lChecks = Child<QTreeView>(pDialog, "actvChecks");
+            QAbstractItemModel *lModel = lChecks->model();
+            const auto lTick = [](const QModelIndex &pRow) {
+                return pRow.siblingAtColumn(0).data(Qt::CheckStateRole).value<Qt::CheckState>();
+            };
             // Id 999 belongs to no check of the organisation: chosen, never listed.
             QCOMPARE(GridIds(lList), QList<int>({100, 34}));
             // Node and check cells hold two lines: their rows show both, the header row one.
             QVERIFY(lList->rowHeight(1) >= 2 * lList->fontMetrics().height());
             QVERIFY(lList->rowHeight(0) < 2 * lList->fontMetrics().height());
             // The whole tree: children of any organisation under their parent.
-            QTreeWidgetItem *lRoot = FindLeaf(lChecks, 2, QStringLiteral("100"));
-            QVERIFY(lRoot);
-            QCOMPARE(lRoot->childCount(), 2);
-            QCOMPARE(lRoot->child(0)->text(2), QStringLiteral("36"));
+            const QModelIndex lRoot = FindLeaf(lChecks, 2, QStringLiteral("100"));
+            QVERIFY(lRoot.isValid());
+            QCOMPARE(lModel->rowCount(lRoot), 2);
+            QCOMPARE(lModel->index(0, 2, lRoot).data().toString(), QStringLiteral("36"));
             // A tick concerns that check only.
-            QCOMPARE(lRoot->child(1)->checkState(0), Qt::Unchecked);
-            lRoot->child(1)->setCheckState(0, Qt::Checked);
+            QCOMPARE(lTick(lModel->index(1, 0, lRoot)), Qt::Unchecked);
+            QVERIFY(lModel->setData(lModel->index(1, 0, lRoot), Qt::Checked, Qt::CheckStateRole));
             QCOMPARE(GridIds(lList), QList<int>({100, 20, 34}));
             // Subject search: every arrow of the organisation, flat; "Select all" ticks them.
             Child<QLineEdit>(pDialog, "edtFilterSubject")->setText(QStringLiteral("->"));
             emit Child<QLineEdit>(pDialog, "edtFilterSubject")->returnPressed();
-            QCOMPARE(lChecks->topLevelItemCount(), 4);
+            QCOMPARE(lModel->rowCount(), 4);
             Click(pDialog, "bbtSelectAll");
             QCOMPARE(GridIds(lList), QList<int>({100, 20, 32, 33, 34}));
             // Back to the full tree: ticks follow.
             Child<QLineEdit>(pDialog, "edtFilterSubject")->clear();
             emit Child<QLineEdit>(pDialog, "edtFilterSubject")->returnPressed();
-            QCOMPARE(FindLeaf(lChecks, 2, QStringLiteral("32"))->checkState(0), Qt::Checked);
+            QCOMPARE(lTick(FindLeaf(lChecks, 2, QStringLiteral("32"))), Qt::Checked);
             // A node of the left tree: its root checks only.
             auto *lNodes = Child<QTreeWidget>(pDialog, "atvEnvironmentsAndNodes");
             QTreeWidgetItem *lTest = lNodes->topLevelItem(1);
             QVERIFY(MW_Markup(lTest, 0).contains(QStringLiteral("Test")));
             lNodes->setCurrentItem(lTest->child(2)); // Test / Server
-            QCOMPARE(lChecks->topLevelItemCount(), 2);
+            QCOMPARE(lModel->rowCount(), 2);
             Click(pDialog, "bbtSelectNone");
             QCOMPARE(GridIds(lList), QList<int>({100, 20, 32, 33}));
             Click(pDialog, "bbtOk");

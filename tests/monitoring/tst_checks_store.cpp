@@ -654,6 +654,53 @@ private slots:
         QCOMPARE(Rows(*FDm, lAll), lSaved);
     }
 
+    // A writer of many rows cleans each before writing it (the workbook import):
+    // the value stored is what the clean would make of it, so the clean that
+    // follows changes nothing; a value of another type than its column's is left to it.
+    void rowCleanerWritesWhatTheCleanLeaves_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("written");
+        QTest::addColumn<QVariant>("cleaned");
+        const auto row = [](const char *pName, const char *f, QVariant v, QVariant w, QVariant c) {
+            QTest::newRow(pName) << QString::fromUtf8(f) << v << w << c;
+        };
+        row("label", "status", S("Actif"), S("ACTIVE"), S("ACTIVE"));
+        row("label, any case of the column name", "STATUS", S("Under test"), S("TEST"), S("TEST"));
+        row("label of another column", "CheckType", S("Actif"), S("Actif"), S("Actif"));
+        row("severity", "secondThreshold_severity", S("Très haute"), S("VERY_HIGH"), S("VERY_HIGH"));
+        row("inherited schedule", "schedule_description", S("Follow parent schedule"), N(), N());
+        row("empty text", "subject", S(""), N(), N());
+        row("blank text", "Subject", S(" "), S(" "), S(" "));
+        row("parent 0", "parentId", I(0), N(), N());
+        row("negative count", "displayCount", I(-2), N(), N());
+        row("count", "displayCount", I(3), I(3), I(3));
+        row("row key stays negative", "checkId", I(-5), I(-5), I(-5));
+        row("yes word", "HasChildren", QVariant(true), I(1), I(1));
+        row("node environment left to its fill", "environment_reference", S(""), S(""), N());
+        row("text in a number column left to the clean", "parentId", S("-3"), I(-3), N());
+    }
+    void rowCleanerWritesWhatTheCleanLeaves()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, written);
+        QFETCH(QVariant, cleaned);
+        QStringList lColumns = {QStringLiteral("RowID"), field};
+        QVector<QVariant> lValues = {I(1), value};
+        if (field != u"checkId") {
+            lColumns.prepend(QStringLiteral("checkId"));
+            lValues.prepend(I(7));
+        }
+        TCheckRowCleaner(*FDm, ChecksTable(false), lColumns).Apply(lValues);
+        Insert(*FDm, ChecksTable(false), lColumns, QVariantList(lValues.begin(), lValues.end()));
+        const QString lRead = QStringLiteral("SELECT %1 FROM Checks").arg(SqlName(field));
+        QCOMPARE(One(*FDm, lRead), written);
+        FDm->Db_CleanTableChecks(false);
+        QCOMPARE(One(*FDm, lRead), cleaned);
+    }
+
     // Cleaning every table right after a save still turns the '' environment
     // that a node hands to its checks into NULL.
     void cleanTablesAfterASave()
