@@ -21,6 +21,7 @@
 #include <optional>
 
 struct tyExportSheet;
+class TCheckNodeData;
 struct tyCrossTab;
 
 class TTessaroITSM : public QObject, public IDbSession
@@ -403,6 +404,11 @@ protected:
     // The store as Checks_API was left cleaned and filled: while it stays so,
     // a save cleans only the rows it adds (RowIDs pFromRowID..pToRowID; all when pTo < pFrom).
     TDbStore::tyStamp FChecksApiClean;
+    // Kept by a save for the next one while the store stays as that save left
+    // it (FChecksApiSaved): the node data read from Equipment, the last RowID written.
+    TDbStore::tyStamp FChecksApiSaved;
+    std::shared_ptr<const TCheckNodeData> FChecksApiNodes;
+    qint64 FChecksApiLastRowID = 0;
     void CleanChecks(bool pAPI, qint64 pFromRowID, qint64 pToRowID);
     std::function<void(int)> FLoadingShow;
     std::function<void()> FLoadingHide;

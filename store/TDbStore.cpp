@@ -135,6 +135,27 @@ TDbCacheScope::~TDbCacheScope()
     }
 }
 
+TDbCheckpointScope::TDbCheckpointScope(TDbStore &pStore, int pPages) : FStore(pStore)
+{
+    try {
+        FOld = PragmaValue(FStore.Handle(), "PRAGMA wal_autocheckpoint");
+        if (FOld >= 0)
+            FStore.ExecDirect(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pPages));
+    } catch (...) {
+        FOld = -1; // the checkpoint then comes as usual
+    }
+}
+
+TDbCheckpointScope::~TDbCheckpointScope()
+{
+    try {
+        if (FStore.IsOpen() && FOld >= 0)
+            FStore.ExecDirect(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(FOld));
+    } catch (...) {
+        // A later checkpoint only comes later: never let it end the program.
+    }
+}
+
 TDbStore::tyStamp TDbStore::Stamp() const
 {
     if (!FHandle)

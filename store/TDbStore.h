@@ -104,6 +104,22 @@ private:
     qint64 FOld = 0;
 };
 
+// No automatic checkpoint at the commits made while the scope lives: the
+// WAL keeps those pages and the next commit after it copies each page back
+// once. The setting the store had comes back at the end.
+class TDbCheckpointScope
+{
+public:
+    TDbCheckpointScope(TDbStore &pStore, int pPages);
+    ~TDbCheckpointScope();
+    TDbCheckpointScope(const TDbCheckpointScope &) = delete;
+    TDbCheckpointScope &operator=(const TDbCheckpointScope &) = delete;
+
+private:
+    TDbStore &FStore;
+    qint64 FOld = 0;
+};
+
 // One transaction around a save. Begins only when none is running, so a
 // routine called inside another's transaction joins it; a transaction the
 // program did not begin (typed by hand) is refused with EDatabaseError before

@@ -154,6 +154,9 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
     // one after another then costs each sheet's rows, not the whole table each time.
     const TDbStore::tyStamp lStart = FStore.Stamp();
     qint64 lOwnChanges = 0;
+    // A save of one organisation's checks touches most pages of a large table
+    // (their check ids interleave with the others'): kept in memory, not spilled mid-way.
+    TDbCacheScope lCache(FStore, 64 * 1024);
     TDbTransaction lTransaction(FStore);
     if (pTruncate) {
         auto lDelete = DB_CreateCommand();
@@ -161,22 +164,33 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         lDelete->Execute();
         lOwnChanges += lDelete->RowsAffected();
     }
-    int lRowID = 0;
-    {
+    // The store as the last save left it: its node data and last RowID still hold.
+    const bool lAsLeft = FChecksApiNodes && !FChecksApiSaved.IsEmpty() && lStart == FChecksApiSaved;
+    qint64 lRowID = 0; // an emptied table is numbered from 1 again
+    if (!pTruncate && lAsLeft)
+        lRowID = FChecksApiLastRowID;
+    else if (!pTruncate) {
         auto lQuery = DB_CreateQuery();
         lQuery->SetSQL(QStringLiteral("SELECT MAX(RowID) FROM Checks_API"));
         lQuery->Open();
         if (lQuery->Next() && !lQuery->Value(0).isNull())
             lRowID = lQuery->Value(0).toInt();
     }
-    auto lCmd = DB_CreateCommand();
-    lCmd->SetSQL(QStringLiteral(
-        "INSERT OR REPLACE INTO Checks_API (RowID, CheckID, parentId, dependencyType, status, organization_name, "
+    // A row whose check id is already stored replaces it. The plain insert
+    // tells when that happens (it changes nothing), so the node counts of the
+    // rows replaced are known to need the full count.
+    const QString lInsert = QStringLiteral(
+        "INTO Checks_API (RowID, CheckID, parentId, dependencyType, status, organization_name, "
         "equipment_type, equipment_name, schedule_description, CheckType, subject, firstThreshold_severity, "
         "environment_reference, NodeDescription, equipment_id) "
         "VALUES (:RowID, :CheckID, :parentId, :dependencyType, :status, :organization_name, :equipment_type, "
         ":equipment_name, :schedule_description, :CheckType, :subject, :firstThreshold_severity, :env, :descr, "
-        ":equipment_id)"));
+        ":equipment_id)");
+    auto lCmd = DB_CreateCommand();
+    lCmd->SetSQL(QStringLiteral("INSERT OR IGNORE ") + lInsert);
+    std::unique_ptr<TDbStatement> lReplace;
+    bool lReplaced = false;
+    QSet<QString> lCountedOrgs; // organisations of the rows added: their nodes' counts change
     // Each row is written as the clean of the table would leave it ('' and
     // negative ids NULL, labels as codes, node data from Equipment), so the
     // clean after the save has nothing left to do on these rows.
@@ -195,7 +209,9 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         else if (lParam == QLatin1String("equipment_name"))
             lNode = c;
     }
-    const TCheckNodeData lNodes(*this);
+    FChecksApiNodes = lAsLeft ? FChecksApiNodes : std::make_shared<const TCheckNodeData>(*this);
+    const std::shared_ptr<const TCheckNodeData> lNodeData = FChecksApiNodes;
+    const TCheckNodeData &lNodes = *lNodeData;
     struct tyValue
     {
         bool Set = false;
@@ -204,6 +220,13 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         QString Text;
     };
     std::array<tyValue, kColumns> lValues;
+    std::vector<std::pair<QString, size_t>> lLayout; // cell place -> column (kColumns: none)
+    struct tyLastNode
+    {
+        bool Valid = false, NodeKnown = false, TypeKnown = false;
+        QString Org, Node, Type;
+        const TCheckNodeData::tyNode *Env = nullptr, *Desc = nullptr;
+    } lLastNode;
     const int lMax = int(qMax<qsizetype>(pChecks.size() - 1, 0));
     if (pProgressBar) {
         pProgressBar->setRange(0, lMax);
@@ -215,14 +238,27 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
             pProgressBar->setPosition(int(i));
         for (tyValue &v : lValues)
             v.Set = false;
-        for (const tyCell &lCell : pChecks[i].Cells) {
-            const auto lFound = lColumns.constFind(lCell.columnName);
-            if (lFound == lColumns.cend())
+        const QVector<tyCell> &lCells = pChecks[i].Cells;
+        for (qsizetype j = 0; j < lCells.size(); ++j) {
+            const tyCell &lCell = lCells[j];
+            // The rows of an export share their layout: the previous row's cell
+            // at this place names the column most of the time.
+            size_t lColumn;
+            if (size_t(j) < lLayout.size() && lLayout[size_t(j)].first == lCell.columnName)
+                lColumn = lLayout[size_t(j)].second;
+            else {
+                const auto lFound = lColumns.constFind(lCell.columnName);
+                lColumn = lFound == lColumns.cend() ? kColumns : *lFound;
+                if (size_t(j) >= lLayout.size())
+                    lLayout.resize(size_t(j) + 1);
+                lLayout[size_t(j)] = {lCell.columnName, lColumn};
+            }
+            if (lColumn == kColumns)
                 continue; // another column of the export; of two cells of one name the later wins
-            tyValue &v = lValues[*lFound];
+            tyValue &v = lValues[lColumn];
             v.Set = true;
             int lId = -1;
-            switch (cExportColumns[*lFound].Kind) {
+            switch (cExportColumns[lColumn].Kind) {
             case tyExportColumn::Id: // the row key: kept as it is, -1 included
                 if (!WholeNumber(lCell.value, lId))
                     lId = -1;
@@ -237,38 +273,66 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
                 break;
             case tyExportColumn::Text:
                 v.Text = Str2Db(lCell.value, false);
-                v.Null = !TCheckRowClean::Text(lLabels[*lFound], v.Text);
+                v.Null = !TCheckRowClean::Text(lLabels[lColumn], v.Text);
                 break;
             }
         }
-        lCmd->BindInteger("RowID", ++lRowID);
-        for (size_t c = 0; c < kColumns; ++c) {
-            const tyValue &v = lValues[c];
-            if (!v.Set)
-                continue; // unbound: NULL
-            if (v.Null)
-                lCmd->BindNull(cExportColumns[c].Param);
-            else if (cExportColumns[c].Kind == tyExportColumn::Text)
-                lCmd->BindText(cExportColumns[c].Param, v.Text);
-            else
-                lCmd->BindInteger(cExportColumns[c].Param, v.Id);
-        }
+        ++lRowID;
         const auto present = [&](size_t c) { return lValues[c].Set && !lValues[c].Null; };
-        if (present(lOrg) && present(lNode)) {
-            const QByteArray lOrgBytes = lValues[lOrg].Text.toUtf8(), lNodeBytes = lValues[lNode].Text.toUtf8();
-            if (const TCheckNodeData::tyNode *e = lNodes.Find(lOrgBytes, nullptr, lNodeBytes))
-                lCmd->Bind("env", e->Env);
-            if (present(lType)) {
-                const QByteArray lTypeBytes = lValues[lType].Text.toUtf8();
-                const QByteArrayView lTypeView(lTypeBytes);
-                if (const TCheckNodeData::tyNode *d = lNodes.Find(lOrgBytes, &lTypeView, lNodeBytes)) {
-                    lCmd->Bind("descr", d->Desc);
-                    lCmd->Bind("equipment_id", d->Id);
+        // A node's checks come one after another: its data are looked up once.
+        const bool lNodeKnown = present(lOrg) && present(lNode);
+        const bool lTypeKnown = lNodeKnown && present(lType);
+        if (!lLastNode.Valid || lLastNode.NodeKnown != lNodeKnown || lLastNode.TypeKnown != lTypeKnown ||
+            (lNodeKnown && (lLastNode.Org != lValues[lOrg].Text || lLastNode.Node != lValues[lNode].Text)) ||
+            (lTypeKnown && lLastNode.Type != lValues[lType].Text)) {
+            lLastNode = {true, lNodeKnown, lTypeKnown, {}, {}, {}, nullptr, nullptr};
+            if (lNodeKnown) {
+                lLastNode.Org = lValues[lOrg].Text;
+                lLastNode.Node = lValues[lNode].Text;
+                const QByteArray lOrgBytes = lLastNode.Org.toUtf8(), lNodeBytes = lLastNode.Node.toUtf8();
+                lLastNode.Env = lNodes.Find(lOrgBytes, nullptr, lNodeBytes);
+                if (lTypeKnown) {
+                    lLastNode.Type = lValues[lType].Text;
+                    const QByteArray lTypeBytes = lLastNode.Type.toUtf8();
+                    const QByteArrayView lTypeView(lTypeBytes);
+                    lLastNode.Desc = lNodes.Find(lOrgBytes, &lTypeView, lNodeBytes);
                 }
             }
         }
-        lCmd->Execute(); // forgets the values: a column missing from the next row is NULL
-        lOwnChanges += lCmd->RowsAffected();
+        const TCheckNodeData::tyNode *lEnv = lLastNode.Env, *lDesc = lLastNode.Desc;
+        const auto run = [&](TDbStatement &pCmd) {
+            pCmd.BindInteger("RowID", lRowID);
+            for (size_t c = 0; c < kColumns; ++c) {
+                const tyValue &v = lValues[c];
+                if (!v.Set)
+                    continue; // unbound: NULL
+                if (v.Null)
+                    pCmd.BindNull(cExportColumns[c].Param);
+                else if (cExportColumns[c].Kind == tyExportColumn::Text)
+                    pCmd.BindText(cExportColumns[c].Param, v.Text);
+                else
+                    pCmd.BindInteger(cExportColumns[c].Param, v.Id);
+            }
+            if (lEnv)
+                pCmd.Bind("env", lEnv->Env);
+            if (lDesc) {
+                pCmd.Bind("descr", lDesc->Desc);
+                pCmd.Bind("equipment_id", lDesc->Id);
+            }
+            pCmd.Execute(); // forgets the values: a column missing from the next row is NULL
+            lOwnChanges += pCmd.RowsAffected();
+            return pCmd.RowsAffected() > 0;
+        };
+        if (!run(*lCmd)) {
+            if (!lReplace) {
+                lReplace = DB_CreateCommand();
+                lReplace->SetSQL(QStringLiteral("INSERT OR REPLACE ") + lInsert);
+            }
+            run(*lReplace);
+            lReplaced = true;
+        }
+        if (present(lOrg))
+            lCountedOrgs.insert(lValues[lOrg].Text);
         GridPumpEvents();
     }
     if (pProgressBar)
@@ -276,16 +340,36 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
     PumpEvents();
     TDbStore::tyStamp lExpected = lStart;
     lExpected.Changes += lOwnChanges;
-    if (!FChecksApiClean.IsEmpty() && lStart == FChecksApiClean && FStore.Stamp() == lExpected) {
-        // The rows there were clean and the new ones are: only the node counts change.
+    // An emptied table holds only the rows just written, which are clean.
+    const bool lWasClean = pTruncate || (!FChecksApiClean.IsEmpty() && lStart == FChecksApiClean);
+    if (lWasClean && FStore.Stamp() == lExpected) {
+        // The rows there were clean and the new ones are: only the node counts
+        // change, and only those of the organisations written, unless rows
+        // were deleted or replaced.
         const QString lClean = QStringLiteral("TTessaroITSM.Db_CleanTableChecks");
         SendMethodEnter(lClean);
-        DB_ExecuteSQL(NodeCheckCountSQL(ChecksTable(true)));
+        if (pTruncate || lReplaced)
+            DB_ExecuteSQL(NodeCheckCountSQL(ChecksTable(true)));
+        else if (!lCountedOrgs.isEmpty()) {
+            auto lCount = DB_CreateCommand();
+            lCount->SetSQL(NodeCheckCountSQL(ChecksTable(true)) + QStringLiteral(" WHERE organization_name = :org"));
+            for (const QString &o : std::as_const(lCountedOrgs)) {
+                lCount->BindText("org", o);
+                lCount->Execute();
+            }
+        }
         SendMethodExit(lClean);
     } else
         Db_CleanTableChecks(true);
-    lTransaction.Commit();
+    {
+        // The saves of a refresh follow one another: the pages they share are
+        // copied back into the database once, by the next commit of anything else.
+        TDbCheckpointScope lNoCheckpoint(FStore, 0);
+        lTransaction.Commit();
+    }
     FChecksApiClean = FStore.InTransaction() ? TDbStore::tyStamp() : FStore.Stamp();
+    FChecksApiSaved = FChecksApiClean;
+    FChecksApiLastRowID = lRowID;
     if (pProgressBar)
         pProgressBar->setVisible(false);
     SendMethodExit(lMethod);
@@ -407,7 +491,10 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     // 100,000 checks rewritten in one transaction are some 20 MB of pages.
     TDbCacheScope lCache(FStore, 64 * 1024);
     std::optional<TDbTransaction> lTransaction(std::in_place, FStore);
-    Db_CleanTableChecks(pAPI);
+    // Checks_API as its own clean left it (the refresh's saves and clean just
+    // before): a clean would change nothing.
+    if (!pAPI || FChecksApiClean.IsEmpty() || FStore.Stamp() != FChecksApiClean)
+        Db_CleanTableChecks(pAPI);
     if (!pAPI) {
         // The document ids are asked of the service with the clean committed
         // and no transaction open, so another program may write the store

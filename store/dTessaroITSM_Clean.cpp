@@ -464,7 +464,16 @@ void TTessaroITSM::Db_CleanTables()
         "    AND e.name = DB_Instances.equipment_name AND e.type_reference = DB_Instances.equipment_type)\n"
         "WHERE environment_name IS NULL"));
     CleanTable(*this, QStringLiteral("Equipment"), Cleans(cOsCleans));
-    DB_ExecuteSQL(QStringLiteral("UPDATE Equipment SET type_reference = 'Server' WHERE type_reference = 'Serveur'"));
+    auto lServer = DB_CreateCommand();
+    lServer->SetSQL(QStringLiteral("UPDATE Equipment SET type_reference = 'Server' WHERE type_reference = 'Serveur'"));
+    lServer->Execute();
     lTransaction.Commit();
+    // Checks_API is then still as its own clean would leave it, so a sort right
+    // after need not clean it again: an Equipment '' or negative value made
+    // NULL here was taken into the node data as '' or negative, which the
+    // clean of the node-data columns above made NULL too. Only a node type
+    // renamed to its code changes which node a check finds.
+    if (lApiClean && lServer->RowsAffected() == 0 && !FStore.InTransaction())
+        FChecksApiClean = FStore.Stamp();
     SendMethodExit(lMethod);
 }

@@ -722,6 +722,109 @@ private slots:
                  (QList<QVariantList>{{N(), N(), N()}}));
     }
 
+    // The refresh: each organisation's export saved, every table cleaned, the
+    // tree sorted. The sort there skips the clean of Checks_API when nothing
+    // could have changed it; the result is what a clean just before gives.
+    void refreshSortMatchesASortAfterAFullClean_data()
+    {
+        QTest::addColumn<QString>("change"); // to Equipment before the saves ("after:" once they are done)
+        QTest::newRow("equipment as saved") << QString();
+        QTest::newRow("blank environment, negative id")
+            << QStringLiteral("UPDATE Equipment SET environment_name = '', id = -1 WHERE name = 'srv1'");
+        QTest::newRow("blank description")
+            << QStringLiteral("UPDATE Equipment SET description = '' WHERE name = 'srv2'");
+        QTest::newRow("node type label") << QStringLiteral("UPDATE Equipment SET type_reference = 'Serveur'");
+        QTest::newRow("equipment written after the saves")
+            << QStringLiteral("after:UPDATE Equipment SET description = 'Other' WHERE name = 'srv1'");
+    }
+    void refreshSortMatchesASortAfterAFullClean()
+    {
+        QFETCH(QString, change);
+        const auto road = [&](TTessaroITSM &pDm, bool pFullClean) {
+            const QStringList lEq = {QStringLiteral("uuid"),
+                                     QStringLiteral("id"),
+                                     QStringLiteral("organization_name"),
+                                     QStringLiteral("name"),
+                                     QStringLiteral("type_reference"),
+                                     QStringLiteral("description"),
+                                     QStringLiteral("environment_name")};
+            Insert(pDm, QStringLiteral("Equipment"), lEq,
+                   {S("SRV-1"), I(1), S("Acme"), S("srv1"), S("Server"), S("One"), S("")});
+            Insert(pDm, QStringLiteral("Equipment"), lEq,
+                   {S("SRV-2"), I(2), S("Beta"), S("srv2"), S("Server"), S("Two"), S("PRD")});
+            if (!change.isEmpty() && !change.startsWith(u"after:"))
+                pDm.DB_ExecuteSQL(change);
+            const auto row = [](int pId, int pParent, const char *pOrg, const char *pNode, const char *pSchedule) {
+                tyRow r;
+                const QStringList lCells = {
+                    QStringLiteral("Check ID"),     QString::number(pId),
+                    QStringLiteral("Parent ID"),    pParent ? QString::number(pParent) : QString(),
+                    QStringLiteral("Organization"), QString::fromUtf8(pOrg),
+                    QStringLiteral("Node"),         QString::fromUtf8(pNode),
+                    QStringLiteral("Node type"),    QStringLiteral("Serveur"),
+                    QStringLiteral("Type"),         QStringLiteral("Ping"),
+                    QStringLiteral("Schedule"),     QString::fromUtf8(pSchedule)};
+                for (int i = 0; i < lCells.size(); i += 2)
+                    r.Cells.append({QStringLiteral("STRING"), lCells[i], lCells[i + 1]});
+                return r;
+            };
+            pDm.Db_SaveChecks({row(1, 0, "Acme", "srv1", "24/7"), row(3, 1, "Acme", "srv1", "Follow parent schedule")},
+                              nullptr, true);
+            pDm.Db_SaveChecks({row(2, 0, "Beta", "srv2", ""), row(4, 2, "Beta", "srv2", "")}, nullptr, false);
+            if (change.startsWith(u"after:"))
+                pDm.DB_ExecuteSQL(change.mid(6));
+            pDm.Db_CleanTables();
+            if (pFullClean)
+                pDm.Db_CleanTableChecks(true);
+            pDm.Db_SortChecks(true);
+        };
+        road(*FDm, false);
+        const std::unique_ptr<TTessaroITSM> lReference = NewStore();
+        road(*lReference, true);
+        for (const QString &lSQL : {QStringLiteral("SELECT * FROM Checks_API ORDER BY checkId"),
+                                    QStringLiteral("SELECT * FROM Equipment ORDER BY uuid")})
+            QCOMPARE(Rows(*FDm, lSQL), Rows(*lReference, lSQL));
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT COUNT(*) FROM Checks_API WHERE NewRowID IS NOT NULL")), I(4));
+    }
+
+    // Node counts after a save into a clean table: only the written
+    // organisations are counted again, unless rows left other nodes.
+    void nodeCountsAfterASave_data()
+    {
+        QTest::addColumn<QString>("second");      // organisation, node of the second save's check
+        QTest::addColumn<bool>("truncate");       // the second save empties the table first
+        QTest::addColumn<QVariantList>("counts"); // NbChecks of srv1, srv2 afterwards
+        QTest::newRow("another organisation's check")
+            << QStringLiteral("7,Beta,srv2") << false << QVariantList{I(2), I(1)};
+        QTest::newRow("a check moved to another node")
+            << QStringLiteral("1,Beta,srv2") << false << QVariantList{I(1), I(1)};
+        QTest::newRow("a check of no organisation") << QStringLiteral("1,,srv2") << false << QVariantList{I(1), I(0)};
+        QTest::newRow("table emptied first") << QStringLiteral("7,Beta,srv2") << true << QVariantList{I(0), I(1)};
+    }
+    void nodeCountsAfterASave()
+    {
+        QFETCH(QString, second);
+        QFETCH(bool, truncate);
+        QFETCH(QVariantList, counts);
+        const QStringList lEq = {QStringLiteral("uuid"), QStringLiteral("organization_name"), QStringLiteral("name")};
+        Insert(*FDm, QStringLiteral("Equipment"), lEq, {S("SRV-1"), S("Acme"), S("srv1")});
+        Insert(*FDm, QStringLiteral("Equipment"), lEq, {S("SRV-2"), S("Beta"), S("srv2")});
+        const auto row = [](const QString &pId, const QString &pOrg, const QString &pNode) {
+            tyRow r;
+            r.Cells = {{QStringLiteral("STRING"), QStringLiteral("Check ID"), pId},
+                       {QStringLiteral("STRING"), QStringLiteral("Organization"), pOrg},
+                       {QStringLiteral("STRING"), QStringLiteral("Node"), pNode}};
+            return r;
+        };
+        FDm->Db_SaveChecks({row(QStringLiteral("1"), QStringLiteral("Acme"), QStringLiteral("srv1")),
+                            row(QStringLiteral("2"), QStringLiteral("Acme"), QStringLiteral("srv1"))},
+                           nullptr, true);
+        const QStringList lSecond = second.split(QLatin1Char(','));
+        FDm->Db_SaveChecks({row(lSecond[0], lSecond[1], lSecond[2])}, nullptr, truncate);
+        const QList<QVariantList> lCounts = Rows(*FDm, QStringLiteral("SELECT NbChecks FROM Equipment ORDER BY uuid"));
+        QCOMPARE((QVariantList{lCounts.value(0).value(0), lCounts.value(1).value(0)}), counts);
+    }
+
     void emptySaveGivesAnEmptyRange()
     {
         TRecordingProgressBar lBar;
