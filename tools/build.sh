@@ -30,7 +30,7 @@ done
 what="${targets[*]:-every target}"
 if [ -f "$build/build.ninja" ] && [ ! -f "$build/.ninja_log" ]; then
     steps="$(ninja -C "$build" -t commands ${targets[@]+"${targets[@]}"} 2>/dev/null | wc -l)"
-    echo "build.sh: first build of $what: $steps steps with $jobs jobs (every program and test in Debug: about 11 minutes on 4 cores)"
+    echo "build.sh: first build of $what: $steps steps with $jobs jobs (every program and test in Debug: about 6 minutes on 4 free cores)"
 else
     echo "build.sh: building $what with $jobs jobs (only what changed)"
 fi
