@@ -5,6 +5,7 @@
 //    the organisation walked down to every child into the tree the view shows);
 // 2. a servers-card search for 100 ticked servers (their checks and those
 //    pointing at them, SAP systems on their database hosts).
+#include "bench/BenchTarget.h"
 #include "bench/BenchRaw.h"
 #include "core/dTessaroITSM.h"
 #include "maintenance/uMaintenanceData.h"
@@ -162,8 +163,9 @@ int main(int argc, char **argv)
     lShownTree.Build(lCat, false, {});
     const qint64 lShown = lShownTree.Count();
     const double lTree = Ms(t);
-    std::printf("check picker tree: %lld checks shown in %.1f ms; raw read of %lld rows %.1f ms; ratio %.2f\n",
-                static_cast<long long>(lShown), lTree, static_cast<long long>(lRawRows), lRawTree, lTree / lRawTree);
+    std::printf("check picker tree: %lld checks shown in %.1f ms; raw read of %lld rows %.1f ms; ratio %.2f %s\n",
+                static_cast<long long>(lShown), lTree, static_cast<long long>(lRawRows), lRawTree, lTree / lRawTree,
+                Target(lTree / lRawTree, 3).c_str());
     std::printf("  catalogue read and indexed %.1f ms; tree built %.1f ms\n", lRead, lTree - lRead);
 
     tyOrganization lOrg;
@@ -180,9 +182,9 @@ int main(int argc, char **argv)
     const tyMWSearch lFound = MW_SearchForServers(lNodes, lTicked);
     const double lSearch = Ms(t);
     std::printf("servers-card search: %d servers, %d checks in %.1f ms; raw statements (%lld rows) %.1f ms; "
-                "ratio %.2f (target 3)\n",
+                "ratio %.2f %s\n",
                 int(lFound.Nodes.size()), int(lFound.ChecksId.size()), lSearch, static_cast<long long>(lRawFound),
-                lRawSearch, lSearch / lRawSearch);
+                lRawSearch, lSearch / lRawSearch, Target(lSearch / lRawSearch, 3).c_str());
     Close(lRaw);
     TessaroITSM = nullptr;
     return 0;

@@ -4,6 +4,7 @@
 // 2. the refresh road's store side: 5,000 servers over ten organisations
 //    (Db_SaveEquipments), the "Checks" export of each organisation
 //    (Db_SaveChecks, 10,000 rows each), Db_CleanTables, Db_SortChecks(True).
+#include "bench/BenchTarget.h"
 #include "bench/BenchRaw.h"
 #include "core/dTessaroITSM.h"
 #include "platform/Exceptions.h"
@@ -122,10 +123,11 @@ double RawInsert(TTessaroITSM &pDm, const std::vector<tyBenchCheck> &pChecks, bo
     return t.nsecsElapsed() / 1e9;
 }
 
-void Print(const char *pWhat, double pTime, double pBase)
+// pTarget: the verdict of this line.
+void Print(const char *pWhat, double pTime, double pBase, const std::string &pTarget)
 {
-    std::printf("%-44s %8.3f s   baseline (raw insert) %8.3f s   ratio %6.2f\n", pWhat, pTime, pBase,
-                pBase > 0 ? pTime / pBase : 0.0);
+    std::printf("%-44s %8.3f s   baseline (raw insert) %8.3f s   ratio %6.2f %s\n", pWhat, pTime, pBase,
+                pBase > 0 ? pTime / pBase : 0.0, pTarget.c_str());
 }
 
 } // namespace
@@ -144,7 +146,8 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             lDm.Db_SortChecks(true);
-            Print("Db_SortChecks, 100,000 checks", t.nsecsElapsed() / 1e9, lBase);
+            const double lSort = t.nsecsElapsed() / 1e9;
+            Print("Db_SortChecks, 100,000 checks", lSort, lBase, Target(lSort, 1, " s"));
         }
         // 2. The refresh road's store side.
         {
@@ -178,7 +181,8 @@ int main(int argc, char **argv)
             const double lRoad = t.nsecsElapsed() / 1e9;
             TTessaroITSM lRaw;
             lRaw.Db_Open(lDir.filePath(QStringLiteral("raw.sqlite")));
-            Print("Refresh store side, 5,000 nodes, 100,000 checks", lRoad, RawInsert(lRaw, lChecks, true));
+            const double lRoadBase = RawInsert(lRaw, lChecks, true);
+            Print("Refresh store side, 5,000 nodes, 100,000 checks", lRoad, lRoadBase, Target(lRoad / lRoadBase, 3));
         }
     } catch (const EZdkError &e) {
         std::fprintf(stderr, "bench_check_tree: %s\n", qPrintable(e.message()));

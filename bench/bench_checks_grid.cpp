@@ -3,6 +3,7 @@
 // the start of the fill to the view's first paint (target: 1 s), and the ratio
 // to a baseline that stores the same values, addresses built, in a
 // preallocated flat array (target: within 3 times).
+#include "bench/BenchTarget.h"
 #include "app/TGridView.h"
 #include "core/dTessaroITSM.h"
 
@@ -121,7 +122,7 @@ int main(int argc, char **argv)
     std::printf("bench_checks_grid: %d checks, depth %d, operator links\n", kChecks, kDepth);
     std::printf("  flat array baseline      %.3f s\n", base);
     std::printf("  fill                     %.3f s\n", fill);
-    std::printf("  to first paint           %.3f s (target 1 s)\n", paint);
-    std::printf("  ratio fill / baseline    %.2f (target <= 3)\n", fill / base);
+    std::printf("  to first paint           %.3f s %s\n", paint, Target(paint, 1, " s").c_str());
+    std::printf("  ratio fill / baseline    %.2f %s\n", fill / base, Target(fill / base, 3).c_str());
     return 0;
 }

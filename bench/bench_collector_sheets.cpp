@@ -3,6 +3,7 @@
 // the workbook; against libxlsxwriter alone writing the same cells with its
 // formats made beforehand. Prints both times and the ratio (target: within
 // 3 times the baseline).
+#include "bench/BenchTarget.h"
 #include "bench/BenchXlsx.h"
 #include "collector/uGetMoreInfos_Sheets.h"
 #include "core/uTools.h"
@@ -115,6 +116,6 @@ int main(int argc, char **argv)
     std::printf("collector sheets: %d records in answers of %d, then save\n", kRecords, kPerAnswer);
     std::printf("  libxlsxwriter alone : %.3f s\n", base);
     std::printf("  sheet writers + save: %.3f s\n", ours);
-    std::printf("  ratio               : %.2f (target 3)\n", ours / base);
+    std::printf("  ratio               : %.2f %s\n", ours / base, Target(ours / base, 3).c_str());
     return 0;
 }

@@ -13,6 +13,7 @@
 // raw insert. A baseline whose call fails stops the run: a ratio to a baseline
 // that did nothing would flatter.
 #include "BenchRaw.h"
+#include "BenchTarget.h"
 #include "core/DbugIntf.h"
 #include "core/dTessaroITSM.h"
 #include "platform/XlsxReader.h"
@@ -35,6 +36,7 @@ namespace {
 // Rows of the workbook; a first argument sets another count (a smaller one for
 // an instruction-counting run).
 int kRows = 100000;
+constexpr int kRounds = 3;
 constexpr int kCols = 31;
 
 // The text the store gets for a cell.
@@ -285,22 +287,38 @@ int main(int argc, char **argv)
     if (!WriteGeneratedFixture(lFile, QStringLiteral("Monitoring checks"), lHeader, kRows, GeneratedCheckCell, false))
         Stop(QStringLiteral("the workbook was not written"));
 
-    qint64 lBytes = 0;
-    const double lScan = InflateAndScan(lFile, lBytes);
+    // The best of a few rounds of each: one slow round on a shared machine says
+    // little about the code. The raw parse, in no target, runs once.
     const double lParse = RawParse(lFile);
-    const double lReader = ReaderAlone(lFile);
-    const double lInsert = RawInsert(lDir.filePath(QStringLiteral("raw.sqlite")), StoredTexts());
+    const QVector<QByteArray> lTexts = StoredTexts();
+    qint64 lBytes = 0;
+    double lScan = 0, lReader = 0, lInsert = 0, lImport = 0;
     tySplit lSplit;
-    const double lImport = WholeImport(lDir.filePath(QStringLiteral("store.sqlite")), lFile,
-                                       XlsImporterByName(lImporter)->Table, lImporter, lSplit);
-    std::printf("checks workbook, %d rows x %d columns, %.1f MB inflated\n", kRows, kCols, double(lBytes) / 1e6);
+    for (int r = 0; r < kRounds; ++r) {
+        lScan = BenchRaw::Best(lScan, InflateAndScan(lFile, lBytes));
+        lReader = BenchRaw::Best(lReader, ReaderAlone(lFile));
+        const QString lRaw = lDir.filePath(QStringLiteral("raw%1.sqlite").arg(r));
+        lInsert = BenchRaw::Best(lInsert, RawInsert(lRaw, lTexts));
+        const QString lStore = lDir.filePath(QStringLiteral("store%1.sqlite").arg(r));
+        tySplit lRound;
+        const double lTime = WholeImport(lStore, lFile, XlsImporterByName(lImporter)->Table, lImporter, lRound);
+        if (lImport <= 0 || lTime < lImport) {
+            lImport = lTime;
+            lSplit = lRound;
+        }
+        for (const QString &f : {lRaw, lStore})
+            for (const char *lSuffix : {"", "-wal", "-shm"})
+                QFile::remove(f + QLatin1String(lSuffix));
+    }
+    std::printf("checks workbook, %d rows x %d columns, %.1f MB inflated; best of %d rounds\n", kRows, kCols,
+                double(lBytes) / 1e6, kRounds);
     std::printf("inflate+scan %8.3f s\n", lScan);
     std::printf("raw parse    %8.3f s   ratio to inflate+scan %.2f\n", lParse, lParse / lScan);
-    std::printf("reader       %8.3f s   ratio to inflate+scan %.2f (target <= 3), to raw parse %.2f\n", lReader,
-                lReader / lScan, lReader / lParse);
+    std::printf("reader       %8.3f s   ratio to inflate+scan %.2f %s, to raw parse %.2f\n", lReader,
+                lReader / lScan, Target(lReader / lScan, 3).c_str(), lReader / lParse);
     std::printf("raw insert   %8.3f s\n", lInsert);
-    std::printf("import       %8.3f s   ratio to reader + raw insert %.2f (target <= 3)\n", lImport,
-                lImport / (lReader + lInsert));
+    std::printf("import       %8.3f s   ratio to reader + raw insert %.2f %s\n", lImport,
+                lImport / (lReader + lInsert), Target(lImport / (lReader + lInsert), 3).c_str());
     std::printf("  open, extent %8.3f s\n", lSplit.Start);
     std::printf("  rows         %8.3f s   read, converted, stored; ratio to reader + raw insert %.2f\n", lSplit.Rows,
                 lSplit.Rows / (lReader + lInsert));

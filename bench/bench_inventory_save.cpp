@@ -3,6 +3,7 @@
 // through the equipment and SAP saves, once as the same rows through one
 // prepared statement per table of the SQLite C API in one transaction.
 // Prints both best times and their ratio (target: 2 or less).
+#include "bench/BenchTarget.h"
 #include "bench/BenchRaw.h"
 #include "core/dTessaroITSM.h"
 #include "core/uInventoryFields.h"
@@ -248,6 +249,6 @@ int main(int argc, char **argv)
     std::printf("    SAP systems save     %9.1f ms (systems, instances, components, tags)\n", lSapMs);
     std::printf("  baseline: %9.1f ms (best of %d; one prepared statement per table, one transaction)\n", lBaseMs,
                 kRounds);
-    std::printf("  ratio:    %9.2f (target 2 or less)\n", lSavesMs / lBaseMs);
+    std::printf("  ratio:    %9.2f %s\n", lSavesMs / lBaseMs, Target(lSavesMs / lBaseMs, 2).c_str());
     return 0;
 }

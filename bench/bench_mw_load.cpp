@@ -4,6 +4,7 @@
 // their object links written by one prepared statement per table of the
 // SQLite C API in one transaction. Prints both best times and their ratio
 // (target: 3 or less).
+#include "bench/BenchTarget.h"
 #include "bench/BenchRaw.h"
 #include "core/dTessaroITSM.h"
 #include "core/uTools.h"
@@ -158,6 +159,6 @@ int main(int argc, char **argv)
     std::printf("  baseline: %9.1f ms (best of %d; the kept rows and links, one prepared statement per table, one "
                 "transaction)\n",
                 lBaseMs, kRounds);
-    std::printf("  ratio:    %9.2f (target 3 or less)\n", lLoadMs / lBaseMs);
+    std::printf("  ratio:    %9.2f %s\n", lLoadMs / lBaseMs, Target(lLoadMs / lBaseMs, 3).c_str());
     return 0;
 }

@@ -3,6 +3,7 @@
 // workbook. Baseline: reading the same answer XML alone plus writing the same
 // cells with libxlsxwriter alone. Prints both times and their ratio (target:
 // within 3 times the baseline).
+#include "bench/BenchTarget.h"
 #include "FakeSapControl.h"
 #include "bench/BenchXlsx.h"
 #include "platform/GridSheet.h"
@@ -135,6 +136,7 @@ int main(int argc, char **argv)
     const double baseline = Baseline(answer, dir.filePath(QStringLiteral("baseline.xlsx")));
     std::printf("console (call, grid, workbook): %.3f s\n", console);
     std::printf("baseline (XML read, libxlsxwriter): %.3f s\n", baseline);
-    std::printf("ratio: %.2f (target: 3 or less)\n", baseline > 0 ? console / baseline : 0.0);
+    const double ratio = baseline > 0 ? console / baseline : 0.0;
+    std::printf("ratio: %.2f %s\n", ratio, Target(ratio, 3).c_str());
     return 0;
 }

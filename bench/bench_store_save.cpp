@@ -2,6 +2,7 @@
 // (named parameters, SQL log hook, progress, event pump, one transaction) and
 // through one prepared statement of the SQLite C API in one transaction.
 // Prints both times and their ratio; the helper should stay within 3 times.
+#include "bench/BenchTarget.h"
 #include "core/dTessaroITSM.h"
 #include "platform/Exceptions.h"
 #include "store/TDbSave.h"
@@ -162,7 +163,7 @@ int main(int argc, char **argv)
         std::printf("rows:         %d (Checks_API layout, %d columns)\n", kRows, int(lColumns.size()));
         std::printf("save helper:  %.3f s\n", lHelper);
         std::printf("raw SQLite:   %.3f s\n", lRaw);
-        std::printf("ratio:        %.2f (target: 3 or less)\n", lHelper / lRaw);
+        std::printf("ratio:        %.2f %s\n", lHelper / lRaw, Target(lHelper / lRaw, 3).c_str());
     } catch (const EZdkError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

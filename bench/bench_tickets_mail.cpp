@@ -1,6 +1,7 @@
 // The follow-up mail of 20,000 open tickets (50 organisations) and 5,000 pending
 // tasks, against writing the same rows' cells without any selection or lookup.
 // Prints both times and their ratio (target: 3); asserts nothing.
+#include "bench/BenchTarget.h"
 #include "core/dTessaroITSM.h"
 #include "tickets/uTicketsConfig.h"
 
@@ -124,7 +125,8 @@ int main(int argc, char **argv)
     std::printf("bench_tickets_mail: %d tickets, %d tasks, %d organisations\n", kTickets, kTasks, kOrganizations);
     std::printf("  GenerateMail   %8.3f s  (%lld lines)\n", mail, static_cast<long long>(w.FHtmlContent.size()));
     std::printf("  cells alone    %8.3f s  (%lld lines)\n", baseline, static_cast<long long>(baselineLines));
-    std::printf("  ratio          %8.2f  (target 3)\n", baseline > 0 ? mail / baseline : 0.0);
+    const double ratio = baseline > 0 ? mail / baseline : 0.0;
+    std::printf("  ratio          %8.2f  %s\n", ratio, Target(ratio, 3).c_str());
     TessaroITSM = nullptr;
     return 0;
 }

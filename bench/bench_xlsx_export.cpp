@@ -2,6 +2,7 @@
 // sheet store's xlsx writer, against libxlsxwriter alone writing the same
 // cells with its formats made beforehand. Prints both times and the ratio
 // (target: within 1.5 times the baseline).
+#include "bench/BenchTarget.h"
 #include "bench/BenchXlsx.h"
 #include "platform/GridSheet.h"
 #include "platform/XlsxWriter.h"
@@ -97,6 +98,6 @@ int main()
     std::printf("  libxlsxwriter alone      %.3f s\n", base);
     std::printf("  sheet store filled       %.3f s (not in the ratio)\n", fill);
     std::printf("  sheet store written      %.3f s\n", ours);
-    std::printf("  ratio                    %.2f (target <= 1.5)\n", ours / base);
+    std::printf("  ratio                    %.2f %s\n", ours / base, Target(ours / base, 1.5).c_str());
     return 0;
 }

@@ -36,7 +36,19 @@ for b in "${benches[@]}"; do
 done
 BUILD_DIR="$build" BUILD_TYPE=Release "$root/tools/build.sh" -DZDK_BENCHMARKS=ON ${configure[@]+"${configure[@]}"} --target "${benches[@]}"
 [ "$run" = 1 ] || exit 0
+# Each benchmark marks a missed target "MISSED"; the misses are listed at the end.
+out="$(mktemp)"
+trap 'rm -f "$out"' EXIT
+missed=()
 for b in "${benches[@]}"; do
     echo "== $b"
-    "$build/bench/$b"
+    "$build/bench/$b" | tee "$out"
+    if grep -q "MISSED" "$out"; then
+        missed+=("$b")
+    fi
 done
+if [ ${#missed[@]} -gt 0 ]; then
+    echo "bench.sh: TARGET MISSED by ${missed[*]}"
+else
+    echo "bench.sh: every target met"
+fi
