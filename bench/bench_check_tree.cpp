@@ -101,8 +101,10 @@ double RawInsert(TTessaroITSM &pDm, const std::vector<tyBenchCheck> &pChecks, bo
         }
         Finalize(db, s);
     }
+    // Every cell of the export's rows, as codes where the store keeps codes.
     sqlite3_stmt *s = Prepare(db, "INSERT INTO Checks_API (RowID, checkId, parentId, organization_name, "
-                                  "equipment_name, CheckType, Subject, schedule_description) VALUES (?,?,?,?,?,?,?,?)");
+                                  "equipment_name, CheckType, Subject, schedule_description, status, equipment_type, "
+                                  "firstThreshold_severity) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
     int lRowID = 0;
     for (const tyBenchCheck &c : pChecks) {
         const QByteArray o = c.Org.toUtf8(), n = c.Node.toUtf8(), ty = c.Type.toUtf8(), su = c.Subject.toUtf8(),
@@ -117,6 +119,9 @@ double RawInsert(TTessaroITSM &pDm, const std::vector<tyBenchCheck> &pChecks, bo
         Check(db,
               sc.isEmpty() ? sqlite3_bind_null(s, 8) : sqlite3_bind_text(s, 8, sc.constData(), -1, SQLITE_TRANSIENT),
               "bind");
+        Check(db, sqlite3_bind_text(s, 9, "ACTIVE", -1, SQLITE_STATIC), "bind");
+        Check(db, sqlite3_bind_text(s, 10, "Server", -1, SQLITE_STATIC), "bind");
+        Check(db, sqlite3_bind_text(s, 11, "HIGH", -1, SQLITE_STATIC), "bind");
         StepDone(db, s);
     }
     Finalize(db, s);

@@ -303,6 +303,25 @@ void TDbStatement::Detach(bool pStoreGone)
         FStore = nullptr;
 }
 
+namespace {
+// pText narrowed into pOut when it is ASCII only: the engine stores UTF-8, and
+// its own conversion of UTF-16 costs more than the rest of binding a value.
+bool NarrowAscii(const QString &pText, std::string &pOut)
+{
+    const ushort *p = pText.utf16();
+    const qsizetype n = pText.size();
+    ushort lAll = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        lAll |= p[i];
+    if (lAll >= 0x80)
+        return false;
+    pOut.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i)
+        pOut[size_t(i)] = char(p[i]);
+    return true;
+}
+} // namespace
+
 void TDbStatement::BindSlots(size_t pStmt, bool pCopy)
 {
     sqlite3_stmt *lStmt = FStmts[pStmt];
@@ -325,13 +344,17 @@ void TDbStatement::BindSlots(size_t pStmt, bool pCopy)
             case tySlot::Float:
                 lRc = sqlite3_bind_double(lStmt, lIdx, lSlot.Real);
                 break;
-            case tySlot::Text:
+            case tySlot::Text: {
                 // An empty text is stored as '' (a null pointer would store NULL).
-                if (lSlot.Str.isEmpty())
+                tySlot &lText = FSlots[lMap[i]];
+                if (lText.Str.isEmpty())
                     lRc = sqlite3_bind_text(lStmt, lIdx, "", 0, SQLITE_STATIC);
+                else if (NarrowAscii(lText.Str, lText.Ascii))
+                    lRc = sqlite3_bind_text(lStmt, lIdx, lText.Ascii.data(), int(lText.Ascii.size()), lLife);
                 else
-                    lRc = sqlite3_bind_text16(lStmt, lIdx, lSlot.Str.constData(), int(lSlot.Str.size() * 2), lLife);
+                    lRc = sqlite3_bind_text16(lStmt, lIdx, lText.Str.constData(), int(lText.Str.size() * 2), lLife);
                 break;
+            }
             case tySlot::Blob:
                 if (lSlot.Bytes.isEmpty())
                     lRc = sqlite3_bind_zeroblob(lStmt, lIdx, 0);
@@ -358,8 +381,8 @@ void TDbStatement::StepToEnd(sqlite3_stmt *pStmt)
         throw EDatabaseError(lMsg + QStringLiteral("\n") + FSQL);
     }
     FRowsAffected = sqlite3_changes(sqlite3_db_handle(pStmt));
+    // Every parameter is bound again before the next run: no clearing of the values.
     sqlite3_reset(pStmt);
-    sqlite3_clear_bindings(pStmt);
 }
 
 // Values are spent by a run whatever happens, so the next run starts from NULL.

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -132,6 +133,7 @@ private:
         double Real = 0;
         QString Str;
         QByteArray Bytes;
+        std::string Ascii; // Str narrowed for the engine, kept from run to run
     };
 
     struct tySpendValues;

@@ -764,7 +764,8 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
                 place(lKid, f.Level + 1);
             }
         }
-        PumpEvents();
+        // Every 50 ms at most: a pump per node cost more than placing its checks.
+        GridPumpEvents();
     }
     if (pProgressBar)
         pProgressBar->setVisible(false);
