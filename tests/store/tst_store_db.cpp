@@ -149,6 +149,36 @@ private slots:
                  type == QStringLiteral("text") ? 2 : 1);
     }
 
+    // Texts reach the store as UTF-8 whatever their characters; a statement
+    // run again stores only what was bound for that run.
+    void textsAreStoredAsUtf8_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("hex"); // of the stored bytes
+        QTest::newRow("ascii") << QStringLiteral("Server 1") << QStringLiteral("5365727665722031");
+        QTest::newRow("accented") << QStringLiteral("R\u00e9seau") << QStringLiteral("52C3A973656175");
+        QTest::newRow("outside the basic plane") << QString::fromUtf8("a\xF0\x9F\x98\x80") << QStringLiteral("61F09F9880");
+        QTest::newRow("nul inside") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))
+                                    << QStringLiteral("610062");
+    }
+    void textsAreStoredAsUtf8()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, hex);
+        auto lCmd = FDm->DB_CreateCommand();
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a, b) VALUES (:a, :b || :b)"));
+        lCmd->BindInteger("a", 1);
+        lCmd->BindText("b", value);
+        lCmd->Execute();
+        lCmd->BindInteger("a", 2); // b left unbound: NULL, not the first run's text
+        lCmd->Execute();
+        lCmd->BindInteger("a", 3);
+        lCmd->BindText("b", QStringLiteral("z"));
+        lCmd->Execute();
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT a, hex(b), b IS NULL FROM T ORDER BY a")),
+                 (QList<QVariantList>{{1, hex + hex, 0}, {2, QStringLiteral(""), 1}, {3, QStringLiteral("7A7A"), 0}}));
+    }
+
     void storeErrorsRaise_data()
     {
         QTest::addColumn<QString>("sql");
