@@ -11,8 +11,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include <zip.h>
 
@@ -143,6 +148,102 @@ private:
     QXmlStreamReader FXml;
     qint64 FRead = 0;
     bool FEof = false;
+};
+
+// A part's inflated chunks, made on a thread of its own a few chunks ahead of
+// the reader, so that inflating and reading the bytes overlap. The chunks and
+// any failure come in the order and at the place TPartStream::Inflate gives
+// them; at most Ahead chunks wait, so memory stays flat however long the part.
+// Nothing else may use the archive while one of these runs.
+class TInflateAhead
+{
+public:
+    explicit TInflateAhead(TPartStream &pStream) : FStream(pStream), FThread([this] { Run(); }) {}
+    ~TInflateAhead() { Stop(); }
+    TInflateAhead(const TInflateAhead &) = delete;
+    TInflateAhead &operator=(const TInflateAhead &) = delete;
+
+    // The next chunk, empty at the part's end; raises what inflating it raised.
+    QByteArray Next()
+    {
+        std::unique_lock lLock(FLock);
+        // An empty queue is waited on until several chunks stand ready: one
+        // wake-up per chunk would cost about as much as inflating it.
+        if (FReady.empty())
+            FChanged.wait(lLock, [this] { return FReady.size() >= Batch || FDone; });
+        if (FReady.empty()) {
+            if (FError)
+                std::rethrow_exception(FError);
+            return QByteArray();
+        }
+        QByteArray lChunk = std::move(FReady.front());
+        FReady.pop_front();
+        const bool lWake = FReady.size() + Batch == Ahead; // the inflater waits for this
+        lLock.unlock();
+        if (lWake)
+            FChanged.notify_all();
+        return lChunk;
+    }
+    // Ends the thread; the stream is the caller's alone again.
+    void Stop()
+    {
+        {
+            const std::lock_guard lLock(FLock);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    static constexpr size_t Ahead = 8;
+    static constexpr size_t Batch = 4;
+
+    void Run()
+    {
+        for (;;) {
+            {
+                std::unique_lock lLock(FLock);
+                if (FReady.size() >= Ahead)
+                    FChanged.wait(lLock, [this] { return FReady.size() + Batch <= Ahead || FStop; });
+                if (FStop)
+                    return;
+            }
+            QByteArray lChunk;
+            std::exception_ptr lError;
+            try {
+                lChunk = FStream.Inflate();
+            } catch (...) {
+                lError = std::current_exception();
+            }
+            const bool lEnd = lError || lChunk.isEmpty();
+            bool lWake = lEnd;
+            {
+                const std::lock_guard lLock(FLock);
+                if (lEnd) {
+                    FError = lError;
+                    FDone = true;
+                } else {
+                    FReady.push_back(std::move(lChunk));
+                    lWake = FReady.size() == Batch; // the reader waits for this
+                }
+            }
+            if (lWake)
+                FChanged.notify_all();
+            if (lEnd)
+                return;
+        }
+    }
+
+    TPartStream &FStream;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<QByteArray> FReady;
+    std::exception_ptr FError;
+    bool FDone = false;
+    bool FStop = false;
+    std::thread FThread; // last: starts once the fields above are made
 };
 
 // The built-in formats that show a date or a time: 14 to 22, 45 to 47 and the
@@ -938,12 +1039,14 @@ struct TXlsxReader::tyImpl
         if (pSheet < 0 || pSheet >= SheetParts.size())
             return false;
         auto s = Open(SheetParts[pSheet], true);
+        TInflateAhead lAhead(*s);
         const auto lFail = [&s](const QString &pWhy) { s->Fail(pWhy); };
-        const auto lGiveUp = [&s] {
+        const auto lGiveUp = [&s, &lAhead] {
+            lAhead.Stop();
             s->Forget();
             return false;
         };
-        QByteArray lBuf = s->Inflate();
+        QByteArray lBuf = lAhead.Next();
         if (lBuf.startsWith("\xEF\xBB\xBF"))
             lBuf.remove(0, 3);
         // A zero byte: not an encoding that keeps ASCII in single bytes.
@@ -1069,7 +1172,7 @@ struct TXlsxReader::tyImpl
             // Keeps the cut construct, if any, and reads on.
             lBuf.remove(0, lLt ? i : n);
             p = 0;
-            const QByteArray lMore = s->Inflate();
+            const QByteArray lMore = lAhead.Next();
             if (lMore.isEmpty())
                 return lLt || lDepth != 0 || !lRoot ? lGiveUp() : true;
             // A construct this long is no cell's tag: the reader takes it without rescanning.
@@ -1143,8 +1246,9 @@ struct TXlsxReader::tyImpl
     template <typename OnCell, typename OnRowEnd> void FastWalk(int pSheet, OnCell pCell, OnRowEnd pRowEnd)
     {
         auto s = Open(SheetParts[pSheet], true);
+        TInflateAhead lAhead(*s);
         const auto lFail = [&s](const QString &pWhy) { s->Fail(pWhy); };
-        QByteArray lBuf = s->Inflate();
+        QByteArray lBuf = lAhead.Next();
         if (lBuf.startsWith("\xEF\xBB\xBF"))
             lBuf.remove(0, 3);
         QVarLengthArray<char16_t, 32> lWide;
@@ -1334,7 +1438,7 @@ struct TXlsxReader::tyImpl
             // Keeps the cut construct, if any, and reads on.
             lBuf.remove(0, p);
             p = 0;
-            const QByteArray lMore = s->Inflate();
+            const QByteArray lMore = lAhead.Next();
             if (lMore.isEmpty()) {
                 if (!lBuf.trimmed().isEmpty() || !lOpen.empty())
                     s->Fail(QStringLiteral("unexpected end of the part"));
