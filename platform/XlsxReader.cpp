@@ -107,19 +107,24 @@ public:
     QByteArray Inflate()
     {
         QByteArray lBuf(ChunkSize, Qt::Uninitialized);
-        const zip_int64_t n = zip_fread(FZf, lBuf.data(), zip_uint64_t(lBuf.size()));
+        lBuf.truncate(InflateInto(lBuf.data()));
+        return lBuf;
+    }
+    // The same into pTo, which holds ChunkSize bytes; how many came, 0 at the end.
+    qsizetype InflateInto(char *pTo)
+    {
+        const zip_int64_t n = zip_fread(FZf, pTo, zip_uint64_t(ChunkSize));
         if (n < 0)
             Fail(QString::fromUtf8(zip_error_strerror(zip_file_get_error(FZf))));
         if (n == 0)
-            return QByteArray();
+            return 0;
         FRead += n;
         FTotal += n;
         if (FRead > FLimits.MaxEntryBytes)
             Fail(QStringLiteral("the part inflates beyond %1 bytes").arg(FLimits.MaxEntryBytes));
         if (FTotal > FLimits.MaxTotalBytes)
             Fail(QStringLiteral("the workbook inflates beyond %1 bytes").arg(FLimits.MaxTotalBytes));
-        lBuf.truncate(qsizetype(n));
-        return lBuf;
+        return qsizetype(n);
     }
     // Takes back what this stream counted, for a part read again from the start.
     void Forget()
@@ -153,7 +158,8 @@ private:
 // A part's inflated chunks, made on a thread of its own a few chunks ahead of
 // the reader, so that inflating and reading the bytes overlap. The chunks and
 // any failure come in the order and at the place TPartStream::Inflate gives
-// them; at most Ahead chunks wait, so memory stays flat however long the part.
+// them. They pass through a fixed ring of buffers: memory stays flat however
+// long the part, and the inflating thread writes into memory it used before.
 // Nothing else may use the archive while one of these runs.
 class TInflateAhead
 {
@@ -163,26 +169,29 @@ public:
     TInflateAhead(const TInflateAhead &) = delete;
     TInflateAhead &operator=(const TInflateAhead &) = delete;
 
-    // The next chunk, empty at the part's end; raises what inflating it raised.
-    QByteArray Next()
+    // Appends the next chunk to pBuf; false at the part's end. Raises what inflating it raised.
+    bool AppendTo(QByteArray &pBuf)
     {
         std::unique_lock lLock(FLock);
-        // An empty queue is waited on until several chunks stand ready: one
+        // An empty ring is waited on until several chunks stand ready: a
         // wake-up per chunk would cost about as much as inflating it.
-        if (FReady.empty())
-            FChanged.wait(lLock, [this] { return FReady.size() >= Batch || FDone; });
-        if (FReady.empty()) {
+        if (FCount == 0)
+            FChanged.wait(lLock, [this] { return FCount >= Batch || FDone; });
+        if (FCount == 0) {
             if (FError)
                 std::rethrow_exception(FError);
-            return QByteArray();
+            return false;
         }
-        QByteArray lChunk = std::move(FReady.front());
-        FReady.pop_front();
-        const bool lWake = FReady.size() + Batch == Ahead; // the inflater waits for this
+        const tySlot &lSlot = FSlots[FHead];
+        lLock.unlock();
+        pBuf.append(lSlot.Data.get(), lSlot.Size); // the inflater leaves a filled slot alone
+        lLock.lock();
+        FHead = (FHead + 1) % Slots;
+        const bool lWake = --FCount + Batch == Slots; // the inflater waits for this
         lLock.unlock();
         if (lWake)
             FChanged.notify_all();
-        return lChunk;
+        return true;
     }
     // Ends the thread; the stream is the caller's alone again.
     void Stop()
@@ -197,27 +206,37 @@ public:
     }
 
 private:
-    static constexpr size_t Ahead = 8;
-    static constexpr size_t Batch = 4;
+    static constexpr size_t Slots = 32;
+    static constexpr size_t Batch = 16;
+    struct tySlot
+    {
+        std::unique_ptr<char[]> Data;
+        qsizetype Size = 0;
+    };
 
     void Run()
     {
         for (;;) {
+            size_t lAt = 0;
             {
                 std::unique_lock lLock(FLock);
-                if (FReady.size() >= Ahead)
-                    FChanged.wait(lLock, [this] { return FReady.size() + Batch <= Ahead || FStop; });
+                if (FCount == Slots)
+                    FChanged.wait(lLock, [this] { return FCount + Batch <= Slots || FStop; });
                 if (FStop)
                     return;
+                lAt = (FHead + FCount) % Slots; // free: the reader takes only filled slots
             }
-            QByteArray lChunk;
+            tySlot &lSlot = FSlots[lAt];
+            if (!lSlot.Data)
+                lSlot.Data = std::make_unique<char[]>(size_t(ChunkSize));
+            qsizetype n = 0;
             std::exception_ptr lError;
             try {
-                lChunk = FStream.Inflate();
+                n = FStream.InflateInto(lSlot.Data.get());
             } catch (...) {
                 lError = std::current_exception();
             }
-            const bool lEnd = lError || lChunk.isEmpty();
+            const bool lEnd = lError || n == 0;
             bool lWake = lEnd;
             {
                 const std::lock_guard lLock(FLock);
@@ -225,8 +244,8 @@ private:
                     FError = lError;
                     FDone = true;
                 } else {
-                    FReady.push_back(std::move(lChunk));
-                    lWake = FReady.size() == Batch; // the reader waits for this
+                    lSlot.Size = n;
+                    lWake = ++FCount == Batch; // the reader waits for this
                 }
             }
             if (lWake)
@@ -239,7 +258,9 @@ private:
     TPartStream &FStream;
     std::mutex FLock;
     std::condition_variable FChanged;
-    std::deque<QByteArray> FReady;
+    tySlot FSlots[Slots];
+    size_t FHead = 0;  // the next filled slot
+    size_t FCount = 0; // filled slots
     std::exception_ptr FError;
     bool FDone = false;
     bool FStop = false;
@@ -437,16 +458,6 @@ template <size_t N> inline bool Is(QByteArrayView pText, const char (&pWhat)[N])
     return true;
 }
 
-inline bool Same(const std::string &pA, QByteArrayView pB)
-{
-    if (qsizetype(pA.size()) != pB.size())
-        return false;
-    for (qsizetype k = 0; k < pB.size(); ++k)
-        if (pA[size_t(k)] != pB[k])
-            return false;
-    return true;
-}
-
 // A tag name without its namespace prefix.
 inline QByteArrayView LocalName(QByteArrayView pName)
 {
@@ -455,6 +466,59 @@ inline QByteArrayView LocalName(QByteArrayView pName)
             return pName.sliced(k);
     return pName;
 }
+
+// Bytes without the blanks around them, as QByteArrayView::trimmed takes them;
+// inline, as every cell value passes here.
+inline QByteArrayView TrimBlanks(QByteArrayView pText)
+{
+    const auto lBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype b = 0, e = pText.size();
+    while (b < e && lBlank(pText[b]))
+        ++b;
+    while (e > b && lBlank(pText[e - 1]))
+        --e;
+    return pText.sliced(b, e - b);
+}
+
+// Whether the bytes read as themselves in XML text: no reference, no line end to make "\n".
+inline bool Literal(QByteArrayView pText)
+{
+    for (const char c : pText)
+        if (c == '&' || c == '\r')
+            return false;
+    return true;
+}
+
+// The names of the open elements, in one string: no allocation per tag.
+class TOpenNames
+{
+public:
+    bool empty() const { return FStarts.empty(); }
+    size_t size() const { return FStarts.size(); }
+    void push(QByteArrayView pName)
+    {
+        FStarts.push_back(FNames.size());
+        FNames.append(pName.data(), size_t(pName.size()));
+    }
+    // Whether pName is the innermost open element.
+    bool innermost(QByteArrayView pName) const
+    {
+        if (FStarts.empty())
+            return false;
+        const size_t lAt = FStarts.back();
+        return FNames.size() - lAt == size_t(pName.size()) &&
+               std::memcmp(FNames.data() + lAt, pName.data(), size_t(pName.size())) == 0;
+    }
+    void pop()
+    {
+        FNames.resize(FStarts.back());
+        FStarts.pop_back();
+    }
+
+private:
+    std::string FNames;
+    std::vector<size_t> FStarts;
+};
 
 // An end tag's name: the bytes from pFrom up to blanks or ">".
 inline QByteArrayView EndName(const char *pFrom, const char *pGt)
@@ -1046,11 +1110,12 @@ struct TXlsxReader::tyImpl
             s->Forget();
             return false;
         };
-        QByteArray lBuf = lAhead.Next();
+        QByteArray lBuf;
+        lAhead.AppendTo(lBuf);
         if (lBuf.startsWith("\xEF\xBB\xBF"))
             lBuf.remove(0, 3);
         // A zero byte: not an encoding that keeps ASCII in single bytes.
-        const auto lHasZero = [](const QByteArray &pBytes) { return pBytes.contains('\0'); };
+        const auto lHasZero = [](QByteArrayView pBytes) { return pBytes.contains('\0'); };
         if (lHasZero(lBuf))
             return lGiveUp();
         qsizetype p = 0;
@@ -1172,13 +1237,12 @@ struct TXlsxReader::tyImpl
             // Keeps the cut construct, if any, and reads on.
             lBuf.remove(0, lLt ? i : n);
             p = 0;
-            const QByteArray lMore = lAhead.Next();
-            if (lMore.isEmpty())
+            const qsizetype lKept = lBuf.size();
+            if (!lAhead.AppendTo(lBuf))
                 return lLt || lDepth != 0 || !lRoot ? lGiveUp() : true;
             // A construct this long is no cell's tag: the reader takes it without rescanning.
-            if (lHasZero(lMore) || lBuf.size() > 16 * ChunkSize)
+            if (lHasZero(QByteArrayView(lBuf).sliced(lKept)) || lKept > 16 * ChunkSize)
                 return lGiveUp();
-            lBuf += lMore;
         }
     }
 
@@ -1248,7 +1312,8 @@ struct TXlsxReader::tyImpl
         auto s = Open(SheetParts[pSheet], true);
         TInflateAhead lAhead(*s);
         const auto lFail = [&s](const QString &pWhy) { s->Fail(pWhy); };
-        QByteArray lBuf = lAhead.Next();
+        QByteArray lBuf;
+        lAhead.AppendTo(lBuf);
         if (lBuf.startsWith("\xEF\xBB\xBF"))
             lBuf.remove(0, 3);
         QVarLengthArray<char16_t, 32> lWide;
@@ -1264,7 +1329,7 @@ struct TXlsxReader::tyImpl
         };
         const qint64 lMaxBytes = Limits.MaxCellChars * 12; // what that many characters take at most as XML
         TSheetPlace lAt;
-        std::vector<std::string> lOpen; // names of the open elements, to match their ends
+        TOpenNames lOpen; // names of the open elements, to match their ends
         int lCellDepth = -1;            // depth of the open cell, -1 outside one
         int lCapture = -1;              // depth of the element whose text is kept, -1 none
         int lPhonetic = -1;             // depth of a phonetic run inside an inline string
@@ -1354,10 +1419,10 @@ struct TXlsxReader::tyImpl
                     lKeepText(b + i + 9, q - 3 - (i + 9), true);
                     break;
                 case tyMarkup::EndTag: {
-                    if (lOpen.empty() || !Same(lOpen.back(), m.Name))
+                    if (!lOpen.innermost(m.Name))
                         s->Fail(QStringLiteral("the end tag \"%1\" closes another element")
                                     .arg(QString::fromUtf8(m.Name.first(std::min<qsizetype>(m.Name.size(), 40)))));
-                    lOpen.pop_back();
+                    lOpen.pop();
                     const int lDepth = int(lOpen.size()); // depth of the element just closed
                     const QByteArrayView lLocal = LocalName(m.Name);
                     if (lCapture == lDepth)
@@ -1378,7 +1443,7 @@ struct TXlsxReader::tyImpl
                     const bool lEmpty = m.Empty;
                     const int lDepth = int(lOpen.size()); // depth of this element
                     if (!lEmpty)
-                        lOpen.emplace_back(m.Name.data(), size_t(m.Name.size()));
+                        lOpen.push(m.Name);
                     const QByteArrayView lLocal = LocalName(m.Name);
                     if (lCellDepth >= 0) {
                         // Inside a cell: its value, or the texts of its inline string.
@@ -1413,14 +1478,19 @@ struct TXlsxReader::tyImpl
                         lAt.CellStartBytes(lR, lFail, lView);
                         lCell = TXlsxCell();
                         lCell.Col = lAt.Col;
-                        lTmp.clear();
-                        if (!lS.isNull())
+                        if (Literal(lS))
+                            lCell.Style = Index(lS);
+                        else {
+                            lTmp.clear();
                             AppendText(*s, lTmp, lS.data(), lS.size(), false);
-                        lCell.Style = Index(QByteArrayView(lTmp.data(), qsizetype(lTmp.size())));
+                            lCell.Style = Index(QByteArrayView(lTmp.data(), qsizetype(lTmp.size())));
+                        }
                         if (lCell.Style < 0 || lCell.Style >= Styles.size())
                             lCell.Style = 0;
                         lType.clear();
-                        if (!lT.isNull())
+                        if (Literal(lT))
+                            lType.append(lT.data(), size_t(lT.size()));
+                        else
                             AppendText(*s, lType, lT.data(), lT.size(), false);
                         lHasV = lInline = false;
                         lCellDepth = lDepth;
@@ -1438,22 +1508,21 @@ struct TXlsxReader::tyImpl
             // Keeps the cut construct, if any, and reads on.
             lBuf.remove(0, p);
             p = 0;
-            const QByteArray lMore = lAhead.Next();
-            if (lMore.isEmpty()) {
+            const qsizetype lKept = lBuf.size();
+            if (!lAhead.AppendTo(lBuf)) {
                 if (!lBuf.trimmed().isEmpty() || !lOpen.empty())
                     s->Fail(QStringLiteral("unexpected end of the part"));
                 return;
             }
-            if (lBuf.size() > 16 * ChunkSize + 8 * ChunkSize)
+            if (lKept > 16 * ChunkSize + 8 * ChunkSize)
                 s->Fail(QStringLiteral("the part changed between its passes"));
-            lBuf += lMore;
         }
     }
 
     // A small whole number written in plain digits (blanks around allowed); -1 for anything else.
     static int Index(QByteArrayView pText)
     {
-        pText = pText.trimmed();
+        pText = TrimBlanks(pText);
         if (pText.isEmpty() || pText.size() > 9)
             return -1;
         int n = 0;
@@ -1469,7 +1538,7 @@ struct TXlsxReader::tyImpl
     // from the bytes, the rare kinds through Convert.
     void ConvertBytes(TPartStream &s, const std::string &pType, const std::string &pV, TXlsxCell &pCell) const
     {
-        const QByteArrayView lV = QByteArrayView(pV.data(), qsizetype(pV.size())).trimmed();
+        const QByteArrayView lV = TrimBlanks(QByteArrayView(pV.data(), qsizetype(pV.size())));
         if (pType.empty() || pType == "n") {
             double v = 0;
             const auto [lEnd, lErr] = std::from_chars(lV.data(), lV.data() + lV.size(), v);
