@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -458,15 +459,6 @@ template <size_t N> inline bool Is(QByteArrayView pText, const char (&pWhat)[N])
     return true;
 }
 
-// A tag name without its namespace prefix.
-inline QByteArrayView LocalName(QByteArrayView pName)
-{
-    for (qsizetype k = pName.size(); k > 0; --k)
-        if (pName[k - 1] == ':')
-            return pName.sliced(k);
-    return pName;
-}
-
 // Bytes without the blanks around them, as QByteArrayView::trimmed takes them;
 // inline, as every cell value passes here.
 inline QByteArrayView TrimBlanks(QByteArrayView pText)
@@ -489,49 +481,31 @@ inline bool Literal(QByteArrayView pText)
     return true;
 }
 
-// The names of the open elements, in one string: no allocation per tag.
-class TOpenNames
+// Whether the name pA is the bytes pB.
+inline bool Same(const std::string &pA, QByteArrayView pB)
 {
-public:
-    bool empty() const { return FStarts.empty(); }
-    size_t size() const { return FStarts.size(); }
-    void push(QByteArrayView pName)
-    {
-        FStarts.push_back(FNames.size());
-        FNames.append(pName.data(), size_t(pName.size()));
-    }
-    // Whether pName is the innermost open element.
-    bool innermost(QByteArrayView pName) const
-    {
-        if (FStarts.empty())
-            return false;
-        const size_t lAt = FStarts.back();
-        return FNames.size() - lAt == size_t(pName.size()) &&
-               std::memcmp(FNames.data() + lAt, pName.data(), size_t(pName.size())) == 0;
-    }
-    void pop()
-    {
-        FNames.resize(FStarts.back());
-        FStarts.pop_back();
-    }
+    return qsizetype(pA.size()) == pB.size() && (pA.empty() || std::memcmp(pA.data(), pB.data(), pA.size()) == 0);
+}
 
-private:
-    std::string FNames;
-    std::vector<size_t> FStarts;
-};
-
-// An end tag's name: the bytes from pFrom up to blanks or ">".
-inline QByteArrayView EndName(const char *pFrom, const char *pGt)
+// What a byte is to the markup scanner: one table look-up instead of a chain of compares.
+enum : uint8_t { kBlank = 1, kSlash = 2, kGt = 4, kEq = 8, kColon = 16 };
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+    std::array<uint8_t, 256> t{};
+    t[' '] = t['\t'] = t['\r'] = t['\n'] = kBlank;
+    t['/'] = kSlash;
+    t['>'] = kGt;
+    t['='] = kEq;
+    t[':'] = kColon;
+    return t;
+}();
+inline uint8_t ByteClass(char c)
 {
-    const char *e = pFrom;
-    while (e < pGt && *e != ' ' && *e != '\t' && *e != '\r' && *e != '\n')
-        ++e;
-    return QByteArrayView(pFrom, e - pFrom);
+    return kByteClass[static_cast<unsigned char>(c)];
 }
 
 inline bool IsXmlSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return ByteClass(c) & kBlank;
 }
 
 // One markup construct of a sheet part as both byte-wise passes read it, from
@@ -541,7 +515,8 @@ struct tyMarkup
 {
     enum tyKind { Cut, Declaration, Comment, CData, DocType, EndTag, StartTag, Bad } Kind = Cut;
     qsizetype End = -1;  // one past the construct; unknown for Cut and DocType
-    QByteArrayView Name; // a tag's name
+    QByteArrayView Name;  // a tag's name
+    QByteArrayView Local; // the same without its namespace prefix
     bool Empty = false;  // a start tag closed by "/>"
 };
 
@@ -580,14 +555,25 @@ template <typename Fn> tyMarkup ReadMarkup(const char *b, qsizetype n, qsizetype
         if (lGt) {
             m.Kind = tyMarkup::EndTag;
             m.End = lGt - b + 1;
-            m.Name = EndName(b + i + 2, lGt);
+            const char *e = b + i + 2, *lLocal = e;
+            for (; e < lGt && !IsXmlSpace(*e); ++e)
+                if (*e == ':')
+                    lLocal = e + 1;
+            m.Name = QByteArrayView(b + i + 2, e - (b + i + 2));
+            m.Local = QByteArrayView(lLocal, e - lLocal);
         }
         return m;
     }
-    qsizetype q = i + 1;
-    while (q < n && !IsXmlSpace(b[q]) && b[q] != '/' && b[q] != '>')
-        ++q;
+    qsizetype q = i + 1, lLocal = i + 1;
+    for (; q < n; ++q) {
+        const uint8_t c = ByteClass(b[q]);
+        if (c & (kBlank | kSlash | kGt))
+            break;
+        if (c & kColon)
+            lLocal = q + 1;
+    }
     m.Name = QByteArrayView(b + i + 1, q - (i + 1));
+    m.Local = QByteArrayView(b + lLocal, q - lLocal);
     for (;;) {
         while (q < n && IsXmlSpace(b[q]))
             ++q;
@@ -607,7 +593,7 @@ template <typename Fn> tyMarkup ReadMarkup(const char *b, qsizetype n, qsizetype
             return m;
         }
         const qsizetype a = q;
-        while (q < n && !IsXmlSpace(b[q]) && b[q] != '=' && b[q] != '>' && b[q] != '/')
+        while (q < n && !(ByteClass(b[q]) & (kBlank | kEq | kGt | kSlash)))
             ++q;
         const QByteArrayView lAttr(b + a, q - a);
         while (q < n && IsXmlSpace(b[q]))
@@ -1189,7 +1175,7 @@ struct TXlsxReader::tyImpl
                 case tyMarkup::EndTag: {
                     if (m.Name.isEmpty() || --lDepth < 0)
                         return lGiveUp();
-                    const QByteArrayView lLocal = LocalName(m.Name);
+                    const QByteArrayView lLocal = m.Local;
                     if (lSkip > 0)
                         --lSkip;
                     else if (Is(lLocal, "row") && lAt.InRow)
@@ -1202,7 +1188,7 @@ struct TXlsxReader::tyImpl
                     lRoot = true;
                     if (!m.Empty)
                         ++lDepth;
-                    const QByteArrayView lLocal = LocalName(m.Name);
+                    const QByteArrayView lLocal = m.Local;
                     if (lSkip > 0) {
                         if (!m.Empty)
                             ++lSkip;
@@ -1329,7 +1315,7 @@ struct TXlsxReader::tyImpl
         };
         const qint64 lMaxBytes = Limits.MaxCellChars * 12; // what that many characters take at most as XML
         TSheetPlace lAt;
-        TOpenNames lOpen; // names of the open elements, to match their ends
+        std::vector<std::string> lOpen; // names of the open elements, to match their ends
         int lCellDepth = -1;            // depth of the open cell, -1 outside one
         int lCapture = -1;              // depth of the element whose text is kept, -1 none
         int lPhonetic = -1;             // depth of a phonetic run inside an inline string
@@ -1419,12 +1405,12 @@ struct TXlsxReader::tyImpl
                     lKeepText(b + i + 9, q - 3 - (i + 9), true);
                     break;
                 case tyMarkup::EndTag: {
-                    if (!lOpen.innermost(m.Name))
+                    if (lOpen.empty() || !Same(lOpen.back(), m.Name))
                         s->Fail(QStringLiteral("the end tag \"%1\" closes another element")
                                     .arg(QString::fromUtf8(m.Name.first(std::min<qsizetype>(m.Name.size(), 40)))));
-                    lOpen.pop();
+                    lOpen.pop_back();
                     const int lDepth = int(lOpen.size()); // depth of the element just closed
-                    const QByteArrayView lLocal = LocalName(m.Name);
+                    const QByteArrayView lLocal = m.Local;
                     if (lCapture == lDepth)
                         lEndCapture();
                     if (lPhonetic == lDepth)
@@ -1443,8 +1429,8 @@ struct TXlsxReader::tyImpl
                     const bool lEmpty = m.Empty;
                     const int lDepth = int(lOpen.size()); // depth of this element
                     if (!lEmpty)
-                        lOpen.push(m.Name);
-                    const QByteArrayView lLocal = LocalName(m.Name);
+                        lOpen.emplace_back(m.Name.data(), size_t(m.Name.size()));
+                    const QByteArrayView lLocal = m.Local;
                     if (lCellDepth >= 0) {
                         // Inside a cell: its value, or the texts of its inline string.
                         if (lCapture >= 0 || lPhonetic >= 0) {
