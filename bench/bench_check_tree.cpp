@@ -1,9 +1,10 @@
 // The check tree at scale. Two figures, each beside a baseline of the same
 // rows written by one prepared SQLite statement in one transaction, same run:
 // 1. the sort of 100,000 checks (Db_SortChecks on Checks_API);
-// 2. the refresh road's store side: 5,000 servers over ten organisations
-//    (Db_SaveEquipments), the "Checks" export of each organisation
-//    (Db_SaveChecks, 10,000 rows each), Db_CleanTables, Db_SortChecks(True).
+// 2. the refresh road's store side, in the order the refresh runs it on a new
+//    store: the "Checks" export of ten organisations gathered and saved at
+//    once (Db_SaveChecks, 100,000 rows), their 5,000 servers
+//    (Db_SaveEquipments), Db_CleanTables, Db_SortChecks(True).
 #include "bench/BenchTarget.h"
 #include "bench/BenchRaw.h"
 #include "core/dTessaroITSM.h"
@@ -163,17 +164,21 @@ int main(int argc, char **argv)
                 s.EquipmentType = {1, QStringLiteral("Server")};
                 s.environment = {-1, QString()};
             }
+            // The rows as the refresh gathers them: organisation after organisation.
             QVector<tyRows> lExports(kOrganizations);
             for (const tyBenchCheck &c : lChecks)
                 lExports[c.Org.section(QLatin1Char(' '), 1).toInt()].append(ExportRow(c));
+            tyRows lGathered;
+            lGathered.reserve(qsizetype(lChecks.size()));
+            for (const tyRows &r : std::as_const(lExports))
+                lGathered.append(r);
             QElapsedTimer t, s;
             t.start();
             s.start();
+            lDm.Db_SaveChecks(lGathered, nullptr, true);
+            std::printf("  Db_SaveChecks                  %8.3f s\n", s.restart() / 1e3);
             lDm.Db_SaveEquipments(lServers, nullptr, true);
             std::printf("  equipment saves                %8.3f s\n", s.restart() / 1e3);
-            for (int o = 0; o < kOrganizations; ++o)
-                lDm.Db_SaveChecks(lExports[o], nullptr, o == 0);
-            std::printf("  Db_SaveChecks x %d             %8.3f s\n", kOrganizations, s.restart() / 1e3);
             lDm.Db_CleanTables();
             std::printf("  Db_CleanTables                 %8.3f s\n", s.restart() / 1e3);
             lDm.Db_SortChecks(true);

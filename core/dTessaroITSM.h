@@ -22,6 +22,7 @@
 
 struct tyExportSheet;
 class TCheckNodeData;
+class TCheckNodeFill;
 struct tyCrossTab;
 
 class TTessaroITSM : public QObject, public IDbSession
@@ -404,12 +405,20 @@ protected:
     // The store as Checks_API was left cleaned and filled: while it stays so,
     // a save cleans only the rows it adds (RowIDs pFromRowID..pToRowID; all when pTo < pFrom).
     TDbStore::tyStamp FChecksApiClean;
+    // The store as Checks_API was left with every row clean but its node data,
+    // which may no longer match Equipment (saved after it): the next clean only
+    // fills the node data again.
+    TDbStore::tyStamp FChecksApiRowsClean;
     // Kept by a save for the next one while the store stays as that save left
     // it (FChecksApiSaved): the node data read from Equipment, the last RowID written.
     TDbStore::tyStamp FChecksApiSaved;
     std::shared_ptr<const TCheckNodeData> FChecksApiNodes;
     qint64 FChecksApiLastRowID = 0;
-    void CleanChecks(bool pAPI, qint64 pFromRowID, qint64 pToRowID);
+    // pNodeDataOnly: the rows are clean but their node data. pFillLater: the
+    // node data are not filled but left to the caller, who gets the filler.
+    void CleanChecks(bool pAPI, bool pNodeDataOnly, std::unique_ptr<TCheckNodeFill> *pFillLater);
+    // Checks_API is clean but maybe its node data (FChecksApiClean or FChecksApiRowsClean holds).
+    bool ChecksApiRowsClean() const;
     std::function<void(int)> FLoadingShow;
     std::function<void()> FLoadingHide;
     std::function<IProgressBar *()> FLoadingBar;

@@ -142,6 +142,37 @@ const std::vector<tyCheckColumn> &CheckColumns()
 #undef CHK_INT
 #undef CHK_TEXT
 
+// The order in which a save writes the export's rows: by check id, rows of
+// one id in the export's order; empty for the export's own order (already
+// so, or a row without a check id, to which the store gives the next free id).
+std::vector<qsizetype> CheckIdOrder(const tyRows &pRows)
+{
+    const QLatin1String lName(cExportColumns[0].ColumnName);
+    std::vector<std::pair<int, qsizetype>> lKeys;
+    lKeys.reserve(size_t(pRows.size()));
+    bool lSorted = true;
+    for (qsizetype i = 0; i < pRows.size(); ++i) {
+        const tyCell *lCell = nullptr;
+        for (const tyCell &c : pRows[i].Cells)
+            if (c.columnName == lName)
+                lCell = &c; // of two cells of one name the later wins
+        if (!lCell)
+            return {};
+        int lId = -1;
+        if (!WholeNumber(lCell->value, lId))
+            lId = -1;
+        lSorted = lSorted && (lKeys.empty() || lKeys.back().first <= lId);
+        lKeys.push_back({lId, i});
+    }
+    if (lSorted)
+        return {};
+    std::stable_sort(lKeys.begin(), lKeys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<qsizetype> lOrder(lKeys.size());
+    for (size_t k = 0; k < lKeys.size(); ++k)
+        lOrder[k] = lKeys[k].second;
+    return lOrder;
+}
+
 } // namespace
 
 void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressBar, bool pTruncate)
@@ -233,9 +264,17 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         pProgressBar->setPosition(pProgressBar->minimum());
         pProgressBar->setVisible(true);
     }
-    for (qsizetype i = 0; i < pChecks.size(); ++i) {
+    // The table keeps its rows in check-id order: rows written in that order
+    // are appended, where the export's order (organisation after organisation)
+    // would insert most of them into the middle of the table. Each keeps the
+    // RowID of its place in the export, and of two rows of one check id the
+    // later still replaces the earlier.
+    const std::vector<qsizetype> lOrder = CheckIdOrder(pChecks);
+    const qint64 lFirstRowID = lRowID;
+    for (qsizetype k = 0; k < pChecks.size(); ++k) {
+        const qsizetype i = lOrder.empty() ? k : lOrder[size_t(k)];
         if (pProgressBar)
-            pProgressBar->setPosition(int(i));
+            pProgressBar->setPosition(int(k));
         for (tyValue &v : lValues)
             v.Set = false;
         const QVector<tyCell> &lCells = pChecks[i].Cells;
@@ -277,7 +316,7 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
                 break;
             }
         }
-        ++lRowID;
+        lRowID = lFirstRowID + i + 1;
         const auto present = [&](size_t c) { return lValues[c].Set && !lValues[c].Null; };
         // A node's checks come one after another: its data are looked up once.
         const bool lNodeKnown = present(lOrg) && present(lNode);
@@ -369,7 +408,7 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
     }
     FChecksApiClean = FStore.InTransaction() ? TDbStore::tyStamp() : FStore.Stamp();
     FChecksApiSaved = FChecksApiClean;
-    FChecksApiLastRowID = lRowID;
+    FChecksApiLastRowID = lFirstRowID + pChecks.size();
     if (pProgressBar)
         pProgressBar->setVisible(false);
     SendMethodExit(lMethod);
@@ -437,6 +476,7 @@ struct tySortRow
     quint32 SubjectAt = 0;
     int SubjectSize = -1; // -1 NULL
     int OddRowID = -1;    // a RowID that is neither NULL nor an integer: its place in the odd ones
+    int NodeChange = -1;  // its node data change, -1 none
     tyKind RowIDKind = tyKind::Null, OldNewRowIDKind = tyKind::Null, OldIndentationKind = tyKind::Null;
     bool ParentNull = true;
     bool ParentInt = false; // a parent that can equal a check id
@@ -492,9 +532,14 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     TDbCacheScope lCache(FStore, 64 * 1024);
     std::optional<TDbTransaction> lTransaction(std::in_place, FStore);
     // Checks_API as its own clean left it (the refresh's saves and clean just
-    // before): a clean would change nothing.
-    if (!pAPI || FChecksApiClean.IsEmpty() || FStore.Stamp() != FChecksApiClean)
+    // before): a clean would change nothing. Otherwise the node data its clean
+    // changes are written below with the order: one write of each row, not two.
+    std::unique_ptr<TCheckNodeFill> lFill;
+    if (!pAPI)
         Db_CleanTableChecks(pAPI);
+    else if (FChecksApiClean.IsEmpty() || FStore.Stamp() != FChecksApiClean)
+        CleanChecks(true, ChecksApiRowsClean(), &lFill);
+    std::vector<tyCheckNodeChange> lNodeChanges;
     if (!pAPI) {
         // The document ids are asked of the service with the clean committed
         // and no transaction open, so another program may write the store
@@ -541,9 +586,10 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
         auto lQuery = DB_CreateQuery();
         lQuery->SetSQL(QStringLiteral("SELECT checkId, RowID, parentId, organization_name, environment_reference, "
                                       "equipment_name, CheckType, Subject, schedule_description, NewRowID, "
-                                      "Indentation, HasChildren FROM %1")
+                                      "Indentation, HasChildren, equipment_type, NodeDescription, equipment_id FROM %1")
                            .arg(SqlName(lTable)));
         lQuery->Open();
+        const TCheckNodeFill::tyColumns lFillAt{3, 5, 12, 4, 13, 14};
         while (lQuery->Next()) {
             tySortRow &r = lRows.emplace_back();
             r.CheckId = lQuery->ValueInteger(0);
@@ -559,6 +605,7 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
             r.ParentInt = lParent == tyKind::Integer;
             r.ParentId = r.ParentInt ? lQuery->ValueInteger(2) : 0;
             r.Org = lOrgs.Number(*lQuery, 3);
+            // Read as stored first: the filler reads the column as text of another encoding.
             if (lQuery->ValueKind(4) != tyKind::Null) {
                 const QByteArrayView lEnv = lQuery->ValueView(4);
                 auto it = lEnvIds.constFind(QByteArray::fromRawData(lEnv.data(), lEnv.size()));
@@ -566,6 +613,24 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
                     r.EnvNull = false;
                     r.EnvId = *it;
                 }
+            }
+            tyCheckNodeChange lChange;
+            if (lFill && lFill->Change(*lQuery, lFillAt, lChange)) {
+                lChange.Row = r.CheckId;
+                r.NodeChange = int(lNodeChanges.size());
+                // Ordered by the environment it is given, as stored.
+                r.EnvNull = true;
+                if (!lChange.Env.isNull()) {
+                    const QByteArray lEnv = lChange.Env.typeId() == QMetaType::QByteArray
+                                                ? lChange.Env.toByteArray()
+                                                : lChange.Env.toString().toUtf8();
+                    auto it = lEnvIds.constFind(lEnv);
+                    if (it != lEnvIds.cend()) {
+                        r.EnvNull = false;
+                        r.EnvId = *it;
+                    }
+                }
+                lNodeChanges.push_back(std::move(lChange));
             }
             r.Node = lNodes.Number(*lQuery, 5);
             r.Type = lTypes.Number(*lQuery, 6);
@@ -747,7 +812,10 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     auto lCmd = DB_CreateCommand();
     lCmd->SetSQL(QStringLiteral("UPDATE %1 SET NewRowID = :NewRowID, Indentation = COALESCE(:Indentation, "
                                 "Indentation), HasChildren = CASE WHEN :mark THEN -1 ELSE HasChildren END, "
-                                "schedule_description = COALESCE(schedule_description, :schedule) WHERE checkId = "
+                                "schedule_description = COALESCE(schedule_description, :schedule), "
+                                "environment_reference = CASE WHEN :fill THEN :env ELSE environment_reference END, "
+                                "NodeDescription = CASE WHEN :fill THEN :descr ELSE NodeDescription END, "
+                                "equipment_id = CASE WHEN :fill THEN :id ELSE equipment_id END WHERE checkId = "
                                 ":checkId")
                      .arg(SqlName(lTable)));
     for (const tySortRow &r : lRows) {
@@ -757,7 +825,7 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
             r.Indentation < 0 || (r.OldIndentationKind == tyKind::Integer && r.OldIndentation == r.Indentation);
         const bool lMark = r.Marked && !r.OldMarked;
         const bool lInherits = r.Schedule != r.OldSchedule; // only a NULL schedule inherits
-        if (lSameRow && lSameIndentation && !lMark && !lInherits)
+        if (lSameRow && lSameIndentation && !lMark && !lInherits && r.NodeChange < 0)
             continue;
         if (r.NewRowID < 0)
             lCmd->BindNull("NewRowID");
@@ -772,6 +840,13 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
             lCmd->Bind("schedule", lSchedules[size_t(r.Schedule)]);
         else
             lCmd->BindNull("schedule");
+        lCmd->BindInteger("fill", r.NodeChange >= 0 ? 1 : 0);
+        if (r.NodeChange >= 0) {
+            const tyCheckNodeChange &c = lNodeChanges[size_t(r.NodeChange)];
+            lCmd->Bind("env", c.Env);
+            lCmd->Bind("descr", c.Desc);
+            lCmd->Bind("id", c.Id);
+        }
         lCmd->BindInteger("checkId", r.CheckId);
         lCmd->Execute();
     }

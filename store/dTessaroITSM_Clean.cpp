@@ -89,10 +89,9 @@ using tyColumnCleans = QHash<QString, QVector<QPair<QString, QString>>>; // colu
 // (not the single INTEGER row key, which cannot hold NULL). The extra
 // replacements never meet '' or a negative value, so the order is kept.
 // Columns in pLeave are not touched: their caller sets them right after.
-// pRows, when given, is an SQL condition that limits the rows cleaned.
 // pOnly, when given, limits the clean to those columns.
 void CleanTable(TTessaroITSM &pDm, const QString &pTable, const tyColumnCleans &pExtra, const QStringList &pLeave = {},
-                const QString &pRows = {}, const QStringList &pOnly = {})
+                const QStringList &pOnly = {})
 {
     struct tyColumn
     {
@@ -144,9 +143,7 @@ void CleanTable(TTessaroITSM &pDm, const QString &pTable, const tyColumnCleans &
     }
     if (lSets.isEmpty())
         return;
-    QString lCondition = lWhere.join(QStringLiteral(" OR "));
-    if (!pRows.isEmpty())
-        lCondition = QStringLiteral("(%1) AND (%2)").arg(pRows, lCondition);
+    const QString lCondition = lWhere.join(QStringLiteral(" OR "));
     pDm.DB_ExecuteSQL(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(SqlName(pTable), lSets.join(QStringLiteral(", ")), lCondition));
 }
@@ -190,51 +187,39 @@ const QStringList &NodeDataColumns()
 }
 
 // Node data of a check table from Equipment: one read of each table, and an
-// update of the rows whose data change. A lookup that several equipment rows
-// answer takes the first stored. The stored values are not cleaned yet: an
-// environment '' counts as none; the description and id are replaced anyway.
-void FillNodeData(TTessaroITSM &pDm, const QString &pTable, const QString &pRows)
+// update of the rows whose data change.
+void FillNodeData(TTessaroITSM &pDm, const QString &pTable)
 {
-    using tyKind = TDbStatement::tyValueKind;
-    const TCheckNodeData lNodes(pDm);
+    TCheckNodeFill lFill(pDm);
+    auto q = pDm.DB_CreateQuery();
+    q->SetSQL(
+        QStringLiteral("SELECT checkId, organization_name, equipment_name, equipment_type, environment_reference, "
+                       "NodeDescription, equipment_id FROM %1")
+            .arg(SqlName(pTable)));
+    q->Open();
+    const TCheckNodeFill::tyColumns lAt{1, 2, 3, 4, 5, 6};
+    std::vector<tyCheckNodeChange> lChanges;
+    tyCheckNodeChange c;
+    while (q->Next())
+        if (lFill.Change(*q, lAt, c)) {
+            c.Row = q->ValueInteger(0);
+            lChanges.push_back(std::move(c));
+        }
+    q->Close();
+    WriteNodeData(pDm, pTable, lChanges);
+}
+
+} // namespace
+
+void WriteNodeData(TTessaroITSM &pDm, const QString &pTable, const std::vector<tyCheckNodeChange> &pChanges)
+{
+    if (pChanges.empty())
+        return;
     auto lUpdate = pDm.DB_CreateCommand();
     lUpdate->SetSQL(QStringLiteral("UPDATE %1 SET environment_reference = :env, NodeDescription = :descr, "
                                    "equipment_id = :id WHERE checkId = :row")
                         .arg(SqlName(pTable)));
-    auto q = pDm.DB_CreateQuery();
-    q->SetSQL(
-        QStringLiteral("SELECT checkId, organization_name, equipment_name, equipment_type, environment_reference, "
-                       "NodeDescription, equipment_id FROM %1%2")
-            .arg(SqlName(pTable), pRows.isEmpty() ? QString() : QStringLiteral(" WHERE ") + pRows));
-    q->Open();
-    const auto same = [](const QVariant &a, const QVariant &b) {
-        return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a.typeId() == b.typeId() && a == b;
-    };
-    struct tyChange
-    {
-        qint64 Row;
-        QVariant Env, Desc, Id;
-    };
-    std::vector<tyChange> lChanges;
-    const auto view = [&q](int c) { return q->ValueKind(c) == tyKind::Null ? QByteArrayView() : q->ValueView(c); };
-    while (q->Next()) {
-        const bool lOrgAndNode = q->ValueKind(1) != tyKind::Null && q->ValueKind(2) != tyKind::Null;
-        const QVariant lEnvOld = q->Value(4);
-        QVariant lEnvNew = lEnvOld;
-        if (lEnvNew.typeId() == QMetaType::QString && lEnvNew.toString().isEmpty())
-            lEnvNew = QVariant();
-        const QByteArrayView lType = view(3);
-        const TCheckNodeData::tyNode *lNode =
-            lOrgAndNode && q->ValueKind(3) != tyKind::Null ? lNodes.Find(view(1), &lType, view(2)) : nullptr;
-        const TCheckNodeData::tyNode *lEnvNode = lOrgAndNode ? lNodes.Find(view(1), nullptr, view(2)) : nullptr;
-        if (lEnvNew.isNull() && lEnvNode)
-            lEnvNew = lEnvNode->Env;
-        const QVariant lDesc = lNode ? lNode->Desc : QVariant(), lId = lNode ? lNode->Id : QVariant();
-        if (!same(lEnvNew, lEnvOld) || !same(lDesc, q->Value(5)) || !same(lId, q->Value(6)))
-            lChanges.push_back({q->ValueInteger(0), lEnvNew, lDesc, lId});
-    }
-    q->Close();
-    for (const tyChange &c : lChanges) {
+    for (const tyCheckNodeChange &c : pChanges) {
         lUpdate->Bind("env", c.Env);
         lUpdate->Bind("descr", c.Desc);
         lUpdate->Bind("id", c.Id);
@@ -243,7 +228,46 @@ void FillNodeData(TTessaroITSM &pDm, const QString &pTable, const QString &pRows
     }
 }
 
-} // namespace
+// A lookup that several equipment rows answer takes the first stored. The
+// stored values are not cleaned yet: an environment '' counts as none; the
+// description and id are replaced anyway.
+bool TCheckNodeFill::Change(const TDbStatement &q, const tyColumns &c, tyCheckNodeChange &pChange)
+{
+    using tyKind = TDbStatement::tyValueKind;
+    const auto view = [&q](int i) { return q.ValueKind(i) == tyKind::Null ? QByteArrayView() : q.ValueView(i); };
+    const bool lOrgAndNode = q.ValueKind(c.Org) != tyKind::Null && q.ValueKind(c.Node) != tyKind::Null;
+    const bool lTyped = lOrgAndNode && q.ValueKind(c.Type) != tyKind::Null;
+    const QByteArrayView lOrg = view(c.Org), lNode = view(c.Node), lType = view(c.Type);
+    // A node's checks come one after another: its lookups are made once.
+    if (!FLast.Valid || FLast.OrgAndNode != lOrgAndNode || FLast.Typed != lTyped ||
+        (lOrgAndNode && (QByteArrayView(FLast.Org) != lOrg || QByteArrayView(FLast.Node) != lNode)) ||
+        (lTyped && QByteArrayView(FLast.Type) != lType)) {
+        FLast.Valid = true;
+        FLast.OrgAndNode = lOrgAndNode;
+        FLast.Typed = lTyped;
+        FLast.Org = lOrg.toByteArray();
+        FLast.Node = lNode.toByteArray();
+        FLast.Type = lType.toByteArray();
+        FLast.Env = lOrgAndNode ? FNodes.Find(lOrg, nullptr, lNode) : nullptr;
+        FLast.Desc = lTyped ? FNodes.Find(lOrg, &lType, lNode) : nullptr;
+    }
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a.typeId() == b.typeId() && a == b;
+    };
+    const QVariant lEnvOld = q.Value(c.Env);
+    QVariant lEnvNew = lEnvOld;
+    if (lEnvNew.typeId() == QMetaType::QString && lEnvNew.toString().isEmpty())
+        lEnvNew = QVariant();
+    if (lEnvNew.isNull() && FLast.Env)
+        lEnvNew = FLast.Env->Env;
+    const QVariant lDesc = FLast.Desc ? FLast.Desc->Desc : QVariant(), lId = FLast.Desc ? FLast.Desc->Id : QVariant();
+    if (same(lEnvNew, lEnvOld) && same(lDesc, q.Value(c.Desc)) && same(lId, q.Value(c.Id)))
+        return false;
+    pChange.Env = lEnvNew;
+    pChange.Desc = lDesc;
+    pChange.Id = lId;
+    return true;
+}
 
 TCheckNodeData::TCheckNodeData(TTessaroITSM &pDm)
 {
@@ -399,26 +423,35 @@ void TTessaroITSM::Db_CleanTable(const QString &pTable)
 
 void TTessaroITSM::Db_CleanTableChecks(bool pAPI)
 {
-    CleanChecks(pAPI, 0, -1);
+    CleanChecks(pAPI, false, nullptr);
 }
 
-void TTessaroITSM::CleanChecks(bool pAPI, qint64 pFromRowID, qint64 pToRowID)
+bool TTessaroITSM::ChecksApiRowsClean() const
+{
+    const TDbStore::tyStamp lNow = FStore.Stamp();
+    return (!FChecksApiClean.IsEmpty() && lNow == FChecksApiClean) ||
+           (!FChecksApiRowsClean.IsEmpty() && lNow == FChecksApiRowsClean);
+}
+
+void TTessaroITSM::CleanChecks(bool pAPI, bool pNodeDataOnly, std::unique_ptr<TCheckNodeFill> *pFillLater)
 {
     const QString lMethod = QStringLiteral("TTessaroITSM.Db_CleanTableChecks");
     SendMethodEnter(lMethod);
     const QString lTable = ChecksTable(pAPI);
-    const QString lRows = pToRowID < pFromRowID
-                              ? QString()
-                              : QStringLiteral("\"RowID\" >= %1 AND \"RowID\" <= %2").arg(pFromRowID).arg(pToRowID);
     TDbTransaction lTransaction(FStore);
     // The generic clean, the labels, a parent 0 and the inherited schedule in one pass.
-    CleanTable(*this, lTable, CheckCleans(), NodeDataColumns(), lRows);
-    FillNodeData(*this, lTable, lRows);
+    if (!pNodeDataOnly)
+        CleanTable(*this, lTable, CheckCleans(), NodeDataColumns());
+    if (pFillLater)
+        *pFillLater = std::make_unique<TCheckNodeFill>(*this);
+    else
+        FillNodeData(*this, lTable);
     DB_ExecuteSQL(NodeCheckCountSQL(lTable));
     lTransaction.Commit();
-    // Inside another's transaction the rows may still be rolled back.
+    // Inside another's transaction the rows may still be rolled back; node
+    // data left to the caller are not written yet.
     if (pAPI)
-        FChecksApiClean = FStore.InTransaction() ? TDbStore::tyStamp() : FStore.Stamp();
+        FChecksApiClean = FStore.InTransaction() || pFillLater ? TDbStore::tyStamp() : FStore.Stamp();
     SendMethodExit(lMethod);
 }
 
@@ -428,7 +461,9 @@ void TTessaroITSM::Db_CleanTables()
     SendMethodEnter(lMethod);
     // Checks_API as its own clean left it (the refresh saves it just before):
     // only the node data that clean takes as they come can hold '' or a negative id.
+    // So too when only Equipment was saved since (lApiRowsClean).
     const bool lApiClean = !FChecksApiClean.IsEmpty() && FStore.Stamp() == FChecksApiClean;
+    const bool lApiRowsClean = ChecksApiRowsClean();
     TDbTransaction lTransaction(FStore);
     QStringList lTables;
     {
@@ -441,8 +476,8 @@ void TTessaroITSM::Db_CleanTables()
     }
     for (const QString &lTable : std::as_const(lTables)) {
         SendDebug(lTable);
-        if (lApiClean && lTable == ChecksTable(true))
-            CleanTable(*this, lTable, {}, {}, {}, NodeDataColumns());
+        if (lApiRowsClean && lTable == ChecksTable(true))
+            CleanTable(*this, lTable, {}, {}, NodeDataColumns());
         else
             Db_CleanTable(lTable);
     }
@@ -473,7 +508,10 @@ void TTessaroITSM::Db_CleanTables()
     // NULL here was taken into the node data as '' or negative, which the
     // clean of the node-data columns above made NULL too. Only a node type
     // renamed to its code changes which node a check finds.
+    // Whatever node a check now finds, its other columns are still clean.
     if (lApiClean && lServer->RowsAffected() == 0 && !FStore.InTransaction())
         FChecksApiClean = FStore.Stamp();
+    else if (lApiRowsClean && !FStore.InTransaction())
+        FChecksApiRowsClean = FStore.Stamp();
     SendMethodExit(lMethod);
 }

@@ -106,6 +106,9 @@ void TTessaroITSM::Db_SaveEquipmentList(const L &pItems, const QString &pKind, c
     using R = typename L::value_type;
     const tyEquipmentRows<R> &lRows = EquipmentRows<R>(pServer);
     SendMethodEnter(QStringLiteral("TTessaroITSM.Db_SaveEquipments(%1)").arg(pKind));
+    // Checks_API is not written here: clean before, its rows stay clean; only
+    // their node data may no longer match.
+    const bool lApiRowsClean = ChecksApiRowsClean();
     TDbTransaction lTransaction(FStore);
     if (pTruncate) {
         std::unique_ptr<TDbStatement> lDelete = DB_CreateCommand();
@@ -158,6 +161,8 @@ void TTessaroITSM::Db_SaveEquipmentList(const L &pItems, const QString &pKind, c
                        "WHERE e.organization_name = Checks.organization_name AND e.name = Checks.equipment_name "
                        "ORDER BY e.rowid LIMIT 1)"));
     lTransaction.Commit();
+    if (lApiRowsClean && !FStore.InTransaction())
+        FChecksApiRowsClean = FStore.Stamp();
     if (pProgressBar)
         pProgressBar->setVisible(false);
     SendMethodExit(QStringLiteral("TTessaroITSM.Db_SaveEquipments"));

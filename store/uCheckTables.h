@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <vector>
 
 class TTessaroITSM;
 
@@ -47,6 +48,40 @@ private:
     static QByteArray Key(QByteArrayView pOrg, const QByteArrayView *pType, QByteArrayView pNode);
     QHash<QByteArray, tyNode> FNodes;
 };
+
+// A row whose node data the clean changes: its check id and the values it gets.
+struct tyCheckNodeChange
+{
+    qint64 Row;
+    QVariant Env, Desc, Id;
+};
+
+// The node data the clean of a check table gives one row, from the row's
+// stored columns.
+class TCheckNodeFill
+{
+public:
+    explicit TCheckNodeFill(TTessaroITSM &pDm) : FNodes(pDm) {}
+    // Places of the row's columns in the query.
+    struct tyColumns
+    {
+        int Org, Node, Type, Env, Desc, Id;
+    };
+    // True, with pChange's values set (not its Row), when the row's node data change.
+    bool Change(const TDbStatement &pRow, const tyColumns &pAt, tyCheckNodeChange &pChange);
+
+private:
+    TCheckNodeData FNodes;
+    struct
+    {
+        bool Valid = false, OrgAndNode = false, Typed = false;
+        QByteArray Org, Node, Type;
+        const TCheckNodeData::tyNode *Env = nullptr, *Desc = nullptr;
+    } FLast;
+};
+
+// Writes node data changes handed back by a clean.
+void WriteNodeData(TTessaroITSM &pDm, const QString &pTable, const std::vector<tyCheckNodeChange> &pChanges);
 
 // The clean of a check table's TEXT column applied to a value before it is
 // written: '' becomes NULL, a label its code.

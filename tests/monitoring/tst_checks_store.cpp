@@ -787,6 +787,126 @@ private slots:
         QCOMPARE(One(*FDm, QStringLiteral("SELECT COUNT(*) FROM Checks_API WHERE NewRowID IS NOT NULL")), I(4));
     }
 
+    // The refresh as the programs run it: every organisation's checks saved
+    // at once, then the servers (whose data the checks must then take), every
+    // table cleaned, the tree sorted. The result is what a full clean just
+    // before the sort gives, whatever servers the store held before.
+    void refreshRoadMatchesAFullClean_data()
+    {
+        QTest::addColumn<bool>("earlier");   // an earlier refresh's servers are stored and cleaned
+        QTest::addColumn<QString>("change"); // to this refresh's servers
+        QTest::newRow("new store") << false << QString();
+        QTest::newRow("earlier refresh, same servers") << true << QString();
+        QTest::newRow("earlier refresh, environment moved") << true << QStringLiteral("env");
+        QTest::newRow("blank environment and description") << false << QStringLiteral("blank");
+        QTest::newRow("earlier refresh, blank environment") << true << QStringLiteral("blank");
+        QTest::newRow("node type label") << true << QStringLiteral("label");
+        QTest::newRow("server gone") << true << QStringLiteral("gone");
+    }
+    void refreshRoadMatchesAFullClean()
+    {
+        QFETCH(bool, earlier);
+        QFETCH(QString, change);
+        const auto servers = [](const QString &pChange) {
+            tyServers l;
+            const auto add = [&l](int pId, const char *pOrg, const char *pName, const char *pEnv, const char *pDesc,
+                                  const char *pType) {
+                tyServer s;
+                s.uuid = QStringLiteral("SRV-%1").arg(pId);
+                s.id = pId;
+                s.organization = {pId, QString::fromUtf8(pOrg)};
+                s.name = QString::fromUtf8(pName);
+                s.environment = {-1, QString::fromUtf8(pEnv)};
+                s.description = QString::fromUtf8(pDesc);
+                s.EquipmentType = {1, QString::fromUtf8(pType)};
+                l.append(s);
+            };
+            const bool lBlank = pChange == u"blank";
+            add(1, "Acme", "srv1", pChange == u"env" ? "DEV" : "PRD", "One", pChange == u"label" ? "Serveur" : "Server");
+            add(2, "Beta", "srv2", lBlank ? "" : "DEV", lBlank ? "" : "Two", "Server");
+            if (pChange != u"gone")
+                add(3, "Acme", "srv3", "", "Three", "Server");
+            return l;
+        };
+        const auto row = [](int pId, int pParent, const char *pOrg, const char *pNode, const char *pType) {
+            tyRow r;
+            const QStringList lCells = {QStringLiteral("Check ID"),     QString::number(pId),
+                                        QStringLiteral("Parent ID"),    pParent ? QString::number(pParent) : QString(),
+                                        QStringLiteral("Organization"), QString::fromUtf8(pOrg),
+                                        QStringLiteral("Node"),         QString::fromUtf8(pNode),
+                                        QStringLiteral("Node type"),    QStringLiteral("Serveur"),
+                                        QStringLiteral("Type"),         QString::fromUtf8(pType),
+                                        QStringLiteral("Status"),       QStringLiteral("Actif"),
+                                        QStringLiteral("Schedule"),     QStringLiteral("Follow parent schedule")};
+            for (int i = 0; i < lCells.size(); i += 2)
+                r.Cells.append({QStringLiteral("STRING"), lCells[i], lCells[i + 1]});
+            return r;
+        };
+        const auto road = [&](TTessaroITSM &pDm, bool pFullClean) {
+            Insert(pDm, QStringLiteral("Environment"), {QStringLiteral("Id"), QStringLiteral("Name")}, {I(1), S("PRD")});
+            Insert(pDm, QStringLiteral("Environment"), {QStringLiteral("Id"), QStringLiteral("Name")}, {I(2), S("DEV")});
+            if (earlier) {
+                pDm.Db_SaveEquipments(servers(QString()), nullptr, true);
+                pDm.Db_CleanTables();
+            }
+            // Organisation after organisation: check ids out of order.
+            pDm.Db_SaveChecks({row(5, 0, "Acme", "srv1", "Ping"), row(9, 5, "Acme", "srv1", "Disk"),
+                               row(2, 0, "Acme", "srv3", "Ping"), row(7, 0, "Beta", "srv2", "Ping"),
+                               row(3, 7, "Beta", "srv2", "Disk")},
+                              nullptr, true);
+            pDm.Db_SaveEquipments(servers(change), nullptr, true);
+            pDm.Db_CleanTables();
+            if (pFullClean)
+                pDm.Db_CleanTableChecks(true);
+            pDm.Db_SortChecks(true);
+        };
+        road(*FDm, false);
+        const std::unique_ptr<TTessaroITSM> lReference = NewStore();
+        road(*lReference, true);
+        for (const QString &lSQL : {QStringLiteral("SELECT * FROM Checks_API ORDER BY checkId"),
+                                    QStringLiteral("SELECT * FROM Equipment ORDER BY uuid")})
+            QCOMPARE(Rows(*FDm, lSQL), Rows(*lReference, lSQL));
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT COUNT(*) FROM Checks_API WHERE NewRowID IS NOT NULL")), I(5));
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT COUNT(*) FROM Checks_API WHERE equipment_id IS NOT NULL")),
+                 I(change == u"gone" ? 4 : 5));
+    }
+
+    // A save writes the rows in check-id order, each with the RowID of its
+    // place in the export; of two rows of one check id the later stays, and a
+    // row without a check id gets the next free one where it stands.
+    void saveKeepsTheExportOrder_data()
+    {
+        QTest::addColumn<QStringList>("ids");          // the rows' Check ID cells, "-" for none
+        QTest::addColumn<QList<QVariantList>>("rows"); // checkId, RowID, Subject
+        QTest::newRow("out of order")
+            << QStringList{QStringLiteral("30"), QStringLiteral("10"), QStringLiteral("20")}
+            << QList<QVariantList>{{I(10), I(2), S("p2")}, {I(20), I(3), S("p3")}, {I(30), I(1), S("p1")}};
+        QTest::newRow("one id twice, not a number")
+            << QStringList{QStringLiteral("30"), QStringLiteral("10"), QStringLiteral("x"), QStringLiteral("10"),
+                           QStringLiteral("20")}
+            << QList<QVariantList>{{I(-1), I(3), S("p3")}, {I(10), I(4), S("p4")}, {I(20), I(5), S("p5")},
+                                   {I(30), I(1), S("p1")}};
+        QTest::newRow("a row without an id")
+            << QStringList{QStringLiteral("30"), QStringLiteral("10"), QStringLiteral("-"), QStringLiteral("20")}
+            << QList<QVariantList>{{I(10), I(2), S("p2")}, {I(20), I(4), S("p4")}, {I(30), I(1), S("p1")},
+                                   {I(31), I(3), S("p3")}};
+    }
+    void saveKeepsTheExportOrder()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QList<QVariantList>, rows);
+        tyRows lRows;
+        for (int i = 0; i < ids.size(); ++i) {
+            tyRow r;
+            if (ids[i] != u"-")
+                r.Cells.append({QStringLiteral("STRING"), QStringLiteral("Check ID"), ids[i]});
+            r.Cells.append({QStringLiteral("STRING"), QStringLiteral("Subject"), QStringLiteral("p%1").arg(i + 1)});
+            lRows.append(r);
+        }
+        FDm->Db_SaveChecks(lRows, nullptr, true);
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT checkId, RowID, Subject FROM Checks_API ORDER BY checkId")), rows);
+    }
+
     // Node counts after a save into a clean table: only the written
     // organisations are counted again, unless rows left other nodes.
     void nodeCountsAfterASave_data()
