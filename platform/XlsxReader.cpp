@@ -9,10 +9,15 @@
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include <zip.h>
 
@@ -102,19 +107,24 @@ public:
     QByteArray Inflate()
     {
         QByteArray lBuf(ChunkSize, Qt::Uninitialized);
-        const zip_int64_t n = zip_fread(FZf, lBuf.data(), zip_uint64_t(lBuf.size()));
+        lBuf.truncate(InflateInto(lBuf.data()));
+        return lBuf;
+    }
+    // The same into pTo, which holds ChunkSize bytes; how many came, 0 at the end.
+    qsizetype InflateInto(char *pTo)
+    {
+        const zip_int64_t n = zip_fread(FZf, pTo, zip_uint64_t(ChunkSize));
         if (n < 0)
             Fail(QString::fromUtf8(zip_error_strerror(zip_file_get_error(FZf))));
         if (n == 0)
-            return QByteArray();
+            return 0;
         FRead += n;
         FTotal += n;
         if (FRead > FLimits.MaxEntryBytes)
             Fail(QStringLiteral("the part inflates beyond %1 bytes").arg(FLimits.MaxEntryBytes));
         if (FTotal > FLimits.MaxTotalBytes)
             Fail(QStringLiteral("the workbook inflates beyond %1 bytes").arg(FLimits.MaxTotalBytes));
-        lBuf.truncate(qsizetype(n));
-        return lBuf;
+        return qsizetype(n);
     }
     // Takes back what this stream counted, for a part read again from the start.
     void Forget()
@@ -143,6 +153,118 @@ private:
     QXmlStreamReader FXml;
     qint64 FRead = 0;
     bool FEof = false;
+};
+
+// A part's inflated chunks, made on a thread of its own a few chunks ahead of
+// the reader, so that inflating and reading the bytes overlap. The chunks and
+// any failure come in the order and at the place TPartStream::Inflate gives
+// them. They pass through a fixed ring of buffers: memory stays flat however
+// long the part, and the inflating thread writes into memory it used before.
+// Nothing else may use the archive while one of these runs.
+class TInflateAhead
+{
+public:
+    explicit TInflateAhead(TPartStream &pStream) : FStream(pStream), FThread([this] { Run(); }) {}
+    ~TInflateAhead() { Stop(); }
+    TInflateAhead(const TInflateAhead &) = delete;
+    TInflateAhead &operator=(const TInflateAhead &) = delete;
+
+    // Appends the next chunk to pBuf; false at the part's end. Raises what inflating it raised.
+    bool AppendTo(QByteArray &pBuf)
+    {
+        std::unique_lock lLock(FLock);
+        // An empty ring is waited on until several chunks stand ready: a
+        // wake-up per chunk would cost about as much as inflating it.
+        if (FCount == 0)
+            FChanged.wait(lLock, [this] { return FCount >= Batch || FDone; });
+        if (FCount == 0) {
+            if (FError)
+                std::rethrow_exception(FError);
+            return false;
+        }
+        const tySlot &lSlot = FSlots[FHead];
+        lLock.unlock();
+        pBuf.append(lSlot.Data.get(), lSlot.Size); // the inflater leaves a filled slot alone
+        lLock.lock();
+        FHead = (FHead + 1) % Slots;
+        const bool lWake = --FCount + Batch == Slots; // the inflater waits for this
+        lLock.unlock();
+        if (lWake)
+            FChanged.notify_all();
+        return true;
+    }
+    // Ends the thread; the stream is the caller's alone again.
+    void Stop()
+    {
+        {
+            const std::lock_guard lLock(FLock);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    static constexpr size_t Slots = 32;
+    static constexpr size_t Batch = 16;
+    struct tySlot
+    {
+        std::unique_ptr<char[]> Data;
+        qsizetype Size = 0;
+    };
+
+    void Run()
+    {
+        for (;;) {
+            size_t lAt = 0;
+            {
+                std::unique_lock lLock(FLock);
+                if (FCount == Slots)
+                    FChanged.wait(lLock, [this] { return FCount + Batch <= Slots || FStop; });
+                if (FStop)
+                    return;
+                lAt = (FHead + FCount) % Slots; // free: the reader takes only filled slots
+            }
+            tySlot &lSlot = FSlots[lAt];
+            if (!lSlot.Data)
+                lSlot.Data = std::make_unique<char[]>(size_t(ChunkSize));
+            qsizetype n = 0;
+            std::exception_ptr lError;
+            try {
+                n = FStream.InflateInto(lSlot.Data.get());
+            } catch (...) {
+                lError = std::current_exception();
+            }
+            const bool lEnd = lError || n == 0;
+            bool lWake = lEnd;
+            {
+                const std::lock_guard lLock(FLock);
+                if (lEnd) {
+                    FError = lError;
+                    FDone = true;
+                } else {
+                    lSlot.Size = n;
+                    lWake = ++FCount == Batch; // the reader waits for this
+                }
+            }
+            if (lWake)
+                FChanged.notify_all();
+            if (lEnd)
+                return;
+        }
+    }
+
+    TPartStream &FStream;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    tySlot FSlots[Slots];
+    size_t FHead = 0;  // the next filled slot
+    size_t FCount = 0; // filled slots
+    std::exception_ptr FError;
+    bool FDone = false;
+    bool FStop = false;
+    std::thread FThread; // last: starts once the fields above are made
 };
 
 // The built-in formats that show a date or a time: 14 to 22, 45 to 47 and the
@@ -336,37 +458,53 @@ template <size_t N> inline bool Is(QByteArrayView pText, const char (&pWhat)[N])
     return true;
 }
 
-inline bool Same(const std::string &pA, QByteArrayView pB)
+// Bytes without the blanks around them, as QByteArrayView::trimmed takes them;
+// inline, as every cell value passes here.
+inline QByteArrayView TrimBlanks(QByteArrayView pText)
 {
-    if (qsizetype(pA.size()) != pB.size())
-        return false;
-    for (qsizetype k = 0; k < pB.size(); ++k)
-        if (pA[size_t(k)] != pB[k])
+    const auto lBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype b = 0, e = pText.size();
+    while (b < e && lBlank(pText[b]))
+        ++b;
+    while (e > b && lBlank(pText[e - 1]))
+        --e;
+    return pText.sliced(b, e - b);
+}
+
+// Whether the bytes read as themselves in XML text: no reference, no line end to make "\n".
+inline bool Literal(QByteArrayView pText)
+{
+    for (const char c : pText)
+        if (c == '&' || c == '\r')
             return false;
     return true;
 }
 
-// A tag name without its namespace prefix.
-inline QByteArrayView LocalName(QByteArrayView pName)
+// Whether the name pA is the bytes pB.
+inline bool Same(const std::string &pA, QByteArrayView pB)
 {
-    for (qsizetype k = pName.size(); k > 0; --k)
-        if (pName[k - 1] == ':')
-            return pName.sliced(k);
-    return pName;
+    return qsizetype(pA.size()) == pB.size() && (pA.empty() || std::memcmp(pA.data(), pB.data(), pA.size()) == 0);
 }
 
-// An end tag's name: the bytes from pFrom up to blanks or ">".
-inline QByteArrayView EndName(const char *pFrom, const char *pGt)
+// What a byte is to the markup scanner: one table look-up instead of a chain of compares.
+enum : uint8_t { kBlank = 1, kSlash = 2, kGt = 4, kEq = 8, kColon = 16 };
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+    std::array<uint8_t, 256> t{};
+    t[' '] = t['\t'] = t['\r'] = t['\n'] = kBlank;
+    t['/'] = kSlash;
+    t['>'] = kGt;
+    t['='] = kEq;
+    t[':'] = kColon;
+    return t;
+}();
+inline uint8_t ByteClass(char c)
 {
-    const char *e = pFrom;
-    while (e < pGt && *e != ' ' && *e != '\t' && *e != '\r' && *e != '\n')
-        ++e;
-    return QByteArrayView(pFrom, e - pFrom);
+    return kByteClass[static_cast<unsigned char>(c)];
 }
 
 inline bool IsXmlSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return ByteClass(c) & kBlank;
 }
 
 // One markup construct of a sheet part as both byte-wise passes read it, from
@@ -376,7 +514,8 @@ struct tyMarkup
 {
     enum tyKind { Cut, Declaration, Comment, CData, DocType, EndTag, StartTag, Bad } Kind = Cut;
     qsizetype End = -1;  // one past the construct; unknown for Cut and DocType
-    QByteArrayView Name; // a tag's name
+    QByteArrayView Name;  // a tag's name
+    QByteArrayView Local; // the same without its namespace prefix
     bool Empty = false;  // a start tag closed by "/>"
 };
 
@@ -415,14 +554,25 @@ template <typename Fn> tyMarkup ReadMarkup(const char *b, qsizetype n, qsizetype
         if (lGt) {
             m.Kind = tyMarkup::EndTag;
             m.End = lGt - b + 1;
-            m.Name = EndName(b + i + 2, lGt);
+            const char *e = b + i + 2, *lLocal = e;
+            for (; e < lGt && !IsXmlSpace(*e); ++e)
+                if (*e == ':')
+                    lLocal = e + 1;
+            m.Name = QByteArrayView(b + i + 2, e - (b + i + 2));
+            m.Local = QByteArrayView(lLocal, e - lLocal);
         }
         return m;
     }
-    qsizetype q = i + 1;
-    while (q < n && !IsXmlSpace(b[q]) && b[q] != '/' && b[q] != '>')
-        ++q;
+    qsizetype q = i + 1, lLocal = i + 1;
+    for (; q < n; ++q) {
+        const uint8_t c = ByteClass(b[q]);
+        if (c & (kBlank | kSlash | kGt))
+            break;
+        if (c & kColon)
+            lLocal = q + 1;
+    }
     m.Name = QByteArrayView(b + i + 1, q - (i + 1));
+    m.Local = QByteArrayView(b + lLocal, q - lLocal);
     for (;;) {
         while (q < n && IsXmlSpace(b[q]))
             ++q;
@@ -442,7 +592,7 @@ template <typename Fn> tyMarkup ReadMarkup(const char *b, qsizetype n, qsizetype
             return m;
         }
         const qsizetype a = q;
-        while (q < n && !IsXmlSpace(b[q]) && b[q] != '=' && b[q] != '>' && b[q] != '/')
+        while (q < n && !(ByteClass(b[q]) & (kBlank | kEq | kGt | kSlash)))
             ++q;
         const QByteArrayView lAttr(b + a, q - a);
         while (q < n && IsXmlSpace(b[q]))
@@ -938,16 +1088,19 @@ struct TXlsxReader::tyImpl
         if (pSheet < 0 || pSheet >= SheetParts.size())
             return false;
         auto s = Open(SheetParts[pSheet], true);
+        TInflateAhead lAhead(*s);
         const auto lFail = [&s](const QString &pWhy) { s->Fail(pWhy); };
-        const auto lGiveUp = [&s] {
+        const auto lGiveUp = [&s, &lAhead] {
+            lAhead.Stop();
             s->Forget();
             return false;
         };
-        QByteArray lBuf = s->Inflate();
+        QByteArray lBuf;
+        lAhead.AppendTo(lBuf);
         if (lBuf.startsWith("\xEF\xBB\xBF"))
             lBuf.remove(0, 3);
         // A zero byte: not an encoding that keeps ASCII in single bytes.
-        const auto lHasZero = [](const QByteArray &pBytes) { return pBytes.contains('\0'); };
+        const auto lHasZero = [](QByteArrayView pBytes) { return pBytes.contains('\0'); };
         if (lHasZero(lBuf))
             return lGiveUp();
         qsizetype p = 0;
@@ -1021,7 +1174,7 @@ struct TXlsxReader::tyImpl
                 case tyMarkup::EndTag: {
                     if (m.Name.isEmpty() || --lDepth < 0)
                         return lGiveUp();
-                    const QByteArrayView lLocal = LocalName(m.Name);
+                    const QByteArrayView lLocal = m.Local;
                     if (lSkip > 0)
                         --lSkip;
                     else if (Is(lLocal, "row") && lAt.InRow)
@@ -1034,7 +1187,7 @@ struct TXlsxReader::tyImpl
                     lRoot = true;
                     if (!m.Empty)
                         ++lDepth;
-                    const QByteArrayView lLocal = LocalName(m.Name);
+                    const QByteArrayView lLocal = m.Local;
                     if (lSkip > 0) {
                         if (!m.Empty)
                             ++lSkip;
@@ -1069,13 +1222,12 @@ struct TXlsxReader::tyImpl
             // Keeps the cut construct, if any, and reads on.
             lBuf.remove(0, lLt ? i : n);
             p = 0;
-            const QByteArray lMore = s->Inflate();
-            if (lMore.isEmpty())
+            const qsizetype lKept = lBuf.size();
+            if (!lAhead.AppendTo(lBuf))
                 return lLt || lDepth != 0 || !lRoot ? lGiveUp() : true;
             // A construct this long is no cell's tag: the reader takes it without rescanning.
-            if (lHasZero(lMore) || lBuf.size() > 16 * ChunkSize)
+            if (lHasZero(QByteArrayView(lBuf).sliced(lKept)) || lKept > 16 * ChunkSize)
                 return lGiveUp();
-            lBuf += lMore;
         }
     }
 
@@ -1143,8 +1295,10 @@ struct TXlsxReader::tyImpl
     template <typename OnCell, typename OnRowEnd> void FastWalk(int pSheet, OnCell pCell, OnRowEnd pRowEnd)
     {
         auto s = Open(SheetParts[pSheet], true);
+        TInflateAhead lAhead(*s);
         const auto lFail = [&s](const QString &pWhy) { s->Fail(pWhy); };
-        QByteArray lBuf = s->Inflate();
+        QByteArray lBuf;
+        lAhead.AppendTo(lBuf);
         if (lBuf.startsWith("\xEF\xBB\xBF"))
             lBuf.remove(0, 3);
         QVarLengthArray<char16_t, 32> lWide;
@@ -1255,7 +1409,7 @@ struct TXlsxReader::tyImpl
                                     .arg(QString::fromUtf8(m.Name.first(std::min<qsizetype>(m.Name.size(), 40)))));
                     lOpen.pop_back();
                     const int lDepth = int(lOpen.size()); // depth of the element just closed
-                    const QByteArrayView lLocal = LocalName(m.Name);
+                    const QByteArrayView lLocal = m.Local;
                     if (lCapture == lDepth)
                         lEndCapture();
                     if (lPhonetic == lDepth)
@@ -1275,7 +1429,7 @@ struct TXlsxReader::tyImpl
                     const int lDepth = int(lOpen.size()); // depth of this element
                     if (!lEmpty)
                         lOpen.emplace_back(m.Name.data(), size_t(m.Name.size()));
-                    const QByteArrayView lLocal = LocalName(m.Name);
+                    const QByteArrayView lLocal = m.Local;
                     if (lCellDepth >= 0) {
                         // Inside a cell: its value, or the texts of its inline string.
                         if (lCapture >= 0 || lPhonetic >= 0) {
@@ -1309,14 +1463,19 @@ struct TXlsxReader::tyImpl
                         lAt.CellStartBytes(lR, lFail, lView);
                         lCell = TXlsxCell();
                         lCell.Col = lAt.Col;
-                        lTmp.clear();
-                        if (!lS.isNull())
+                        if (Literal(lS))
+                            lCell.Style = Index(lS);
+                        else {
+                            lTmp.clear();
                             AppendText(*s, lTmp, lS.data(), lS.size(), false);
-                        lCell.Style = Index(QByteArrayView(lTmp.data(), qsizetype(lTmp.size())));
+                            lCell.Style = Index(QByteArrayView(lTmp.data(), qsizetype(lTmp.size())));
+                        }
                         if (lCell.Style < 0 || lCell.Style >= Styles.size())
                             lCell.Style = 0;
                         lType.clear();
-                        if (!lT.isNull())
+                        if (Literal(lT))
+                            lType.append(lT.data(), size_t(lT.size()));
+                        else
                             AppendText(*s, lType, lT.data(), lT.size(), false);
                         lHasV = lInline = false;
                         lCellDepth = lDepth;
@@ -1334,22 +1493,21 @@ struct TXlsxReader::tyImpl
             // Keeps the cut construct, if any, and reads on.
             lBuf.remove(0, p);
             p = 0;
-            const QByteArray lMore = s->Inflate();
-            if (lMore.isEmpty()) {
+            const qsizetype lKept = lBuf.size();
+            if (!lAhead.AppendTo(lBuf)) {
                 if (!lBuf.trimmed().isEmpty() || !lOpen.empty())
                     s->Fail(QStringLiteral("unexpected end of the part"));
                 return;
             }
-            if (lBuf.size() > 16 * ChunkSize + 8 * ChunkSize)
+            if (lKept > 16 * ChunkSize + 8 * ChunkSize)
                 s->Fail(QStringLiteral("the part changed between its passes"));
-            lBuf += lMore;
         }
     }
 
     // A small whole number written in plain digits (blanks around allowed); -1 for anything else.
     static int Index(QByteArrayView pText)
     {
-        pText = pText.trimmed();
+        pText = TrimBlanks(pText);
         if (pText.isEmpty() || pText.size() > 9)
             return -1;
         int n = 0;
@@ -1365,7 +1523,7 @@ struct TXlsxReader::tyImpl
     // from the bytes, the rare kinds through Convert.
     void ConvertBytes(TPartStream &s, const std::string &pType, const std::string &pV, TXlsxCell &pCell) const
     {
-        const QByteArrayView lV = QByteArrayView(pV.data(), qsizetype(pV.size())).trimmed();
+        const QByteArrayView lV = TrimBlanks(QByteArrayView(pV.data(), qsizetype(pV.size())));
         if (pType.empty() || pType == "n") {
             double v = 0;
             const auto [lEnd, lErr] = std::from_chars(lV.data(), lV.data() + lV.size(), v);

@@ -2,7 +2,7 @@
 // Reads xlsx workbooks: sheet names, cell values as the texts a user sees,
 // cell styles and merged ranges. A sheet is streamed twice (extent and merges
 // first, from its tags alone, then rows), so a large sheet never sits in
-// memory as XML.
+// memory as XML. A thread inflates the sheet a few chunks ahead of each pass.
 //
 // Values: shared and inline strings (rich runs joined), formula results,
 // whole numbers without ".0", other numbers in their shortest round-trip
@@ -88,7 +88,8 @@ public:
     // EFileError past a limit (cells, grid, merged ranges).
     tyExtent extent(int pSheet);
     // Second pass: each row holding cells, in file order; missing cells are
-    // simply absent from the list.
+    // simply absent from the list. The sheet is inflated on another thread
+    // meanwhile: pRow must not call this reader.
     using tyRowFn = std::function<void(int pRow, const QVector<TXlsxCell> &pCells)>;
     void readRows(int pSheet, const tyRowFn &pRow);
 

@@ -512,6 +512,18 @@ void tst_Xlsx::readErrors_data()
                                    << QByteArray() << qint64(1) << qint64(100) << u"cell reference \"1A\""_s;
     QTest::newRow("part inflates too far") << lOk << QByteArray() << qint64(0) << qint64(100) << u"inflates beyond"_s;
     QTest::newRow("too many cells") << lOk << QByteArray() << qint64(1) << qint64(1) << u"more than 1 cells"_s;
+    // Faults many chunks into a sheet, while its inflating runs ahead of the reading.
+    QByteArray lLate;
+    for (int r = 1; r <= 20000; ++r)
+        lLate += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                 QByteArray::number(r) + "</v></c></row>";
+    QTest::newRow("part inflates too far, late") << MiniWorkbook({{QStringLiteral("S"), "<sheetData>" + lLate + "</sheetData>"}})
+                                                 << QByteArray() << qint64(400000) << qint64(0)
+                                                 << u"the part inflates beyond 400000 bytes"_s;
+    QTest::newRow("bad reference, late")
+        << MiniWorkbook({{QStringLiteral("S"), "<sheetData>" + lLate + "<row><c r=\"1A\"/></row>" + lLate.left(300000) +
+                                                   "</sheetData>"}})
+        << QByteArray() << qint64(1) << qint64(0) << u"cell reference \"1A\""_s;
 
     // Small files that once cost gigabytes or hours; the default limits stop them.
     const auto lSheet = [](const QByteArray &pData) { return MiniWorkbook({{QStringLiteral("S"), pData}}); };
@@ -586,6 +598,8 @@ void tst_Xlsx::readErrors()
     TXlsxLimits lLimits;
     if (entryLimit == 0)
         lLimits.MaxEntryBytes = 100;
+    else if (entryLimit > 1)
+        lLimits.MaxEntryBytes = entryLimit;
     if (cellLimit > 0)
         lLimits.MaxCells = cellLimit;
     try {
