@@ -405,6 +405,9 @@ protected:
     // The store as Checks_API was left cleaned and filled: while it stays so,
     // a save cleans only the rows it adds (RowIDs pFromRowID..pToRowID; all when pTo < pFrom).
     TDbStore::tyStamp FChecksApiClean;
+    // The store as the workbook's Checks was left by its own clean: all but
+    // its node data clean, inside a transaction too (a rollback changes the stamp).
+    TDbStore::tyStamp FChecksClean;
     // The store as Checks_API was left with every row clean but its node data,
     // which may no longer match Equipment (saved after it): the next clean only
     // fills the node data again.

@@ -48,6 +48,7 @@ void TDbStore::Open(const QString &pFile)
         throw EDatabaseError(QStringLiteral("Cannot open the database \"%1\": %2").arg(pFile, lError));
     }
     sqlite3_extended_result_codes(lHandle, 1);
+    sqlite3_rollback_hook(lHandle, &TDbStore::OnRollback, this);
     static quint64 sConnections = 0;
     FConnection = ++sConnections;
     FHandle = lHandle;
@@ -156,6 +157,11 @@ TDbCheckpointScope::~TDbCheckpointScope()
     }
 }
 
+void TDbStore::OnRollback(void *pStore)
+{
+    ++static_cast<TDbStore *>(pStore)->FRollbacks;
+}
+
 TDbStore::tyStamp TDbStore::Stamp() const
 {
     if (!FHandle)
@@ -163,6 +169,7 @@ TDbStore::tyStamp TDbStore::Stamp() const
     tyStamp lStamp;
     lStamp.Connection = FConnection;
     lStamp.Changes = sqlite3_total_changes64(FHandle);
+    lStamp.Rollbacks = FRollbacks;
     lStamp.DataVersion = PragmaValue(FHandle, "PRAGMA data_version");
     lStamp.SchemaVersion = PragmaValue(FHandle, "PRAGMA schema_version");
     return lStamp;

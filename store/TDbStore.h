@@ -42,6 +42,8 @@ public:
     {
         quint64 Connection = 0;
         qint64 Changes = 0, DataVersion = 0, SchemaVersion = 0;
+        // A rollback takes rows back without lowering the change count.
+        quint64 Rollbacks = 0;
         bool IsEmpty() const { return Connection == 0; }
         bool operator==(const tyStamp &) const = default;
     };
@@ -65,6 +67,8 @@ private:
     QString FFile;
     sqlite3 *FHandle = nullptr;
     quint64 FConnection = 0;
+    quint64 FRollbacks = 0;
+    static void OnRollback(void *pStore);
     QSet<TDbStatement *> FLive;
     bool FOwnTransaction = false;
 };

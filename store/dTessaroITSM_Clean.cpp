@@ -452,6 +452,8 @@ void TTessaroITSM::CleanChecks(bool pAPI, bool pNodeDataOnly, std::unique_ptr<TC
     // data left to the caller are not written yet.
     if (pAPI)
         FChecksApiClean = FStore.InTransaction() || pFillLater ? TDbStore::tyStamp() : FStore.Stamp();
+    else
+        FChecksClean = FStore.Stamp();
     SendMethodExit(lMethod);
 }
 
@@ -464,6 +466,8 @@ void TTessaroITSM::Db_CleanTables()
     // So too when only Equipment was saved since (lApiRowsClean).
     const bool lApiClean = !FChecksApiClean.IsEmpty() && FStore.Stamp() == FChecksApiClean;
     const bool lApiRowsClean = ChecksApiRowsClean();
+    // The workbook's Checks as its clean left it (the import cleans it just before).
+    const bool lChecksClean = !FChecksClean.IsEmpty() && FStore.Stamp() == FChecksClean;
     TDbTransaction lTransaction(FStore);
     QStringList lTables;
     {
@@ -476,7 +480,7 @@ void TTessaroITSM::Db_CleanTables()
     }
     for (const QString &lTable : std::as_const(lTables)) {
         SendDebug(lTable);
-        if (lApiRowsClean && lTable == ChecksTable(true))
+        if ((lApiRowsClean && lTable == ChecksTable(true)) || (lChecksClean && lTable == ChecksTable(false)))
             CleanTable(*this, lTable, {}, {}, NodeDataColumns());
         else
             Db_CleanTable(lTable);

@@ -522,6 +522,9 @@ QStringList TTessaroITSM::Xls_ImportWorkbook(const QString &pFile)
         }
         Db_SetXlsId();
         Db_CleanTables();
+        // A checks workbook is sorted right after, which rewrites its rows: the
+        // pages are copied back into the database once, by the next commit.
+        TDbCheckpointScope lNoCheckpoint(FStore, 0);
         lTransaction.Commit();
     } catch (...) {
         lTransaction.Rollback();

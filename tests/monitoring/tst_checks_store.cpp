@@ -871,6 +871,39 @@ private slots:
                  I(change == u"gone" ? 4 : 5));
     }
 
+    // Cleaning every table after the workbook's checks were cleaned: only their
+    // node data can still need it, unless the store changed since or that
+    // clean was rolled back.
+    void cleanTablesAfterTheWorkbookClean_data()
+    {
+        QTest::addColumn<QString>("between"); // what happens between the two cleans
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("a row written") << QStringLiteral("write");
+        QTest::newRow("the checks clean rolled back") << QStringLiteral("rollback");
+    }
+    void cleanTablesAfterTheWorkbookClean()
+    {
+        QFETCH(QString, between);
+        const QStringList lColumns = {QStringLiteral("checkId"), QStringLiteral("organization_name"),
+                                      QStringLiteral("equipment_name"), QStringLiteral("Subject")};
+        Insert(*FDm, QStringLiteral("Equipment"),
+               {QStringLiteral("uuid"), QStringLiteral("id"), QStringLiteral("organization_name"),
+                QStringLiteral("name"), QStringLiteral("type_reference"), QStringLiteral("environment_name")},
+               {S("SRV-5"), I(5), S("Acme"), S("srv"), S("Server"), S("")});
+        Insert(*FDm, ChecksTable(false), lColumns, {I(1), S("Acme"), S("srv"), S("")});
+        if (between == u"rollback") {
+            TDbTransaction lTransaction(FDm->Db_Store());
+            FDm->Db_CleanTableChecks(false);
+            lTransaction.Rollback();
+        } else
+            FDm->Db_CleanTableChecks(false);
+        if (between == u"write")
+            Insert(*FDm, ChecksTable(false), lColumns, {I(2), S("Acme"), S("srv"), S("")});
+        FDm->Db_CleanTables();
+        QCOMPARE(One(*FDm, QStringLiteral("SELECT COUNT(*) FROM Checks WHERE Subject = '' OR environment_reference = ''")),
+                 I(0));
+    }
+
     // A save writes the rows in check-id order, each with the RowID of its
     // place in the export; of two rows of one check id the later stays, and a
     // row without a check id gets the next free one where it stands.
