@@ -249,6 +249,23 @@ private:
         return lDm;
     }
 
+    // The end of a refresh after pSaves, on this store and on a new one where
+    // Checks_API is cleaned whole just before the sort: both end alike.
+    void MatchesAFullClean(const std::function<void(TTessaroITSM &)> &pSaves)
+    {
+        const std::unique_ptr<TTessaroITSM> lReference = NewStore();
+        for (TTessaroITSM *lDm : {FDm.get(), lReference.get()}) {
+            pSaves(*lDm);
+            lDm->Db_CleanTables();
+            if (lDm == lReference.get())
+                lDm->Db_CleanTableChecks(true);
+            lDm->Db_SortChecks(true);
+        }
+        for (const QString &lSQL : {QStringLiteral("SELECT * FROM Checks_API ORDER BY checkId"),
+                                    QStringLiteral("SELECT * FROM Equipment ORDER BY uuid")})
+            QCOMPARE(Rows(*FDm, lSQL), Rows(*lReference, lSQL));
+    }
+
 private slots:
     void init()
     {
@@ -740,7 +757,7 @@ private slots:
     void refreshSortMatchesASortAfterAFullClean()
     {
         QFETCH(QString, change);
-        const auto road = [&](TTessaroITSM &pDm, bool pFullClean) {
+        const auto road = [&](TTessaroITSM &pDm) {
             const QStringList lEq = {QStringLiteral("uuid"),
                                      QStringLiteral("id"),
                                      QStringLiteral("organization_name"),
@@ -773,17 +790,10 @@ private slots:
             pDm.Db_SaveChecks({row(2, 0, "Beta", "srv2", ""), row(4, 2, "Beta", "srv2", "")}, nullptr, false);
             if (change.startsWith(u"after:"))
                 pDm.DB_ExecuteSQL(change.mid(6));
-            pDm.Db_CleanTables();
-            if (pFullClean)
-                pDm.Db_CleanTableChecks(true);
-            pDm.Db_SortChecks(true);
         };
-        road(*FDm, false);
-        const std::unique_ptr<TTessaroITSM> lReference = NewStore();
-        road(*lReference, true);
-        for (const QString &lSQL : {QStringLiteral("SELECT * FROM Checks_API ORDER BY checkId"),
-                                    QStringLiteral("SELECT * FROM Equipment ORDER BY uuid")})
-            QCOMPARE(Rows(*FDm, lSQL), Rows(*lReference, lSQL));
+        MatchesAFullClean(road);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(One(*FDm, QStringLiteral("SELECT COUNT(*) FROM Checks_API WHERE NewRowID IS NOT NULL")), I(4));
     }
 
@@ -842,7 +852,7 @@ private slots:
                 r.Cells.append({QStringLiteral("STRING"), lCells[i], lCells[i + 1]});
             return r;
         };
-        const auto road = [&](TTessaroITSM &pDm, bool pFullClean) {
+        const auto road = [&](TTessaroITSM &pDm) {
             Insert(pDm, QStringLiteral("Environment"), {QStringLiteral("Id"), QStringLiteral("Name")}, {I(1), S("PRD")});
             Insert(pDm, QStringLiteral("Environment"), {QStringLiteral("Id"), QStringLiteral("Name")}, {I(2), S("DEV")});
             if (earlier) {
@@ -855,17 +865,10 @@ private slots:
                                row(3, 7, "Beta", "srv2", "Disk")},
                               nullptr, true);
             pDm.Db_SaveEquipments(servers(change), nullptr, true);
-            pDm.Db_CleanTables();
-            if (pFullClean)
-                pDm.Db_CleanTableChecks(true);
-            pDm.Db_SortChecks(true);
         };
-        road(*FDm, false);
-        const std::unique_ptr<TTessaroITSM> lReference = NewStore();
-        road(*lReference, true);
-        for (const QString &lSQL : {QStringLiteral("SELECT * FROM Checks_API ORDER BY checkId"),
-                                    QStringLiteral("SELECT * FROM Equipment ORDER BY uuid")})
-            QCOMPARE(Rows(*FDm, lSQL), Rows(*lReference, lSQL));
+        MatchesAFullClean(road);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(One(*FDm, QStringLiteral("SELECT COUNT(*) FROM Checks_API WHERE NewRowID IS NOT NULL")), I(5));
         QCOMPARE(One(*FDm, QStringLiteral("SELECT COUNT(*) FROM Checks_API WHERE equipment_id IS NOT NULL")),
                  I(change == u"gone" ? 4 : 5));
