@@ -254,16 +254,37 @@ bool TCheckNodeFill::Change(const TDbStatement &q, const tyColumns &c, tyCheckNo
     const auto same = [](const QVariant &a, const QVariant &b) {
         return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a.typeId() == b.typeId() && a == b;
     };
-    const QVariant lEnvOld = q.Value(c.Env);
-    QVariant lEnvNew = lEnvOld;
-    if (lEnvNew.typeId() == QMetaType::QString && lEnvNew.toString().isEmpty())
-        lEnvNew = QVariant();
-    if (lEnvNew.isNull() && FLast.Env)
-        lEnvNew = FLast.Env->Env;
+    // As same(pNew, the stored value), read as a value only when the kinds
+    // and bytes do not answer: equal stored bytes read back as equal values.
+    const auto sameAs = [&](const QVariant &pNew, const QByteArray *pNewBytes, int pColumn) {
+        const tyKind k = q.ValueKind(pColumn);
+        if (k == tyKind::Null || pNew.isNull())
+            return (k == tyKind::Null) == pNew.isNull();
+        if (k == tyKind::Integer && pNew.typeId() == QMetaType::LongLong)
+            return q.ValueInteger(pColumn) == pNew.toLongLong();
+        if (k == tyKind::Text && pNewBytes && !pNewBytes->isEmpty() && pNew.typeId() == QMetaType::QString &&
+            q.ValueView(pColumn) == QByteArrayView(*pNewBytes))
+            return true;
+        return same(pNew, q.Value(pColumn));
+    };
+    // The environment: a stored one stays; none or '' takes the node's.
+    QVariant lEnvNew;
+    bool lEnvSame = true;
+    const tyKind lEnvKind = q.ValueKind(c.Env);
+    if (lEnvKind == tyKind::Null) {
+        if (FLast.Env)
+            lEnvNew = FLast.Env->Env;
+        lEnvSame = lEnvNew.isNull();
+    } else if (lEnvKind == tyKind::Text && q.ValueView(c.Env).isEmpty()) {
+        const QVariant lEnvOld = q.Value(c.Env);
+        if (FLast.Env)
+            lEnvNew = FLast.Env->Env;
+        lEnvSame = same(lEnvNew, lEnvOld);
+    }
     const QVariant lDesc = FLast.Desc ? FLast.Desc->Desc : QVariant(), lId = FLast.Desc ? FLast.Desc->Id : QVariant();
-    if (same(lEnvNew, lEnvOld) && same(lDesc, q.Value(c.Desc)) && same(lId, q.Value(c.Id)))
+    if (lEnvSame && sameAs(lDesc, FLast.Desc ? &FLast.Desc->DescBytes : nullptr, c.Desc) && sameAs(lId, nullptr, c.Id))
         return false;
-    pChange.Env = lEnvNew;
+    pChange.Env = lEnvKind == tyKind::Null || (lEnvKind == tyKind::Text && !lEnvSame) ? lEnvNew : q.Value(c.Env);
     pChange.Desc = lDesc;
     pChange.Id = lId;
     return true;
@@ -287,7 +308,8 @@ TCheckNodeData::TCheckNodeData(TTessaroITSM &pDm)
             continue;
         const QByteArray kt = Key(q->ValueView(0), &lType, q->ValueView(1));
         if (!FNodes.contains(kt))
-            FNodes.insert(kt, {QVariant(), q->Value(4), q->Value(5)});
+            FNodes.insert(kt, {QVariant(), q->Value(4), q->Value(5),
+                               q->ValueKind(4) == tyKind::Text ? q->ValueView(4).toByteArray() : QByteArray()});
     }
 }
 

@@ -39,6 +39,7 @@ public:
     struct tyNode
     {
         QVariant Env, Desc, Id;
+        QByteArray DescBytes; // the description as stored, when a text
     };
     explicit TCheckNodeData(TTessaroITSM &pDm);
     // pType nullptr: the environment's entry; otherwise the description's. nullptr when none.
