@@ -528,7 +528,12 @@ void TTessaroITSM::Db_CleanTables()
     auto lServer = DB_CreateCommand();
     lServer->SetSQL(QStringLiteral("UPDATE Equipment SET type_reference = 'Server' WHERE type_reference = 'Serveur'"));
     lServer->Execute();
-    lTransaction.Commit();
+    {
+        // Between a refresh's saves and its sort, or an import's rows and its
+        // commit: the pages are copied back once, by a later commit.
+        TDbCheckpointScope lNoCheckpoint(FStore, 0);
+        lTransaction.Commit();
+    }
     // Checks_API is then still as its own clean would leave it, so a sort right
     // after need not clean it again: an Equipment '' or negative value made
     // NULL here was taken into the node data as '' or negative, which the

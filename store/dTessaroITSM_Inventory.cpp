@@ -160,7 +160,12 @@ void TTessaroITSM::Db_SaveEquipmentList(const L &pItems, const QString &pKind, c
         QStringLiteral("UPDATE Checks SET NodeDescription = (SELECT e.description FROM Equipment e "
                        "WHERE e.organization_name = Checks.organization_name AND e.name = Checks.equipment_name "
                        "ORDER BY e.rowid LIMIT 1)"));
-    lTransaction.Commit();
+    {
+        // The refresh saves the checks just before and sorts them after: the
+        // pages those write are copied back into the database once, by the sort.
+        TDbCheckpointScope lNoCheckpoint(FStore, 0);
+        lTransaction.Commit();
+    }
     if (lApiRowsClean && !FStore.InTransaction())
         FChecksApiRowsClean = FStore.Stamp();
     if (pProgressBar)
