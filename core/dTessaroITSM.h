@@ -403,7 +403,7 @@ protected:
     QStringList FFDSQLiteValidate_Strings;
     int FNewRowID = 0;
     // The store as Checks_API was left cleaned and filled: while it stays so,
-    // a save cleans only the rows it adds (RowIDs pFromRowID..pToRowID; all when pTo < pFrom).
+    // a save leaves the rows already there alone and a sort cleans nothing.
     TDbStore::tyStamp FChecksApiClean;
     // The store as the workbook's Checks was left by its own clean: all but
     // its node data clean, inside a transaction too (a rollback changes the stamp).
@@ -420,8 +420,9 @@ protected:
     // pNodeDataOnly: the rows are clean but their node data. pFillLater: the
     // node data are not filled but left to the caller, who gets the filler.
     void CleanChecks(bool pAPI, bool pNodeDataOnly, std::unique_ptr<TCheckNodeFill> *pFillLater);
-    // Checks_API is clean but maybe its node data (FChecksApiClean or FChecksApiRowsClean holds).
-    bool ChecksApiRowsClean() const;
+    // Checks_API is clean but maybe its node data in the store as pNow
+    // (FChecksApiClean or FChecksApiRowsClean holds).
+    bool ChecksApiRowsClean(const TDbStore::tyStamp &pNow) const;
     std::function<void(int)> FLoadingShow;
     std::function<void()> FLoadingHide;
     std::function<IProgressBar *()> FLoadingBar;

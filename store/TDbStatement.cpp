@@ -333,7 +333,7 @@ void TDbStatement::BindSlots(size_t pStmt, bool pCopy)
         if (lMap[i] < 0) {
             lRc = sqlite3_bind_null(lStmt, lIdx);
         } else {
-            const tySlot &lSlot = FSlots[lMap[i]];
+            tySlot &lSlot = FSlots[lMap[i]]; // a text keeps its narrowed copy in it
             switch (lSlot.Type) {
             case tySlot::Null:
                 lRc = sqlite3_bind_null(lStmt, lIdx);
@@ -344,17 +344,15 @@ void TDbStatement::BindSlots(size_t pStmt, bool pCopy)
             case tySlot::Float:
                 lRc = sqlite3_bind_double(lStmt, lIdx, lSlot.Real);
                 break;
-            case tySlot::Text: {
+            case tySlot::Text:
                 // An empty text is stored as '' (a null pointer would store NULL).
-                tySlot &lText = FSlots[lMap[i]];
-                if (lText.Str.isEmpty())
+                if (lSlot.Str.isEmpty())
                     lRc = sqlite3_bind_text(lStmt, lIdx, "", 0, SQLITE_STATIC);
-                else if (NarrowAscii(lText.Str, lText.Ascii))
-                    lRc = sqlite3_bind_text(lStmt, lIdx, lText.Ascii.data(), int(lText.Ascii.size()), lLife);
+                else if (NarrowAscii(lSlot.Str, lSlot.Ascii))
+                    lRc = sqlite3_bind_text(lStmt, lIdx, lSlot.Ascii.data(), int(lSlot.Ascii.size()), lLife);
                 else
-                    lRc = sqlite3_bind_text16(lStmt, lIdx, lText.Str.constData(), int(lText.Str.size() * 2), lLife);
+                    lRc = sqlite3_bind_text16(lStmt, lIdx, lSlot.Str.constData(), int(lSlot.Str.size() * 2), lLife);
                 break;
-            }
             case tySlot::Blob:
                 if (lSlot.Bytes.isEmpty())
                     lRc = sqlite3_bind_zeroblob(lStmt, lIdx, 0);

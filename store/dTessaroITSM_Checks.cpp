@@ -537,8 +537,8 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     std::unique_ptr<TCheckNodeFill> lFill;
     if (!pAPI)
         Db_CleanTableChecks(pAPI);
-    else if (FChecksApiClean.IsEmpty() || FStore.Stamp() != FChecksApiClean)
-        CleanChecks(true, ChecksApiRowsClean(), &lFill);
+    else if (const TDbStore::tyStamp lNow = FStore.Stamp(); FChecksApiClean.IsEmpty() || lNow != FChecksApiClean)
+        CleanChecks(true, ChecksApiRowsClean(lNow), &lFill);
     std::vector<tyCheckNodeChange> lNodeChanges;
     if (!pAPI) {
         // The document ids are asked of the service with the clean committed

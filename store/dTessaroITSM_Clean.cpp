@@ -268,23 +268,15 @@ bool TCheckNodeFill::Change(const TDbStatement &q, const tyColumns &c, tyCheckNo
         return same(pNew, q.Value(pColumn));
     };
     // The environment: a stored one stays; none or '' takes the node's.
-    QVariant lEnvNew;
-    bool lEnvSame = true;
     const tyKind lEnvKind = q.ValueKind(c.Env);
-    if (lEnvKind == tyKind::Null) {
-        if (FLast.Env)
-            lEnvNew = FLast.Env->Env;
-        lEnvSame = lEnvNew.isNull();
-    } else if (lEnvKind == tyKind::Text && q.ValueView(c.Env).isEmpty()) {
-        const QVariant lEnvOld = q.Value(c.Env);
-        if (FLast.Env)
-            lEnvNew = FLast.Env->Env;
-        lEnvSame = same(lEnvNew, lEnvOld);
-    }
+    const bool lEnvTaken =
+        lEnvKind == tyKind::Null || (lEnvKind == tyKind::Text && q.ValueView(c.Env).isEmpty());
+    const QVariant lEnvNew = lEnvTaken && FLast.Env ? FLast.Env->Env : QVariant();
+    const bool lEnvSame = !lEnvTaken || sameAs(lEnvNew, nullptr, c.Env);
     const QVariant lDesc = FLast.Desc ? FLast.Desc->Desc : QVariant(), lId = FLast.Desc ? FLast.Desc->Id : QVariant();
     if (lEnvSame && sameAs(lDesc, FLast.Desc ? &FLast.Desc->DescBytes : nullptr, c.Desc) && sameAs(lId, nullptr, c.Id))
         return false;
-    pChange.Env = lEnvKind == tyKind::Null || (lEnvKind == tyKind::Text && !lEnvSame) ? lEnvNew : q.Value(c.Env);
+    pChange.Env = lEnvTaken ? lEnvNew : q.Value(c.Env);
     pChange.Desc = lDesc;
     pChange.Id = lId;
     return true;
@@ -303,7 +295,7 @@ TCheckNodeData::TCheckNodeData(TTessaroITSM &pDm)
         const QByteArrayView lType = q->ValueKind(2) == tyKind::Null ? QByteArrayView() : q->ValueView(2);
         const QByteArray k = Key(q->ValueView(0), nullptr, q->ValueView(1));
         if (!FNodes.contains(k))
-            FNodes.insert(k, {q->Value(3), QVariant(), QVariant()});
+            FNodes.insert(k, {q->Value(3), QVariant(), QVariant(), QByteArray()});
         if (q->ValueKind(2) == tyKind::Null)
             continue;
         const QByteArray kt = Key(q->ValueView(0), &lType, q->ValueView(1));
@@ -448,11 +440,10 @@ void TTessaroITSM::Db_CleanTableChecks(bool pAPI)
     CleanChecks(pAPI, false, nullptr);
 }
 
-bool TTessaroITSM::ChecksApiRowsClean() const
+bool TTessaroITSM::ChecksApiRowsClean(const TDbStore::tyStamp &pNow) const
 {
-    const TDbStore::tyStamp lNow = FStore.Stamp();
-    return (!FChecksApiClean.IsEmpty() && lNow == FChecksApiClean) ||
-           (!FChecksApiRowsClean.IsEmpty() && lNow == FChecksApiRowsClean);
+    return (!FChecksApiClean.IsEmpty() && pNow == FChecksApiClean) ||
+           (!FChecksApiRowsClean.IsEmpty() && pNow == FChecksApiRowsClean);
 }
 
 void TTessaroITSM::CleanChecks(bool pAPI, bool pNodeDataOnly, std::unique_ptr<TCheckNodeFill> *pFillLater)
@@ -486,10 +477,11 @@ void TTessaroITSM::Db_CleanTables()
     // Checks_API as its own clean left it (the refresh saves it just before):
     // only the node data that clean takes as they come can hold '' or a negative id.
     // So too when only Equipment was saved since (lApiRowsClean).
-    const bool lApiClean = !FChecksApiClean.IsEmpty() && FStore.Stamp() == FChecksApiClean;
-    const bool lApiRowsClean = ChecksApiRowsClean();
+    const TDbStore::tyStamp lStart = FStore.Stamp();
+    const bool lApiClean = !FChecksApiClean.IsEmpty() && lStart == FChecksApiClean;
+    const bool lApiRowsClean = ChecksApiRowsClean(lStart);
     // The workbook's Checks as its clean left it (the import cleans it just before).
-    const bool lChecksClean = !FChecksClean.IsEmpty() && FStore.Stamp() == FChecksClean;
+    const bool lChecksClean = !FChecksClean.IsEmpty() && lStart == FChecksClean;
     TDbTransaction lTransaction(FStore);
     QStringList lTables;
     {

@@ -108,7 +108,7 @@ void TTessaroITSM::Db_SaveEquipmentList(const L &pItems, const QString &pKind, c
     SendMethodEnter(QStringLiteral("TTessaroITSM.Db_SaveEquipments(%1)").arg(pKind));
     // Checks_API is not written here: clean before, its rows stay clean; only
     // their node data may no longer match.
-    const bool lApiRowsClean = ChecksApiRowsClean();
+    const bool lApiRowsClean = ChecksApiRowsClean(FStore.Stamp());
     TDbTransaction lTransaction(FStore);
     if (pTruncate) {
         std::unique_ptr<TDbStatement> lDelete = DB_CreateCommand();

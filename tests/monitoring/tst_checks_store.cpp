@@ -49,6 +49,19 @@ QVariant One(TTessaroITSM &pDm, const QString &pSQL)
     return lRows.isEmpty() ? QVariant(QStringLiteral("<no row>")) : lRows.first().first();
 }
 
+// The Equipment columns a node's rows give, in this order.
+const QStringList &EquipmentColumns()
+{
+    static const QStringList cColumns = {QStringLiteral("uuid"),
+                                         QStringLiteral("id"),
+                                         QStringLiteral("organization_name"),
+                                         QStringLiteral("name"),
+                                         QStringLiteral("type_reference"),
+                                         QStringLiteral("description"),
+                                         QStringLiteral("environment_name")};
+    return cColumns;
+}
+
 // A check row of the tree's columns.
 struct tyTreeRow
 {
@@ -405,13 +418,7 @@ private slots:
     // Node data and environment from Equipment; counts of the table cleaned last.
     void nodeDataAndCounts()
     {
-        const QStringList lEq = {QStringLiteral("uuid"),
-                                 QStringLiteral("id"),
-                                 QStringLiteral("organization_name"),
-                                 QStringLiteral("name"),
-                                 QStringLiteral("type_reference"),
-                                 QStringLiteral("description"),
-                                 QStringLiteral("environment_name")};
+        const QStringList &lEq = EquipmentColumns();
         Insert(*FDm, QStringLiteral("Equipment"), lEq,
                {S("SRV-5"), I(5), S("Acme"), S("srv"), S("Server"), S("Main server"), S("PRD")});
         const QStringList lCk = {QStringLiteral("checkId"),
@@ -758,13 +765,7 @@ private slots:
     {
         QFETCH(QString, change);
         const auto road = [&](TTessaroITSM &pDm) {
-            const QStringList lEq = {QStringLiteral("uuid"),
-                                     QStringLiteral("id"),
-                                     QStringLiteral("organization_name"),
-                                     QStringLiteral("name"),
-                                     QStringLiteral("type_reference"),
-                                     QStringLiteral("description"),
-                                     QStringLiteral("environment_name")};
+            const QStringList &lEq = EquipmentColumns();
             Insert(pDm, QStringLiteral("Equipment"), lEq,
                    {S("SRV-1"), I(1), S("Acme"), S("srv1"), S("Server"), S("One"), S("")});
             Insert(pDm, QStringLiteral("Equipment"), lEq,
