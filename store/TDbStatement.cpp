@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <atomic>
 #include <limits>
 #include <sqlite3.h>
 
@@ -85,6 +86,9 @@ void TDbStatement::SetSQL(const QString &pSQL)
     FSlots.assign(FParams.size(), tySlot());
     FNextGuess = 0;
     FRowsAffected = 0;
+    // Markers found for the text before, or for another statement's, are refused.
+    static std::atomic<quint64> sTexts{0};
+    FText = ++sTexts;
 }
 
 QStringList TDbStatement::ParamNames() const
@@ -105,15 +109,68 @@ TDbStatement::tySlot &TDbStatement::SlotFor(const TDbName &pName)
     return FSlots[lIndex];
 }
 
+TDbStatement::tyParam TDbStatement::Param(const TDbName &pName) const
+{
+    const QString lName = pName.ToString();
+    const int lIndex = FParamIndex.value(lName, -1);
+    if (lIndex < 0)
+        throw EDatabaseError(QStringLiteral("Parameter \"%1\" not found in the statement\n%2").arg(lName, FSQL));
+    return tyParam(lIndex, FText);
+}
+
+TDbStatement::tySlot &TDbStatement::SlotFor(tyParam pParam)
+{
+    // A marker found for an earlier text (SetSQL since) or for no text at all.
+    if (pParam.FIndex < 0 || pParam.FText != FText || size_t(pParam.FIndex) >= FSlots.size())
+        throw EDatabaseError(QStringLiteral("Parameter not found in the statement (found for another text)\n") + FSQL);
+    return FSlots[size_t(pParam.FIndex)];
+}
+
+void TDbStatement::Bind(tyParam pParam, const QVariant &pValue)
+{
+    tySlot &lSlot = SlotFor(pParam);
+    SetSlot(lSlot, pValue, FParams[pParam.FIndex]);
+}
+
+void TDbStatement::BindText(tyParam pParam, const QString &pValue)
+{
+    tySlot &lSlot = SlotFor(pParam);
+    lSlot.Type = tySlot::Text;
+    lSlot.Str = pValue;
+}
+
+void TDbStatement::BindInteger(tyParam pParam, qint64 pValue)
+{
+    tySlot &lSlot = SlotFor(pParam);
+    lSlot.Type = tySlot::Integer;
+    lSlot.Int = pValue;
+}
+
+void TDbStatement::BindNull(tyParam pParam)
+{
+    tySlot &lSlot = SlotFor(pParam);
+    lSlot.Type = tySlot::Null;
+    lSlot.Str.clear();
+    lSlot.Bytes.clear();
+}
+
 void TDbStatement::Bind(const TDbName &pName, const QVariant &pValue)
+{
+    SetSlot(SlotFor(pName), pValue, pName.ToString());
+}
+
+void TDbStatement::SetSlot(tySlot &pSlot, const QVariant &pValue, const QString &pName)
 {
     switch (pValue.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
-        BindNull(pName);
+        pSlot.Type = tySlot::Null;
+        pSlot.Str.clear();
+        pSlot.Bytes.clear();
         return;
     case QMetaType::Bool:
-        BindBoolean(pName, pValue.toBool());
+        pSlot.Type = tySlot::Integer;
+        pSlot.Int = pValue.toBool() ? 1 : 0;
         return;
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -124,46 +181,48 @@ void TDbStatement::Bind(const TDbName &pName, const QVariant &pValue)
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-        BindInteger(pName, pValue.toLongLong());
+        pSlot.Type = tySlot::Integer;
+        pSlot.Int = pValue.toLongLong();
         return;
     case QMetaType::ULong:
     case QMetaType::ULongLong:
         if (pValue.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-            throw EDatabaseError(QStringLiteral("Value of parameter \"%1\" is out of range").arg(pName.ToString()));
-        BindInteger(pName, pValue.toLongLong());
+            throw EDatabaseError(QStringLiteral("Value of parameter \"%1\" is out of range").arg(pName));
+        pSlot.Type = tySlot::Integer;
+        pSlot.Int = pValue.toLongLong();
         return;
     case QMetaType::Double:
     case QMetaType::Float:
-        BindFloat(pName, pValue.toDouble());
+        pSlot.Type = tySlot::Float;
+        pSlot.Real = pValue.toDouble();
         return;
     case QMetaType::QString:
-        BindText(pName, pValue.toString());
+        pSlot.Type = tySlot::Text;
+        pSlot.Str = pValue.toString();
         return;
     case QMetaType::QDateTime: {
         const QDateTime lDt = pValue.toDateTime();
         if (!lDt.isValid())
-            BindNull(pName);
+            SetSlot(pSlot, QVariant(), pName);
         else
-            BindDateTime(pName, QDateTimeToDateTime(lDt));
+            SetSlot(pSlot, QVariant(QDateTimeToDateTime(lDt)), pName);
         return;
     }
     case QMetaType::QDate: {
         const QDate lDate = pValue.toDate();
         if (!lDate.isValid())
-            BindNull(pName);
+            SetSlot(pSlot, QVariant(), pName);
         else
-            BindDateTime(pName, QDateTimeToDateTime(lDate.startOfDay(Qt::UTC)));
+            SetSlot(pSlot, QVariant(QDateTimeToDateTime(lDate.startOfDay(Qt::UTC))), pName);
         return;
     }
-    case QMetaType::QByteArray: {
-        tySlot &lSlot = SlotFor(pName);
-        lSlot.Type = tySlot::Blob;
-        lSlot.Bytes = pValue.toByteArray();
+    case QMetaType::QByteArray:
+        pSlot.Type = tySlot::Blob;
+        pSlot.Bytes = pValue.toByteArray();
         return;
-    }
     default:
         throw EDatabaseError(QStringLiteral("Parameter \"%1\": values of type %2 cannot be stored")
-                                 .arg(pName.ToString(), QString::fromLatin1(pValue.typeName())));
+                                 .arg(pName, QString::fromLatin1(pValue.typeName())));
     }
 }
 
@@ -545,6 +604,34 @@ QByteArrayView TDbStatement::ValueView(int pIndex) const
     const auto *lData = static_cast<const char *>(sqlite3_column_blob(lStmt, pIndex));
     const int lBytes = sqlite3_column_bytes(lStmt, pIndex);
     return lData ? QByteArrayView(lData, lBytes) : QByteArrayView("", 0);
+}
+
+TDbStatement::tyValueRef TDbStatement::ValueRef(int pIndex) const
+{
+    // One call for the value, then reads of it that need no lock: the store's
+    // connection is used by one thread at a time (see TDbStore::Open).
+    sqlite3_value *lValue = sqlite3_column_value(ColumnStatement(pIndex), pIndex);
+    tyValueRef lRef;
+    switch (sqlite3_value_type(lValue)) {
+    case SQLITE_INTEGER:
+        lRef.Kind = tyValueKind::Integer;
+        lRef.Integer = sqlite3_value_int64(lValue);
+        break;
+    case SQLITE_FLOAT:
+        lRef.Kind = tyValueKind::Float;
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        lRef.Kind = sqlite3_value_type(lValue) == SQLITE_TEXT ? tyValueKind::Text : tyValueKind::Blob;
+        const auto *lData = static_cast<const char *>(sqlite3_value_blob(lValue));
+        const int lBytes = sqlite3_value_bytes(lValue);
+        lRef.Bytes = lData ? QByteArrayView(lData, lBytes) : QByteArrayView("", 0);
+        break;
+    }
+    default:
+        break;
+    }
+    return lRef;
 }
 
 sqlite3_stmt *TDbStatement::ColumnStatement(int pIndex) const

@@ -49,6 +49,20 @@ private:
 class TDbStatement
 {
 public:
+    // A marker found once by its name, for statements run for many rows: a
+    // bind through it skips the name lookup.
+    class tyParam
+    {
+    public:
+        tyParam() = default;
+
+    private:
+        friend class TDbStatement;
+        tyParam(int pIndex, quint64 pText) : FIndex(pIndex), FText(pText) {}
+        int FIndex = -1;
+        quint64 FText = 0;
+    };
+
     enum class tyKind { Command, Query };
     // Called before each execution or opening (the SQL log); pOpening tells which.
     using tyBeforeRun = std::function<void(TDbStatement &pSender, bool pOpening)>;
@@ -80,6 +94,13 @@ public:
     void BindFloat(const TDbName &pName, double pValue);
     void BindDateTime(const TDbName &pName, double pDayCount);
     void BindNull(const TDbName &pName);
+    // The marker pName (raises as a bind would when there is none), and the
+    // same binds through it.
+    tyParam Param(const TDbName &pName) const;
+    void Bind(tyParam pParam, const QVariant &pValue);
+    void BindText(tyParam pParam, const QString &pValue);
+    void BindInteger(tyParam pParam, qint64 pValue);
+    void BindNull(tyParam pParam);
 
     // Compiles the text now (Execute and Open do it when needed): a text the
     // engine refuses fails here, before any statement of it has run.
@@ -111,12 +132,24 @@ public:
     QVariant Value(int pIndex) const;
     // The same value without a QVariant, for reads of many rows: its kind,
     // its integer, and a text (or blob) as the bytes the engine holds.
-    enum class tyValueKind { Null, Integer, Float, Text, Blob };
+    enum class tyValueKind : unsigned char { Null, Integer, Float, Text, Blob };
     tyValueKind ValueKind(int pIndex) const;
     qint64 ValueInteger(int pIndex) const;
     QByteArray ValueBytes(int pIndex) const;
     // The same bytes without a copy: valid until the next Next or Close.
     QByteArrayView ValueView(int pIndex) const;
+    // Kind, integer and bytes of one value in one call (a row read column by
+    // column asks the engine once per column, not two or three times):
+    // Integer holds an integer's value, Bytes a text's or blob's bytes (valid
+    // until the next Next or Close); a float holds neither (read it by Value).
+    struct tyValueRef
+    {
+        tyValueKind Kind = tyValueKind::Null;
+        qint64 Integer = 0;
+        QByteArrayView Bytes;
+        bool IsNull() const { return Kind == tyValueKind::Null; }
+    };
+    tyValueRef ValueRef(int pIndex) const;
     // Ends the result set (Open again runs the statement again). Safe when closed.
     void Close();
 
@@ -139,6 +172,9 @@ private:
     struct tySpendValues;
 
     tySlot &SlotFor(const TDbName &pName);
+    tySlot &SlotFor(tyParam pParam);
+    // pValue into pSlot by its type (the rules above); pName for the messages.
+    static void SetSlot(tySlot &pSlot, const QVariant &pValue, const QString &pName);
     // Closes, calls the log and prepares: the common start of Execute and Open.
     void StartRun(bool pOpening);
     void Finalize();
@@ -164,6 +200,8 @@ private:
     std::vector<tySlot> FSlots;
     // Rows are usually bound in marker order: try the next marker before the hash.
     int FNextGuess = 0;
+    // This text among all statements' texts: a marker found for one is refused by the others.
+    quint64 FText = 0;
     // Prepared statements of the text, and per statement its marker -> slot map.
     std::vector<sqlite3_stmt *> FStmts;
     std::vector<std::vector<int>> FStmtSlots;

@@ -36,11 +36,17 @@ void TDbStore::Open(const QString &pFile)
     const int lFd = ::open(QFile::encodeName(pFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (lFd >= 0)
         ::close(lFd);
+    // The engine's own count of its memory takes a process-wide lock at every
+    // allocation; nothing here reads it. Refused (and harmless) once the engine is up.
+    static const int sNoMemStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(sNoMemStatus);
     sqlite3 *lHandle = nullptr;
     // Our own connection: a Qt SQL plugin may carry another SQLite, whose
     // handle must never meet this engine's statements.
-    const int lRc =
-        sqlite3_open_v2(pFile.toUtf8().constData(), &lHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One thread at a time uses a connection (the programs' main thread), so
+    // it needs no lock of its own around every call.
+    const int lRc = sqlite3_open_v2(pFile.toUtf8().constData(), &lHandle,
+                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (lRc != SQLITE_OK) {
         const QString lError =
             lHandle ? QString::fromUtf8(sqlite3_errmsg(lHandle)) : QString::fromUtf8(sqlite3_errstr(lRc));
@@ -254,8 +260,7 @@ TDbNoTransactionScope::~TDbNoTransactionScope()
         sqlite3_set_authorizer(FStore.Handle(), nullptr, nullptr);
 }
 
-int TDbNoTransactionScope::Authorize(void *pScope, int pAction, const char *, const char *, const char *,
-                                     const char *)
+int TDbNoTransactionScope::Authorize(void *pScope, int pAction, const char *, const char *, const char *, const char *)
 {
     if (pAction != SQLITE_TRANSACTION && pAction != SQLITE_SAVEPOINT)
         return SQLITE_OK;

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -157,7 +158,8 @@ private slots:
         QTest::addColumn<QString>("hex"); // of the stored bytes
         QTest::newRow("ascii") << QStringLiteral("Server 1") << QStringLiteral("5365727665722031");
         QTest::newRow("accented") << QStringLiteral("R\u00e9seau") << QStringLiteral("52C3A973656175");
-        QTest::newRow("outside the basic plane") << QString::fromUtf8("a\xF0\x9F\x98\x80") << QStringLiteral("61F09F9880");
+        QTest::newRow("outside the basic plane")
+            << QString::fromUtf8("a\xF0\x9F\x98\x80") << QStringLiteral("61F09F9880");
         QTest::newRow("nul inside") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))
                                     << QStringLiteral("610062");
     }
@@ -177,6 +179,101 @@ private slots:
         lCmd->Execute();
         QCOMPARE(Rows(*FDm, QStringLiteral("SELECT a, hex(b), b IS NULL FROM T ORDER BY a")),
                  (QList<QVariantList>{{1, hex + hex, 0}, {2, QStringLiteral(""), 1}, {3, QStringLiteral("7A7A"), 0}}));
+    }
+
+    // A marker found once binds as its name does; a value bound through it is
+    // spent by the run, like one bound by name.
+    void paramBindsAsItsName_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("integer") << QVariant(qlonglong(-7));
+        QTest::newRow("text") << QVariant(QStringLiteral("R\u00e9seau"));
+        QTest::newRow("null text") << QVariant(QString());
+        QTest::newRow("invalid") << QVariant();
+        QTest::newRow("blob") << QVariant(QByteArray("\x00\xff", 2));
+        QTest::newRow("float") << QVariant(2.5);
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("date") << QVariant(QDate(1899, 12, 31));
+    }
+    void paramBindsAsItsName()
+    {
+        QFETCH(QVariant, value);
+        auto lCmd = FDm->DB_CreateCommand();
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a, b) VALUES (:a, :b)"));
+        const TDbStatement::tyParam lA = lCmd->Param("a"), lB = lCmd->Param("b");
+        lCmd->BindInteger(lA, 1);
+        lCmd->Bind(lB, value);
+        lCmd->Execute();
+        lCmd->BindInteger("a", 2);
+        lCmd->Bind("b", value);
+        lCmd->Execute();
+        lCmd->BindInteger(lA, 3); // b not bound again: NULL
+        lCmd->Execute();
+        const auto lRows = Rows(*FDm, QStringLiteral("SELECT typeof(b), quote(b) FROM T ORDER BY a"));
+        QCOMPARE(lRows.size(), 3);
+        QCOMPARE(lRows[0], lRows[1]);
+        QCOMPARE(lRows[2][0].toString(), QStringLiteral("null"));
+    }
+
+    // A marker that is not in the text, or was found for another text, raises.
+    void paramOfAnotherTextRaises()
+    {
+        auto lCmd = FDm->DB_CreateCommand();
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a, b) VALUES (:a, :b)"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lCmd->Param("B"));
+        const TDbStatement::tyParam lB = lCmd->Param("b");
+        auto lOther = FDm->DB_CreateCommand();
+        lOther->SetSQL(QStringLiteral("INSERT INTO T (b, a) VALUES (:b, :a)"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lOther->BindText(lB, QStringLiteral("x")));
+        lCmd->SetSQL(QStringLiteral("INSERT INTO T (a, b) VALUES (:a, :b)"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lCmd->BindNull(lB));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lCmd->BindInteger(TDbStatement::tyParam(), 1));
+        lCmd->BindText(lCmd->Param("b"), QStringLiteral("y"));
+        lCmd->Execute();
+        QCOMPARE(Rows(*FDm, QStringLiteral("SELECT a IS NULL, b FROM T")),
+                 (QList<QVariantList>{{1, QStringLiteral("y")}}));
+    }
+
+    // One value read in one call: its kind, and its integer or bytes.
+    void valueRefReadsEachKind_data()
+    {
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<int>("kind"); // TDbStatement::tyValueKind
+        QTest::addColumn<qlonglong>("integer");
+        QTest::addColumn<QByteArray>("bytes");
+        using K = TDbStatement::tyValueKind;
+        QTest::newRow("null") << QStringLiteral("NULL") << int(K::Null) << 0LL << QByteArray();
+        QTest::newRow("integer") << QStringLiteral("42") << int(K::Integer) << 42LL << QByteArray();
+        QTest::newRow("smallest integer") << QStringLiteral("-9223372036854775808") << int(K::Integer)
+                                          << std::numeric_limits<qlonglong>::min() << QByteArray();
+        QTest::newRow("float") << QStringLiteral("1.5") << int(K::Float) << 0LL << QByteArray();
+        QTest::newRow("text") << QStringLiteral("'R\u00e9seau'") << int(K::Text) << 0LL << QByteArray("R\xc3\xa9seau");
+        QTest::newRow("empty text") << QStringLiteral("''") << int(K::Text) << 0LL << QByteArray("");
+        QTest::newRow("blob") << QStringLiteral("X'00FF'") << int(K::Blob) << 0LL << QByteArray("\x00\xff", 2);
+        QTest::newRow("empty blob") << QStringLiteral("X''") << int(K::Blob) << 0LL << QByteArray("");
+    }
+    void valueRefReadsEachKind()
+    {
+        QFETCH(QString, literal);
+        QFETCH(int, kind);
+        QFETCH(qlonglong, integer);
+        QFETCH(QByteArray, bytes);
+        auto lQuery = FDm->DB_CreateQuery();
+        lQuery->SetSQL(QStringLiteral("SELECT %1, 7").arg(literal));
+        lQuery->Open();
+        QVERIFY(lQuery->Next());
+        const TDbStatement::tyValueRef v = lQuery->ValueRef(0);
+        QCOMPARE(int(v.Kind), kind);
+        QCOMPARE(v.Kind, lQuery->ValueKind(0));
+        QCOMPARE(v.Integer, integer);
+        QCOMPARE(v.Bytes.toByteArray(), bytes);
+        // An empty text or blob is there, not absent.
+        QCOMPARE(v.Bytes.isNull(),
+                 kind != int(TDbStatement::tyValueKind::Text) && kind != int(TDbStatement::tyValueKind::Blob));
+        QCOMPARE(lQuery->ValueRef(1).Integer, 7LL);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lQuery->ValueRef(2));
+        QVERIFY(!lQuery->Next());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, lQuery->ValueRef(0));
     }
 
     void storeErrorsRaise_data()
@@ -503,11 +600,10 @@ private slots:
         FDm->Db_Open(DbFile());
         QCOMPARE(Rows(*FDm, lKey)[0][0].toString(), QStringLiteral("uuid,Property"));
         const QString lAll = QStringLiteral("SELECT * FROM GetInstanceProperties ORDER BY uuid, Property");
-        const QList<QVariantList> lKept = {
-            {QStringLiteral("SAP-1"), qlonglong(1), QStringLiteral("p1"), QStringLiteral("t"), QStringLiteral("v1"),
-             QStringLiteral("x")},
-            {QStringLiteral("SAP-2"), qlonglong(2), QStringLiteral("p1"), QStringLiteral("t"), QStringLiteral("v2"),
-             QVariant()}};
+        const QList<QVariantList> lKept = {{QStringLiteral("SAP-1"), qlonglong(1), QStringLiteral("p1"),
+                                            QStringLiteral("t"), QStringLiteral("v1"), QStringLiteral("x")},
+                                           {QStringLiteral("SAP-2"), qlonglong(2), QStringLiteral("p1"),
+                                            QStringLiteral("t"), QStringLiteral("v2"), QVariant()}};
         QCOMPARE(Rows(*FDm, lAll), lKept);
         // Two properties of one instance now fit; the next open changes nothing.
         FDm->DB_ExecuteSQL(QStringLiteral("INSERT INTO GetInstanceProperties (uuid, Property) VALUES ('SAP-1', 'p2')"));
