@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,25 @@ const tyExportColumn cExportColumns[] = {
     {"Schedule", "schedule_description", tyExportColumn::Text},
     {"First threshold - severity", "firstThreshold_severity", tyExportColumn::Text},
 };
+
+// The markers of the save's insert, found once for all its rows.
+struct tyInsertParams
+{
+    TDbStatement::tyParam RowID, Env, Descr, EquipmentId;
+    std::array<TDbStatement::tyParam, std::size(cExportColumns)> Columns;
+};
+
+tyInsertParams InsertParams(const TDbStatement &pInsert)
+{
+    tyInsertParams lAt;
+    lAt.RowID = pInsert.Param("RowID");
+    lAt.Env = pInsert.Param("env");
+    lAt.Descr = pInsert.Param("descr");
+    lAt.EquipmentId = pInsert.Param("equipment_id");
+    for (size_t c = 0; c < std::size(cExportColumns); ++c)
+        lAt.Columns[c] = pInsert.Param(cExportColumns[c].Param);
+    return lAt;
+}
 
 // ---- the columns of tyCheck, described once ---------------------------------
 // Read by Db_LoadChecks; the ones marked Written are set by Db_UpdateCheck.
@@ -185,9 +205,13 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
     // one after another then costs each sheet's rows, not the whole table each time.
     const TDbStore::tyStamp lStart = FStore.Stamp();
     qint64 lOwnChanges = 0;
-    // A save of one organisation's checks touches most pages of a large table
-    // (their check ids interleave with the others'): kept in memory, not spilled mid-way.
-    TDbCacheScope lCache(FStore, 64 * 1024);
+    // A save of one organisation's checks into a large table touches most of
+    // its pages (their check ids interleave with the others'): kept in memory,
+    // not spilled mid-way. Rows written into an emptied table are appended in
+    // key order: the usual cache does, and no memory is taken for it.
+    std::optional<TDbCacheScope> lCache;
+    if (!pTruncate)
+        lCache.emplace(FStore, 64 * 1024);
     TDbTransaction lTransaction(FStore);
     if (pTruncate) {
         auto lDelete = DB_CreateCommand();
@@ -219,7 +243,9 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
         ":equipment_id)");
     auto lCmd = DB_CreateCommand();
     lCmd->SetSQL(QStringLiteral("INSERT OR IGNORE ") + lInsert);
+    const tyInsertParams lCmdAt = InsertParams(*lCmd);
     std::unique_ptr<TDbStatement> lReplace;
+    tyInsertParams lReplaceAt;
     bool lReplaced = false;
     QSet<QString> lCountedOrgs; // organisations of the rows added: their nodes' counts change
     // Each row is written as the clean of the table would leave it ('' and
@@ -339,35 +365,36 @@ void TTessaroITSM::Db_SaveChecks(const tyRows &pChecks, IProgressBar *pProgressB
             }
         }
         const TCheckNodeData::tyNode *lEnv = lLastNode.Env, *lDesc = lLastNode.Desc;
-        const auto run = [&](TDbStatement &pCmd) {
-            pCmd.BindInteger("RowID", lRowID);
+        const auto run = [&](TDbStatement &pCmd, const tyInsertParams &pAt) {
+            pCmd.BindInteger(pAt.RowID, lRowID);
             for (size_t c = 0; c < kColumns; ++c) {
                 const tyValue &v = lValues[c];
                 if (!v.Set)
                     continue; // unbound: NULL
                 if (v.Null)
-                    pCmd.BindNull(cExportColumns[c].Param);
+                    pCmd.BindNull(pAt.Columns[c]);
                 else if (cExportColumns[c].Kind == tyExportColumn::Text)
-                    pCmd.BindText(cExportColumns[c].Param, v.Text);
+                    pCmd.BindText(pAt.Columns[c], v.Text);
                 else
-                    pCmd.BindInteger(cExportColumns[c].Param, v.Id);
+                    pCmd.BindInteger(pAt.Columns[c], v.Id);
             }
             if (lEnv)
-                pCmd.Bind("env", lEnv->Env);
+                pCmd.Bind(pAt.Env, lEnv->Env);
             if (lDesc) {
-                pCmd.Bind("descr", lDesc->Desc);
-                pCmd.Bind("equipment_id", lDesc->Id);
+                pCmd.Bind(pAt.Descr, lDesc->Desc);
+                pCmd.Bind(pAt.EquipmentId, lDesc->Id);
             }
             pCmd.Execute(); // forgets the values: a column missing from the next row is NULL
             lOwnChanges += pCmd.RowsAffected();
             return pCmd.RowsAffected() > 0;
         };
-        if (!run(*lCmd)) {
+        if (!run(*lCmd, lCmdAt)) {
             if (!lReplace) {
                 lReplace = DB_CreateCommand();
                 lReplace->SetSQL(QStringLiteral("INSERT OR REPLACE ") + lInsert);
+                lReplaceAt = InsertParams(*lReplace);
             }
-            run(*lReplace);
+            run(*lReplace, lReplaceAt);
             lReplaced = true;
         }
         if (present(lOrg))
@@ -418,18 +445,30 @@ namespace {
 
 using tyKind = TDbStatement::tyValueKind;
 
+// Two values written alike: both NULL, or of one type and equal.
+bool SameValue(const QVariant &a, const QVariant &b)
+{
+    return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a.typeId() == b.typeId() && a == b;
+}
+
+// A value's bytes as the engine gives them: a number's as its text.
+QByteArrayView BytesOf(const TDbStatement &pQuery, int pColumn, const TDbStatement::tyValueRef &pValue)
+{
+    return pValue.Kind == tyKind::Text || pValue.Kind == tyKind::Blob ? pValue.Bytes : pQuery.ValueView(pColumn);
+}
+
 // The distinct texts of one column, numbered as met; Ranks() then gives each
 // number its place in SQLite's BINARY order (by UTF-8 bytes). A row keeps a
 // number, not a copy of its text.
 class TTextDictionary
 {
 public:
-    // -1 for NULL.
-    int Number(const TDbStatement &pQuery, int pColumn)
+    // The number of pValue, read from column pColumn; -1 for NULL.
+    int Number(const TDbStatement &pQuery, int pColumn, const TDbStatement::tyValueRef &pValue)
     {
-        if (pQuery.ValueKind(pColumn) == tyKind::Null)
+        if (pValue.IsNull())
             return -1;
-        const QByteArrayView lBytes = pQuery.ValueView(pColumn);
+        const QByteArrayView lBytes = BytesOf(pQuery, pColumn, pValue);
         if (FLast >= 0 && QByteArrayView(FTexts[size_t(FLast)]) == lBytes)
             return FLast; // rows come grouped: mostly the text of the row before
         auto it = FIndex.constFind(QByteArray::fromRawData(lBytes.data(), lBytes.size()));
@@ -466,16 +505,15 @@ struct tySortRow
     qint64 CheckId = 0;
     qint64 ParentId = 0;
     qint64 EnvId = 0;
-    qint64 RowID = 0;
+    qint64 RowID = 0; // a RowID that is neither NULL nor an integer: its place in the odd ones
     qint64 OldNewRowID = 0;
     qint64 OldIndentation = 0;
-    qint64 NewRowID = -1;                // -1: none
+    int NewRowID = -1;                   // -1: none
     int Indentation = -1;                // -1: keeps its value
     int Org = -1, Node = -1, Type = -1;  // ranks among the distinct texts, -1 NULL
     int Schedule = -1, OldSchedule = -1; // among the distinct schedules, -1 NULL
     quint32 SubjectAt = 0;
     int SubjectSize = -1; // -1 NULL
-    int OddRowID = -1;    // a RowID that is neither NULL nor an integer: its place in the odd ones
     int NodeChange = -1;  // its node data change, -1 none
     tyKind RowIDKind = tyKind::Null, OldNewRowIDKind = tyKind::Null, OldIndentationKind = tyKind::Null;
     bool ParentNull = true;
@@ -528,8 +566,10 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
     const QString lMethod = QStringLiteral("TTessaroITSM.Db_SortChecks");
     SendMethodEnter(lMethod);
     const QString lTable = ChecksTable(pAPI);
-    // 100,000 checks rewritten in one transaction are some 20 MB of pages.
-    TDbCacheScope lCache(FStore, 64 * 1024);
+    // The usual cache: the rows are read, then rewritten in key order, each
+    // page once; the engine writes out a rewritten page when it needs the room.
+    // Holding the whole table (some 20 MB for 100,000 checks) took fresh memory,
+    // slower to come by than reading each page again.
     std::optional<TDbTransaction> lTransaction(std::in_place, FStore);
     // Checks_API as its own clean left it (the refresh's saves and clean just
     // before): a clean would change nothing. Otherwise the node data its clean
@@ -590,73 +630,90 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
                            .arg(SqlName(lTable)));
         lQuery->Open();
         const TCheckNodeFill::tyColumns lFillAt{3, 5, 12, 4, 13, 14};
+        std::array<TDbStatement::tyValueRef, 15> lValues;
+        tyCheckNodeChange lChange;
+        bool lChangeEnvNull = true; // the last entry's environment: none of that name
+        qint64 lChangeEnvId = 0;
         while (lQuery->Next()) {
             tySortRow &r = lRows.emplace_back();
-            r.CheckId = lQuery->ValueInteger(0);
-            r.RowIDKind = lQuery->ValueKind(1);
+            const TDbStatement &q = *lQuery;
+            for (int i = 0; i < int(lValues.size()); ++i)
+                lValues[size_t(i)] = q.ValueRef(i);
+            const auto value = [&lValues](int i) -> const TDbStatement::tyValueRef & { return lValues[size_t(i)]; };
+            r.CheckId = value(0).Kind == tyKind::Integer ? value(0).Integer : q.ValueInteger(0);
+            const TDbStatement::tyValueRef &lRowID = value(1);
+            r.RowIDKind = lRowID.Kind;
             if (r.RowIDKind == tyKind::Integer)
-                r.RowID = lQuery->ValueInteger(1);
+                r.RowID = lRowID.Integer;
             else if (r.RowIDKind != tyKind::Null) {
-                r.OddRowID = int(lOddRowIDs.size());
-                lOddRowIDs.push_back(lQuery->Value(1));
+                r.RowID = qint64(lOddRowIDs.size());
+                lOddRowIDs.push_back(q.Value(1));
             }
-            const tyKind lParent = lQuery->ValueKind(2);
-            r.ParentNull = lParent == tyKind::Null;
-            r.ParentInt = lParent == tyKind::Integer;
-            r.ParentId = r.ParentInt ? lQuery->ValueInteger(2) : 0;
-            r.Org = lOrgs.Number(*lQuery, 3);
+            const TDbStatement::tyValueRef &lParent = value(2);
+            r.ParentNull = lParent.IsNull();
+            r.ParentInt = lParent.Kind == tyKind::Integer;
+            r.ParentId = r.ParentInt ? lParent.Integer : 0;
+            r.Org = lOrgs.Number(q, 3, value(3));
             // Read as stored first: the filler reads the column as text of another encoding.
-            if (lQuery->ValueKind(4) != tyKind::Null) {
-                const QByteArrayView lEnv = lQuery->ValueView(4);
-                auto it = lEnvIds.constFind(QByteArray::fromRawData(lEnv.data(), lEnv.size()));
+            if (const TDbStatement::tyValueRef &lEnv = value(4); !lEnv.IsNull()) {
+                const QByteArrayView lBytes = BytesOf(q, 4, lEnv);
+                auto it = lEnvIds.constFind(QByteArray::fromRawData(lBytes.data(), lBytes.size()));
                 if (it != lEnvIds.cend()) {
                     r.EnvNull = false;
                     r.EnvId = *it;
                 }
             }
-            tyCheckNodeChange lChange;
-            if (lFill && lFill->Change(*lQuery, lFillAt, lChange)) {
-                lChange.Row = r.CheckId;
-                r.NodeChange = int(lNodeChanges.size());
-                // Ordered by the environment it is given, as stored.
-                r.EnvNull = true;
-                if (!lChange.Env.isNull()) {
-                    const QByteArray lEnv = lChange.Env.typeId() == QMetaType::QByteArray
-                                                ? lChange.Env.toByteArray()
-                                                : lChange.Env.toString().toUtf8();
-                    auto it = lEnvIds.constFind(lEnv);
-                    if (it != lEnvIds.cend()) {
-                        r.EnvNull = false;
-                        r.EnvId = *it;
+            if (lFill && lFill->Change(q, lFillAt, lValues.data(), lChange)) {
+                // A node's rows come one after another and get the same values:
+                // they share one entry (and its environment's place).
+                if (lNodeChanges.empty() || !SameValue(lChange.Env, lNodeChanges.back().Env) ||
+                    !SameValue(lChange.Desc, lNodeChanges.back().Desc) ||
+                    !SameValue(lChange.Id, lNodeChanges.back().Id)) {
+                    lChange.Row = -1; // rows are written by their own check id
+                    lNodeChanges.push_back(lChange);
+                    // Ordered by the environment it is given, as stored.
+                    lChangeEnvNull = true;
+                    if (!lChange.Env.isNull()) {
+                        const QByteArray lEnv = lChange.Env.typeId() == QMetaType::QByteArray
+                                                    ? lChange.Env.toByteArray()
+                                                    : lChange.Env.toString().toUtf8();
+                        auto it = lEnvIds.constFind(lEnv);
+                        if (it != lEnvIds.cend()) {
+                            lChangeEnvNull = false;
+                            lChangeEnvId = *it;
+                        }
                     }
                 }
-                lNodeChanges.push_back(std::move(lChange));
+                r.NodeChange = int(lNodeChanges.size() - 1);
+                r.EnvNull = lChangeEnvNull;
+                r.EnvId = lChangeEnvNull ? 0 : lChangeEnvId;
             }
-            r.Node = lNodes.Number(*lQuery, 5);
-            r.Type = lTypes.Number(*lQuery, 6);
-            if (lQuery->ValueKind(7) != tyKind::Null) {
-                const QByteArrayView lSubject = lQuery->ValueView(7);
+            r.Node = lNodes.Number(q, 5, value(5));
+            r.Type = lTypes.Number(q, 6, value(6));
+            if (const TDbStatement::tyValueRef &lSubject = value(7); !lSubject.IsNull()) {
+                const QByteArrayView lBytes = BytesOf(q, 7, lSubject);
                 r.SubjectAt = quint32(lSubjects.size());
-                r.SubjectSize = int(lSubject.size());
-                lSubjects.append(lSubject.data(), size_t(lSubject.size()));
+                r.SubjectSize = int(lBytes.size());
+                lSubjects.append(lBytes.data(), size_t(lBytes.size()));
             }
-            const tyKind lScheduleKind = lQuery->ValueKind(8);
-            if (lScheduleKind == tyKind::Text) {
-                const int n = lScheduleTexts.Number(*lQuery, 8);
+            const TDbStatement::tyValueRef &lSchedule = value(8);
+            if (lSchedule.Kind == tyKind::Text) {
+                const int n = lScheduleTexts.Number(q, 8, lSchedule);
                 if (size_t(n) == lTextSchedules.size()) {
                     lTextSchedules.push_back(int(lSchedules.size()));
-                    lSchedules.push_back(lQuery->Value(8));
+                    lSchedules.push_back(q.Value(8));
                 }
                 r.Schedule = r.OldSchedule = lTextSchedules[size_t(n)];
-            } else if (lScheduleKind != tyKind::Null) {
+            } else if (!lSchedule.IsNull()) {
                 r.Schedule = r.OldSchedule = int(lSchedules.size()); // kept as it is
-                lSchedules.push_back(lQuery->Value(8));
+                lSchedules.push_back(q.Value(8));
             }
-            r.OldNewRowIDKind = lQuery->ValueKind(9);
-            r.OldNewRowID = r.OldNewRowIDKind == tyKind::Integer ? lQuery->ValueInteger(9) : 0;
-            r.OldIndentationKind = lQuery->ValueKind(10);
-            r.OldIndentation = r.OldIndentationKind == tyKind::Integer ? lQuery->ValueInteger(10) : 0;
-            r.OldMarked = lQuery->ValueKind(11) == tyKind::Integer && lQuery->ValueInteger(11) == -1;
+            const TDbStatement::tyValueRef &lNewRowID = value(9), &lIndentation = value(10), &lHasChildren = value(11);
+            r.OldNewRowIDKind = lNewRowID.Kind;
+            r.OldNewRowID = lNewRowID.Integer;
+            r.OldIndentationKind = lIndentation.Kind;
+            r.OldIndentation = lIndentation.Integer;
+            r.OldMarked = lHasChildren.Kind == tyKind::Integer && lHasChildren.Integer == -1;
         }
     }
     // What a parent without schedule hands down: the empty text.
@@ -697,20 +754,47 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
         }
     }
     auto lRoots = std::vector<std::vector<size_t>>(size_t(lNodeCount)); // node rank -> roots by ascending check id
-    QHash<qint64, std::vector<size_t>> lChildren;                       // parent id -> children in sibling order
-    for (size_t i = 0; i < n; ++i) {
-        const tySortRow &r = lRows[i];
-        if (r.ParentNull) {
-            if (r.Node >= 0) // a NULL node name matches no row
-                lRoots[size_t(r.Node)].push_back(i);
-        } else if (r.ParentInt) {
-            lChildren[r.ParentId].push_back(i);
+    // A parent's row by its check id: the scan comes in the table's key order,
+    // so a binary search finds it; a hash only if the rows came otherwise.
+    const bool lById = std::is_sorted(lRows.begin(), lRows.end(),
+                                      [](const tySortRow &a, const tySortRow &b) { return a.CheckId < b.CheckId; });
+    QHash<qint64, quint32> lRowOfId;
+    if (!lById)
+        for (size_t i = 0; i < n; ++i)
+            lRowOfId.insert(lRows[i].CheckId, quint32(i));
+    auto rowOf = [&](qint64 pId) -> qint64 {
+        if (!lById)
+            return lRowOfId.value(pId, quint32(n)) < n ? qint64(lRowOfId.value(pId)) : -1;
+        auto it = std::lower_bound(lRows.begin(), lRows.end(), pId,
+                                   [](const tySortRow &r, qint64 pKey) { return r.CheckId < pKey; });
+        return it != lRows.end() && it->CheckId == pId ? qint64(it - lRows.begin()) : -1;
+    };
+    // Children of row i: lKids[lKidsFrom[i] .. lKidsFrom[i + 1]), in sibling order.
+    std::vector<quint32> lKidsFrom(n + 1, 0), lKids;
+    {
+        std::vector<qint64> lParentRow(n, -1);
+        for (size_t i = 0; i < n; ++i) {
+            const tySortRow &r = lRows[i];
+            if (r.ParentNull) {
+                if (r.Node >= 0) // a NULL node name matches no row
+                    lRoots[size_t(r.Node)].push_back(i);
+            } else if (r.ParentInt && (lParentRow[i] = rowOf(r.ParentId)) >= 0)
+                ++lKidsFrom[size_t(lParentRow[i]) + 1];
         }
+        for (size_t i = 0; i < n; ++i)
+            lKidsFrom[i + 1] += lKidsFrom[i];
+        lKids.resize(lKidsFrom[n]);
+        std::vector<quint32> lFill(lKidsFrom.begin(), lKidsFrom.end() - 1);
+        for (size_t i = 0; i < n; ++i)
+            if (lParentRow[i] >= 0)
+                lKids[lFill[size_t(lParentRow[i])]++] = quint32(i);
+        for (size_t i = 0; i < n; ++i)
+            if (lKidsFrom[i + 1] - lKidsFrom[i] > 1)
+                std::sort(lKids.begin() + lKidsFrom[i], lKids.begin() + lKidsFrom[i + 1],
+                          [&](quint32 a, quint32 b) { return lSiblingLess(lRows[a], lRows[b]); });
     }
     for (auto &v : lRoots)
         std::sort(v.begin(), v.end(), [&](size_t a, size_t b) { return lRows[a].CheckId < lRows[b].CheckId; });
-    for (auto &v : lChildren)
-        std::sort(v.begin(), v.end(), [&](size_t a, size_t b) { return lSiblingLess(lRows[a], lRows[b]); });
 
     FNewRowID = 0;
     if (pProgressBar) {
@@ -718,10 +802,8 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
         pProgressBar->setPosition(0);
         pProgressBar->setVisible(true);
     }
-    static const std::vector<size_t> cNone;
-    auto childrenOf = [&](size_t pIndex) -> const std::vector<size_t> & {
-        auto it = lChildren.constFind(lRows[pIndex].CheckId);
-        return it == lChildren.cend() ? cNone : *it;
+    auto childrenOf = [&](size_t pIndex) {
+        return std::span<const quint32>(lKids.data() + lKidsFrom[pIndex], lKidsFrom[pIndex + 1] - lKidsFrom[pIndex]);
     };
     // Places one check; a parent hands its schedule (the empty text for none)
     // to its children without one, then its children are placed in order.
@@ -736,7 +818,7 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
         tySortRow &r = lRows[pIndex];
         r.NewRowID = FNewRowID++;
         r.Indentation = pLevel;
-        const std::vector<size_t> &lKids = childrenOf(pIndex);
+        const std::span<const quint32> lKids = childrenOf(pIndex);
         if (lKids.empty())
             return;
         r.Marked = true;
@@ -755,7 +837,7 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
             place(lRoot, 0);
             while (!lStack.empty()) {
                 tyFrame &f = lStack.back();
-                const std::vector<size_t> &lKids = childrenOf(f.Parent);
+                const std::span<const quint32> lKids = childrenOf(f.Parent);
                 if (f.Next >= lKids.size()) {
                     lStack.pop_back();
                     continue;
@@ -787,13 +869,13 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
         QHash<qint64, std::vector<size_t>> lByRowID;     // integer RowIDs
         QHash<QString, std::vector<size_t>> lByOddRowID; // others, by type and text
         auto oddKey = [&](const tySortRow &r) {
-            const QVariant &v = lOddRowIDs[size_t(r.OddRowID)];
+            const QVariant &v = lOddRowIDs[size_t(r.RowID)];
             return QString::number(v.typeId()) + QLatin1Char(':') + v.toString();
         };
         for (size_t i = 0; i < n; ++i) {
             if (lRows[i].RowIDKind == tyKind::Integer)
                 lByRowID[lRows[i].RowID].push_back(i);
-            else if (lRows[i].OddRowID >= 0)
+            else if (lRows[i].RowIDKind != tyKind::Null)
                 lByOddRowID[oddKey(lRows[i])].push_back(i);
         }
         FNewRowID = 0;
@@ -802,7 +884,8 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
             const tySortRow &r = lRows[i];
             if (r.RowIDKind == tyKind::Null)
                 continue;
-            for (size_t j : r.OddRowID >= 0 ? lByOddRowID.value(oddKey(r)) : lByRowID.value(r.RowID)) {
+            const bool lOdd = r.RowIDKind != tyKind::Integer; // not NULL here
+            for (size_t j : lOdd ? lByOddRowID.value(oddKey(r)) : lByRowID.value(r.RowID)) {
                 lRows[j].NewRowID = FNewRowID;
                 lRows[j].Indentation = 0;
             }
@@ -819,6 +902,11 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
                                 "equipment_id = CASE WHEN :fill THEN :id ELSE equipment_id END WHERE checkId = "
                                 ":checkId")
                      .arg(SqlName(lTable)));
+    using tyParam = TDbStatement::tyParam;
+    const tyParam lParamNewRowID = lCmd->Param("NewRowID"), lParamIndentation = lCmd->Param("Indentation"),
+                  lParamMark = lCmd->Param("mark"), lParamSchedule = lCmd->Param("schedule"),
+                  lParamFill = lCmd->Param("fill"), lParamEnv = lCmd->Param("env"), lParamDescr = lCmd->Param("descr"),
+                  lParamId = lCmd->Param("id"), lParamCheckId = lCmd->Param("checkId");
     for (const tySortRow &r : lRows) {
         const bool lSameRow = r.NewRowID < 0 ? r.OldNewRowIDKind == tyKind::Null
                                              : r.OldNewRowIDKind == tyKind::Integer && r.OldNewRowID == r.NewRowID;
@@ -829,26 +917,26 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
         if (lSameRow && lSameIndentation && !lMark && !lInherits && r.NodeChange < 0)
             continue;
         if (r.NewRowID < 0)
-            lCmd->BindNull("NewRowID");
+            lCmd->BindNull(lParamNewRowID);
         else
-            lCmd->BindInteger("NewRowID", r.NewRowID);
+            lCmd->BindInteger(lParamNewRowID, r.NewRowID);
         if (r.Indentation < 0)
-            lCmd->BindNull("Indentation");
+            lCmd->BindNull(lParamIndentation);
         else
-            lCmd->BindInteger("Indentation", r.Indentation);
-        lCmd->BindInteger("mark", lMark ? 1 : 0);
+            lCmd->BindInteger(lParamIndentation, r.Indentation);
+        lCmd->BindInteger(lParamMark, lMark ? 1 : 0);
         if (lInherits)
-            lCmd->Bind("schedule", lSchedules[size_t(r.Schedule)]);
+            lCmd->Bind(lParamSchedule, lSchedules[size_t(r.Schedule)]);
         else
-            lCmd->BindNull("schedule");
-        lCmd->BindInteger("fill", r.NodeChange >= 0 ? 1 : 0);
+            lCmd->BindNull(lParamSchedule);
+        lCmd->BindInteger(lParamFill, r.NodeChange >= 0 ? 1 : 0);
         if (r.NodeChange >= 0) {
             const tyCheckNodeChange &c = lNodeChanges[size_t(r.NodeChange)];
-            lCmd->Bind("env", c.Env);
-            lCmd->Bind("descr", c.Desc);
-            lCmd->Bind("id", c.Id);
+            lCmd->Bind(lParamEnv, c.Env);
+            lCmd->Bind(lParamDescr, c.Desc);
+            lCmd->Bind(lParamId, c.Id);
         }
-        lCmd->BindInteger("checkId", r.CheckId);
+        lCmd->BindInteger(lParamCheckId, r.CheckId);
         lCmd->Execute();
     }
     if (lUnsorted == 0 && !pAPI)

@@ -4,6 +4,7 @@
 #include "store/uCheckTables.h"
 
 #include <QHash>
+#include <array>
 
 namespace {
 
@@ -200,11 +201,15 @@ void FillNodeData(TTessaroITSM &pDm, const QString &pTable)
     const TCheckNodeFill::tyColumns lAt{1, 2, 3, 4, 5, 6};
     std::vector<tyCheckNodeChange> lChanges;
     tyCheckNodeChange c;
-    while (q->Next())
-        if (lFill.Change(*q, lAt, c)) {
+    std::array<TDbStatement::tyValueRef, 7> lValues;
+    while (q->Next()) {
+        for (int i = 1; i < int(lValues.size()); ++i)
+            lValues[size_t(i)] = q->ValueRef(i);
+        if (lFill.Change(*q, lAt, lValues.data(), c)) {
             c.Row = q->ValueInteger(0);
             lChanges.push_back(std::move(c));
         }
+    }
     q->Close();
     WriteNodeData(pDm, pTable, lChanges);
 }
@@ -231,13 +236,20 @@ void WriteNodeData(TTessaroITSM &pDm, const QString &pTable, const std::vector<t
 // A lookup that several equipment rows answer takes the first stored. The
 // stored values are not cleaned yet: an environment '' counts as none; the
 // description and id are replaced anyway.
-bool TCheckNodeFill::Change(const TDbStatement &q, const tyColumns &c, tyCheckNodeChange &pChange)
+bool TCheckNodeFill::Change(const TDbStatement &q, const tyColumns &c, const TDbStatement::tyValueRef *pValues,
+                            tyCheckNodeChange &pChange)
 {
     using tyKind = TDbStatement::tyValueKind;
-    const auto view = [&q](int i) { return q.ValueKind(i) == tyKind::Null ? QByteArrayView() : q.ValueView(i); };
-    const bool lOrgAndNode = q.ValueKind(c.Org) != tyKind::Null && q.ValueKind(c.Node) != tyKind::Null;
-    const bool lTyped = lOrgAndNode && q.ValueKind(c.Type) != tyKind::Null;
-    const QByteArrayView lOrg = view(c.Org), lNode = view(c.Node), lType = view(c.Type);
+    using tyRef = TDbStatement::tyValueRef;
+    // A number's text is asked of the engine only when one is met.
+    const tyRef &lOrgRef = pValues[c.Org], &lNodeRef = pValues[c.Node], &lTypeRef = pValues[c.Type];
+    const auto view = [&q](int i, const tyRef &v) {
+        return v.IsNull() ? QByteArrayView()
+                          : (v.Kind == tyKind::Text || v.Kind == tyKind::Blob ? v.Bytes : q.ValueView(i));
+    };
+    const bool lOrgAndNode = !lOrgRef.IsNull() && !lNodeRef.IsNull();
+    const bool lTyped = lOrgAndNode && !lTypeRef.IsNull();
+    const QByteArrayView lOrg = view(c.Org, lOrgRef), lNode = view(c.Node, lNodeRef), lType = view(c.Type, lTypeRef);
     // A node's checks come one after another: its lookups are made once.
     if (!FLast.Valid || FLast.OrgAndNode != lOrgAndNode || FLast.Typed != lTyped ||
         (lOrgAndNode && (QByteArrayView(FLast.Org) != lOrg || QByteArrayView(FLast.Node) != lNode)) ||
@@ -256,25 +268,24 @@ bool TCheckNodeFill::Change(const TDbStatement &q, const tyColumns &c, tyCheckNo
     };
     // As same(pNew, the stored value), read as a value only when the kinds
     // and bytes do not answer: equal stored bytes read back as equal values.
-    const auto sameAs = [&](const QVariant &pNew, const QByteArray *pNewBytes, int pColumn) {
-        const tyKind k = q.ValueKind(pColumn);
-        if (k == tyKind::Null || pNew.isNull())
-            return (k == tyKind::Null) == pNew.isNull();
-        if (k == tyKind::Integer && pNew.typeId() == QMetaType::LongLong)
-            return q.ValueInteger(pColumn) == pNew.toLongLong();
-        if (k == tyKind::Text && pNewBytes && !pNewBytes->isEmpty() && pNew.typeId() == QMetaType::QString &&
-            q.ValueView(pColumn) == QByteArrayView(*pNewBytes))
+    const auto sameAs = [&](const QVariant &pNew, const QByteArray *pNewBytes, int pColumn, const tyRef &v) {
+        if (v.IsNull() || pNew.isNull())
+            return v.IsNull() == pNew.isNull();
+        if (v.Kind == tyKind::Integer && pNew.typeId() == QMetaType::LongLong)
+            return v.Integer == pNew.toLongLong();
+        if (v.Kind == tyKind::Text && pNewBytes && !pNewBytes->isEmpty() && pNew.typeId() == QMetaType::QString &&
+            v.Bytes == QByteArrayView(*pNewBytes))
             return true;
         return same(pNew, q.Value(pColumn));
     };
     // The environment: a stored one stays; none or '' takes the node's.
-    const tyKind lEnvKind = q.ValueKind(c.Env);
-    const bool lEnvTaken =
-        lEnvKind == tyKind::Null || (lEnvKind == tyKind::Text && q.ValueView(c.Env).isEmpty());
+    const tyRef &lEnvRef = pValues[c.Env];
+    const bool lEnvTaken = lEnvRef.IsNull() || (lEnvRef.Kind == tyKind::Text && lEnvRef.Bytes.isEmpty());
     const QVariant lEnvNew = lEnvTaken && FLast.Env ? FLast.Env->Env : QVariant();
-    const bool lEnvSame = !lEnvTaken || sameAs(lEnvNew, nullptr, c.Env);
+    const bool lEnvSame = !lEnvTaken || sameAs(lEnvNew, nullptr, c.Env, lEnvRef);
     const QVariant lDesc = FLast.Desc ? FLast.Desc->Desc : QVariant(), lId = FLast.Desc ? FLast.Desc->Id : QVariant();
-    if (lEnvSame && sameAs(lDesc, FLast.Desc ? &FLast.Desc->DescBytes : nullptr, c.Desc) && sameAs(lId, nullptr, c.Id))
+    if (lEnvSame && sameAs(lDesc, FLast.Desc ? &FLast.Desc->DescBytes : nullptr, c.Desc, pValues[c.Desc]) &&
+        sameAs(lId, nullptr, c.Id, pValues[c.Id]))
         return false;
     pChange.Env = lEnvTaken ? lEnvNew : q.Value(c.Env);
     pChange.Desc = lDesc;

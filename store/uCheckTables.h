@@ -68,8 +68,10 @@ public:
     {
         int Org, Node, Type, Env, Desc, Id;
     };
-    // True, with pChange's values set (not its Row), when the row's node data change.
-    bool Change(const TDbStatement &pRow, const tyColumns &pAt, tyCheckNodeChange &pChange);
+    // True, with pChange's values set (not its Row), when the row's node data
+    // change. pValues: the row's values as read (pValues[i] of column i).
+    bool Change(const TDbStatement &pRow, const tyColumns &pAt, const TDbStatement::tyValueRef *pValues,
+                tyCheckNodeChange &pChange);
 
 private:
     TCheckNodeData FNodes;
