@@ -833,7 +833,8 @@ private slots:
                 l.append(s);
             };
             const bool lBlank = pChange == u"blank";
-            add(1, "Acme", "srv1", pChange == u"env" ? "DEV" : "PRD", "One", pChange == u"label" ? "Serveur" : "Server");
+            add(1, "Acme", "srv1", pChange == u"env" ? "DEV" : "PRD", "One",
+                pChange == u"label" ? "Serveur" : "Server");
             add(2, "Beta", "srv2", lBlank ? "" : "DEV", lBlank ? "" : "Two", "Server");
             if (pChange != u"gone")
                 add(3, "Acme", "srv3", "", "Three", "Server");
@@ -854,8 +855,10 @@ private slots:
             return r;
         };
         const auto road = [&](TTessaroITSM &pDm) {
-            Insert(pDm, QStringLiteral("Environment"), {QStringLiteral("Id"), QStringLiteral("Name")}, {I(1), S("PRD")});
-            Insert(pDm, QStringLiteral("Environment"), {QStringLiteral("Id"), QStringLiteral("Name")}, {I(2), S("DEV")});
+            Insert(pDm, QStringLiteral("Environment"), {QStringLiteral("Id"), QStringLiteral("Name")},
+                   {I(1), S("PRD")});
+            Insert(pDm, QStringLiteral("Environment"), {QStringLiteral("Id"), QStringLiteral("Name")},
+                   {I(2), S("DEV")});
             if (earlier) {
                 pDm.Db_SaveEquipments(servers(QString()), nullptr, true);
                 pDm.Db_CleanTables();
@@ -904,8 +907,9 @@ private slots:
         if (between == u"write")
             Insert(*FDm, ChecksTable(false), lColumns, {I(2), S("Acme"), S("srv"), S("")});
         FDm->Db_CleanTables();
-        QCOMPARE(One(*FDm, QStringLiteral("SELECT COUNT(*) FROM Checks WHERE Subject = '' OR environment_reference = ''")),
-                 I(0));
+        QCOMPARE(
+            One(*FDm, QStringLiteral("SELECT COUNT(*) FROM Checks WHERE Subject = '' OR environment_reference = ''")),
+            I(0));
     }
 
     // A save writes the rows in check-id order, each with the RowID of its
@@ -915,18 +919,18 @@ private slots:
     {
         QTest::addColumn<QStringList>("ids");          // the rows' Check ID cells, "-" for none
         QTest::addColumn<QList<QVariantList>>("rows"); // checkId, RowID, Subject
-        QTest::newRow("out of order")
-            << QStringList{QStringLiteral("30"), QStringLiteral("10"), QStringLiteral("20")}
-            << QList<QVariantList>{{I(10), I(2), S("p2")}, {I(20), I(3), S("p3")}, {I(30), I(1), S("p1")}};
+        QTest::newRow("out of order") << QStringList{QStringLiteral("30"), QStringLiteral("10"), QStringLiteral("20")}
+                                      << QList<QVariantList>{
+                                             {I(10), I(2), S("p2")}, {I(20), I(3), S("p3")}, {I(30), I(1), S("p1")}};
         QTest::newRow("one id twice, not a number")
             << QStringList{QStringLiteral("30"), QStringLiteral("10"), QStringLiteral("x"), QStringLiteral("10"),
                            QStringLiteral("20")}
-            << QList<QVariantList>{{I(-1), I(3), S("p3")}, {I(10), I(4), S("p4")}, {I(20), I(5), S("p5")},
-                                   {I(30), I(1), S("p1")}};
+            << QList<QVariantList>{
+                   {I(-1), I(3), S("p3")}, {I(10), I(4), S("p4")}, {I(20), I(5), S("p5")}, {I(30), I(1), S("p1")}};
         QTest::newRow("a row without an id")
             << QStringList{QStringLiteral("30"), QStringLiteral("10"), QStringLiteral("-"), QStringLiteral("20")}
-            << QList<QVariantList>{{I(10), I(2), S("p2")}, {I(20), I(4), S("p4")}, {I(30), I(1), S("p1")},
-                                   {I(31), I(3), S("p3")}};
+            << QList<QVariantList>{
+                   {I(10), I(2), S("p2")}, {I(20), I(4), S("p4")}, {I(30), I(1), S("p1")}, {I(31), I(3), S("p3")}};
     }
     void saveKeepsTheExportOrder()
     {
@@ -1098,15 +1102,18 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<bool>("clean");
         QTest::addColumn<bool>("api");
+        QTest::addColumn<bool>("keyed"); // false: a table kept from before, checkId not its key, rows in another order
         for (quint32 s = 1; s <= 40; ++s)
-            QTest::addRow("seed %u %s %s", s, s % 2 ? "reached" : "messy", s % 3 ? "api" : "workbook")
-                << s << bool(s % 2) << bool(s % 3);
+            QTest::addRow("seed %u %s %s%s", s, s % 2 ? "reached" : "messy", s % 3 ? "api" : "workbook",
+                          s % 4 ? "" : " unkeyed")
+                << s << bool(s % 2) << bool(s % 3) << bool(s % 4);
     }
     void randomForestsMatchTheLiteralWalk()
     {
         QFETCH(quint32, seed);
         QFETCH(bool, clean);
         QFETCH(bool, api);
+        QFETCH(bool, keyed);
         auto lOther = NewStore();
         for (TTessaroITSM *lDm : {FDm.get(), lOther.get()}) {
             Insert(*lDm, QStringLiteral("Environment"), {QStringLiteral("Id"), QStringLiteral("Name")},
@@ -1120,7 +1127,17 @@ private slots:
                     QStringLiteral("environment_name")},
                    {S("SRV-1"), S("Acme"), S("db"), S("QUA")});
             RandomForest(*lDm, ChecksTable(api), seed, clean);
+            if (!keyed) {
+                const QString lTable = ChecksTable(api);
+                lDm->DB_ExecuteSQL(
+                    QStringLiteral("CREATE TABLE Unkeyed AS SELECT * FROM %1 ORDER BY checkId DESC").arg(lTable));
+                lDm->DB_ExecuteSQL(QStringLiteral("DROP TABLE %1").arg(lTable));
+                lDm->DB_ExecuteSQL(QStringLiteral("ALTER TABLE Unkeyed RENAME TO %1").arg(lTable));
+            }
         }
+        if (!keyed) // the rows come out of a scan against their check ids
+            QVERIFY(Rows(*FDm, QStringLiteral("SELECT checkId FROM %1").arg(ChecksTable(api))) !=
+                    Rows(*FDm, QStringLiteral("SELECT checkId FROM %1 ORDER BY checkId").arg(ChecksTable(api))));
         FDm->Db_SortChecks(api);
         TLiteralWalk lWalk(*lOther, api);
         lWalk.Run();
