@@ -134,24 +134,17 @@ void TDbStatement::Bind(tyParam pParam, const QVariant &pValue)
 
 void TDbStatement::BindText(tyParam pParam, const QString &pValue)
 {
-    tySlot &lSlot = SlotFor(pParam);
-    lSlot.Type = tySlot::Text;
-    lSlot.Str = pValue;
+    SlotFor(pParam).SetText(pValue);
 }
 
 void TDbStatement::BindInteger(tyParam pParam, qint64 pValue)
 {
-    tySlot &lSlot = SlotFor(pParam);
-    lSlot.Type = tySlot::Integer;
-    lSlot.Int = pValue;
+    SlotFor(pParam).SetInteger(pValue);
 }
 
 void TDbStatement::BindNull(tyParam pParam)
 {
-    tySlot &lSlot = SlotFor(pParam);
-    lSlot.Type = tySlot::Null;
-    lSlot.Str.clear();
-    lSlot.Bytes.clear();
+    SlotFor(pParam).SetNull();
 }
 
 void TDbStatement::Bind(const TDbName &pName, const QVariant &pValue)
@@ -164,13 +157,10 @@ void TDbStatement::SetSlot(tySlot &pSlot, const QVariant &pValue, const QString 
     switch (pValue.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
-        pSlot.Type = tySlot::Null;
-        pSlot.Str.clear();
-        pSlot.Bytes.clear();
+        pSlot.SetNull();
         return;
     case QMetaType::Bool:
-        pSlot.Type = tySlot::Integer;
-        pSlot.Int = pValue.toBool() ? 1 : 0;
+        pSlot.SetInteger(pValue.toBool() ? 1 : 0);
         return;
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -181,44 +171,39 @@ void TDbStatement::SetSlot(tySlot &pSlot, const QVariant &pValue, const QString 
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-        pSlot.Type = tySlot::Integer;
-        pSlot.Int = pValue.toLongLong();
+        pSlot.SetInteger(pValue.toLongLong());
         return;
     case QMetaType::ULong:
     case QMetaType::ULongLong:
         if (pValue.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
             throw EDatabaseError(QStringLiteral("Value of parameter \"%1\" is out of range").arg(pName));
-        pSlot.Type = tySlot::Integer;
-        pSlot.Int = pValue.toLongLong();
+        pSlot.SetInteger(pValue.toLongLong());
         return;
     case QMetaType::Double:
     case QMetaType::Float:
-        pSlot.Type = tySlot::Float;
-        pSlot.Real = pValue.toDouble();
+        pSlot.SetFloat(pValue.toDouble());
         return;
     case QMetaType::QString:
-        pSlot.Type = tySlot::Text;
-        pSlot.Str = pValue.toString();
+        pSlot.SetText(pValue.toString());
         return;
     case QMetaType::QDateTime: {
         const QDateTime lDt = pValue.toDateTime();
         if (!lDt.isValid())
-            SetSlot(pSlot, QVariant(), pName);
+            pSlot.SetNull();
         else
-            SetSlot(pSlot, QVariant(QDateTimeToDateTime(lDt)), pName);
+            pSlot.SetFloat(QDateTimeToDateTime(lDt));
         return;
     }
     case QMetaType::QDate: {
         const QDate lDate = pValue.toDate();
         if (!lDate.isValid())
-            SetSlot(pSlot, QVariant(), pName);
+            pSlot.SetNull();
         else
-            SetSlot(pSlot, QVariant(QDateTimeToDateTime(lDate.startOfDay(Qt::UTC))), pName);
+            pSlot.SetFloat(QDateTimeToDateTime(lDate.startOfDay(Qt::UTC)));
         return;
     }
     case QMetaType::QByteArray:
-        pSlot.Type = tySlot::Blob;
-        pSlot.Bytes = pValue.toByteArray();
+        pSlot.SetBlob(pValue.toByteArray());
         return;
     default:
         throw EDatabaseError(QStringLiteral("Parameter \"%1\": values of type %2 cannot be stored")
@@ -228,16 +213,12 @@ void TDbStatement::SetSlot(tySlot &pSlot, const QVariant &pValue, const QString 
 
 void TDbStatement::BindText(const TDbName &pName, const QString &pValue)
 {
-    tySlot &lSlot = SlotFor(pName);
-    lSlot.Type = tySlot::Text;
-    lSlot.Str = pValue;
+    SlotFor(pName).SetText(pValue);
 }
 
 void TDbStatement::BindInteger(const TDbName &pName, qint64 pValue)
 {
-    tySlot &lSlot = SlotFor(pName);
-    lSlot.Type = tySlot::Integer;
-    lSlot.Int = pValue;
+    SlotFor(pName).SetInteger(pValue);
 }
 
 void TDbStatement::BindBoolean(const TDbName &pName, bool pValue)
@@ -247,9 +228,7 @@ void TDbStatement::BindBoolean(const TDbName &pName, bool pValue)
 
 void TDbStatement::BindFloat(const TDbName &pName, double pValue)
 {
-    tySlot &lSlot = SlotFor(pName);
-    lSlot.Type = tySlot::Float;
-    lSlot.Real = pValue;
+    SlotFor(pName).SetFloat(pValue);
 }
 
 void TDbStatement::BindDateTime(const TDbName &pName, double pDayCount)
@@ -259,10 +238,7 @@ void TDbStatement::BindDateTime(const TDbName &pName, double pDayCount)
 
 void TDbStatement::BindNull(const TDbName &pName)
 {
-    tySlot &lSlot = SlotFor(pName);
-    lSlot.Type = tySlot::Null;
-    lSlot.Str.clear();
-    lSlot.Bytes.clear();
+    SlotFor(pName).SetNull();
 }
 
 void TDbStatement::ClearSlots()
@@ -612,7 +588,8 @@ TDbStatement::tyValueRef TDbStatement::ValueRef(int pIndex) const
     // connection is used by one thread at a time (see TDbStore::Open).
     sqlite3_value *lValue = sqlite3_column_value(ColumnStatement(pIndex), pIndex);
     tyValueRef lRef;
-    switch (sqlite3_value_type(lValue)) {
+    const int lType = sqlite3_value_type(lValue);
+    switch (lType) {
     case SQLITE_INTEGER:
         lRef.Kind = tyValueKind::Integer;
         lRef.Integer = sqlite3_value_int64(lValue);
@@ -622,7 +599,7 @@ TDbStatement::tyValueRef TDbStatement::ValueRef(int pIndex) const
         break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        lRef.Kind = sqlite3_value_type(lValue) == SQLITE_TEXT ? tyValueKind::Text : tyValueKind::Blob;
+        lRef.Kind = lType == SQLITE_TEXT ? tyValueKind::Text : tyValueKind::Blob;
         const auto *lData = static_cast<const char *>(sqlite3_value_blob(lValue));
         const int lBytes = sqlite3_value_bytes(lValue);
         lRef.Bytes = lData ? QByteArrayView(lData, lBytes) : QByteArrayView("", 0);

@@ -167,6 +167,32 @@ private:
         QString Str;
         QByteArray Bytes;
         std::string Ascii; // Str narrowed for the engine, kept from run to run
+        void SetNull()
+        {
+            Type = Null;
+            Str.clear();
+            Bytes.clear();
+        }
+        void SetInteger(qint64 pValue)
+        {
+            Type = Integer;
+            Int = pValue;
+        }
+        void SetFloat(double pValue)
+        {
+            Type = Float;
+            Real = pValue;
+        }
+        void SetText(const QString &pValue)
+        {
+            Type = Text;
+            Str = pValue;
+        }
+        void SetBlob(const QByteArray &pValue)
+        {
+            Type = Blob;
+            Bytes = pValue;
+        }
     };
 
     struct tySpendValues;

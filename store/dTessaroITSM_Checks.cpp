@@ -445,18 +445,6 @@ namespace {
 
 using tyKind = TDbStatement::tyValueKind;
 
-// Two values written alike: both NULL, or of one type and equal.
-bool SameValue(const QVariant &a, const QVariant &b)
-{
-    return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a.typeId() == b.typeId() && a == b;
-}
-
-// A value's bytes as the engine gives them: a number's as its text.
-QByteArrayView BytesOf(const TDbStatement &pQuery, int pColumn, const TDbStatement::tyValueRef &pValue)
-{
-    return pValue.Kind == tyKind::Text || pValue.Kind == tyKind::Blob ? pValue.Bytes : pQuery.ValueView(pColumn);
-}
-
 // The distinct texts of one column, numbered as met; Ranks() then gives each
 // number its place in SQLite's BINARY order (by UTF-8 bytes). A row keeps a
 // number, not a copy of its text.
@@ -468,7 +456,7 @@ public:
     {
         if (pValue.IsNull())
             return -1;
-        const QByteArrayView lBytes = BytesOf(pQuery, pColumn, pValue);
+        const QByteArrayView lBytes = StoredBytes(pQuery, pColumn, pValue);
         if (FLast >= 0 && QByteArrayView(FTexts[size_t(FLast)]) == lBytes)
             return FLast; // rows come grouped: mostly the text of the row before
         auto it = FIndex.constFind(QByteArray::fromRawData(lBytes.data(), lBytes.size()));
@@ -505,7 +493,7 @@ struct tySortRow
     qint64 CheckId = 0;
     qint64 ParentId = 0;
     qint64 EnvId = 0;
-    qint64 RowID = 0; // a RowID that is neither NULL nor an integer: its place in the odd ones
+    qint64 RowID = 0; // the integer RowID; one neither NULL nor an integer: its place in the odd ones
     qint64 OldNewRowID = 0;
     qint64 OldIndentation = 0;
     int NewRowID = -1;                   // -1: none
@@ -656,7 +644,7 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
             r.Org = lOrgs.Number(q, 3, value(3));
             // Read as stored first: the filler reads the column as text of another encoding.
             if (const TDbStatement::tyValueRef &lEnv = value(4); !lEnv.IsNull()) {
-                const QByteArrayView lBytes = BytesOf(q, 4, lEnv);
+                const QByteArrayView lBytes = StoredBytes(q, 4, lEnv);
                 auto it = lEnvIds.constFind(QByteArray::fromRawData(lBytes.data(), lBytes.size()));
                 if (it != lEnvIds.cend()) {
                     r.EnvNull = false;
@@ -691,7 +679,7 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
             r.Node = lNodes.Number(q, 5, value(5));
             r.Type = lTypes.Number(q, 6, value(6));
             if (const TDbStatement::tyValueRef &lSubject = value(7); !lSubject.IsNull()) {
-                const QByteArrayView lBytes = BytesOf(q, 7, lSubject);
+                const QByteArrayView lBytes = StoredBytes(q, 7, lSubject);
                 r.SubjectAt = quint32(lSubjects.size());
                 r.SubjectSize = int(lBytes.size());
                 lSubjects.append(lBytes.data(), size_t(lBytes.size()));
@@ -763,8 +751,10 @@ void TTessaroITSM::Db_SortChecks(bool pAPI, IProgressBar *pProgressBar)
         for (size_t i = 0; i < n; ++i)
             lRowOfId.insert(lRows[i].CheckId, quint32(i));
     auto rowOf = [&](qint64 pId) -> qint64 {
-        if (!lById)
-            return lRowOfId.value(pId, quint32(n)) < n ? qint64(lRowOfId.value(pId)) : -1;
+        if (!lById) {
+            const quint32 i = lRowOfId.value(pId, quint32(n));
+            return i < n ? qint64(i) : -1;
+        }
         auto it = std::lower_bound(lRows.begin(), lRows.end(), pId,
                                    [](const tySortRow &r, qint64 pKey) { return r.CheckId < pKey; });
         return it != lRows.end() && it->CheckId == pId ? qint64(it - lRows.begin()) : -1;

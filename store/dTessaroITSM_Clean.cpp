@@ -243,13 +243,10 @@ bool TCheckNodeFill::Change(const TDbStatement &q, const tyColumns &c, const TDb
     using tyRef = TDbStatement::tyValueRef;
     // A number's text is asked of the engine only when one is met.
     const tyRef &lOrgRef = pValues[c.Org], &lNodeRef = pValues[c.Node], &lTypeRef = pValues[c.Type];
-    const auto view = [&q](int i, const tyRef &v) {
-        return v.IsNull() ? QByteArrayView()
-                          : (v.Kind == tyKind::Text || v.Kind == tyKind::Blob ? v.Bytes : q.ValueView(i));
-    };
     const bool lOrgAndNode = !lOrgRef.IsNull() && !lNodeRef.IsNull();
     const bool lTyped = lOrgAndNode && !lTypeRef.IsNull();
-    const QByteArrayView lOrg = view(c.Org, lOrgRef), lNode = view(c.Node, lNodeRef), lType = view(c.Type, lTypeRef);
+    const QByteArrayView lOrg = StoredBytes(q, c.Org, lOrgRef), lNode = StoredBytes(q, c.Node, lNodeRef),
+                         lType = StoredBytes(q, c.Type, lTypeRef);
     // A node's checks come one after another: its lookups are made once.
     if (!FLast.Valid || FLast.OrgAndNode != lOrgAndNode || FLast.Typed != lTyped ||
         (lOrgAndNode && (QByteArrayView(FLast.Org) != lOrg || QByteArrayView(FLast.Node) != lNode)) ||
@@ -263,10 +260,7 @@ bool TCheckNodeFill::Change(const TDbStatement &q, const tyColumns &c, const TDb
         FLast.Env = lOrgAndNode ? FNodes.Find(lOrg, nullptr, lNode) : nullptr;
         FLast.Desc = lTyped ? FNodes.Find(lOrg, &lType, lNode) : nullptr;
     }
-    const auto same = [](const QVariant &a, const QVariant &b) {
-        return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a.typeId() == b.typeId() && a == b;
-    };
-    // As same(pNew, the stored value), read as a value only when the kinds
+    // As SameValue(pNew, the stored value), read as a value only when the kinds
     // and bytes do not answer: equal stored bytes read back as equal values.
     const auto sameAs = [&](const QVariant &pNew, const QByteArray *pNewBytes, int pColumn, const tyRef &v) {
         if (v.IsNull() || pNew.isNull())
@@ -276,7 +270,7 @@ bool TCheckNodeFill::Change(const TDbStatement &q, const tyColumns &c, const TDb
         if (v.Kind == tyKind::Text && pNewBytes && !pNewBytes->isEmpty() && pNew.typeId() == QMetaType::QString &&
             v.Bytes == QByteArrayView(*pNewBytes))
             return true;
-        return same(pNew, q.Value(pColumn));
+        return SameValue(pNew, q.Value(pColumn));
     };
     // The environment: a stored one stays; none or '' takes the node's.
     const tyRef &lEnvRef = pValues[c.Env];

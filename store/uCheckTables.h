@@ -30,6 +30,22 @@ inline QString NodeCheckCountSQL(const QString &pTable)
 // The member tokens of a group check's Details text, in order.
 QStringList GroupCheckTokens(const QString &pDetails);
 
+// Two values a check row is written with alike: both NULL, or of one type and equal.
+inline bool SameValue(const QVariant &a, const QVariant &b)
+{
+    return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a.typeId() == b.typeId() && a == b;
+}
+
+// The bytes of pValue, read from pQuery's column pColumn as the engine gives
+// them (a number's as its text); empty for NULL.
+inline QByteArrayView StoredBytes(const TDbStatement &pQuery, int pColumn, const TDbStatement::tyValueRef &pValue)
+{
+    using tyKind = TDbStatement::tyValueKind;
+    if (pValue.IsNull())
+        return {};
+    return pValue.Kind == tyKind::Text || pValue.Kind == tyKind::Blob ? pValue.Bytes : pQuery.ValueView(pColumn);
+}
+
 // What the clean of a check table takes from Equipment for a row's node: the
 // environment by (organisation, node), description and id by (organisation,
 // node type, node), each from the first equipment row stored. One read.
